@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Varcel
+
+// The root view. The window has no system title bar: a press and move on the background
+// drags the window; Cmd/Ctrl+W hides it.
+Pane {
+    id: root
+    padding: 0
+    Material.theme: Material.System
+
+    Shortcut {
+        sequence: "Ctrl+W"
+        autoRepeat: true
+        onActivated: WindowController.close()
+    }
+
+    DragHandler {
+        target: null
+        onActiveChanged: if (active) WindowController.startDragging()
+    }
+
+    Label {
+        anchors.centerIn: parent
+        text: "Varcel"
+        font.pixelSize: 28
+        font.weight: Font.Medium
+    }
+}

@@ -1,0 +1,86 @@
+#include "bootstrap.h"
+
+#include "core/app_info/app_info_entity.h"
+#include "core/container/app_container.h"
+#include "core/directories/app_directories.h"
+#include "core/env/app_config.h"
+#include "core/logger/logger_controller.h"
+#include "core/preferences/preferences.h"
+#include "core/preferences/preferences_migration.h"
+#include "features/log/log_repository.h"
+#include "features/window/window_notifier.h"
+#include "step_runner.h"
+
+#include <QElapsedTimer>
+
+Bootstrap::Bootstrap(AppContainer &container, Options options)
+    : m_container(container), m_options(std::move(options)) {}
+
+void Bootstrap::onWindowReady(WindowFrame *frame, bool silentStart) {
+    const QSize fixed(860, 540);
+    frame->setSize(fixed);
+    frame->setMinimumSize(fixed);
+    frame->setMaximumSize(fixed);
+    frame->center();
+    if (!silentStart)
+        frame->show();
+}
+
+QCoro::Task<void> Bootstrap::lazyBootstrap() {
+    const Logger &log = Logger::bootstrap();
+    LoggerController::preInit();
+    QElapsedTimer watch;
+    watch.start();
+    AppContainer &c = m_container;
+
+    co_await StepRunner::init<Unit>(QStringLiteral("dotenv"), syncStep([this] {
+        AppConfig::loadEnvironmentVariables(m_options.envPath);
+    }));
+    const AppDirectories dirs = co_await StepRunner::init<AppDirectories>(
+        QStringLiteral("directories"), syncStep([&c] { return c.get<AppDirectories>(); }));
+    LoggerController::init(LogPathResolver{dirs.workingDir}.appFile());
+
+    const AppInfoEntity info = co_await StepRunner::init<AppInfoEntity>(
+        QStringLiteral("app info"), syncStep([&c] { return c.get<AppInfoEntity>(); }));
+    co_await StepRunner::init<Unit>(QStringLiteral("preferences"), syncStep([&c] { c.get<PreferencesStore>(); }));
+
+    // "analytics" runs here, only when crash reporting is enabled, once crash reporting exists.
+
+    co_await StepRunner::init<Unit>(QStringLiteral("preferences migration"), syncStep([&c, &log] {
+        try {
+            PreferencesMigration(&c.get<PreferencesStore>()).migrate();
+        } catch (const std::exception &e) {
+            log.error(QStringLiteral("preferences migration failed"), QString::fromUtf8(e.what()));
+            throw;
+        }
+    }));
+    auto &preferences = c.get<Preferences>();
+    m_debug = preferences.debugMode().value();
+
+    co_await StepRunner::init<Unit>(QStringLiteral("window controller"),
+                                    syncStep([&c] { c.get<WindowNotifier>().build(); }));
+    m_silentStart = preferences.silentStart().value();
+    log.debug(QStringLiteral("silent start [%1]").arg(m_silentStart ? "Enabled" : "Disabled"));
+    if (m_silentStart)
+        log.debug(QStringLiteral("silent start, remain hidden accessible via tray"));
+    else
+        c.get<WindowNotifier>().open(false);
+
+    // "auto start service" joins here.
+    co_await StepRunner::init<Unit>(QStringLiteral("logs repository"), syncStep([&c] {
+        auto result = c.get<LogRepository>().init();
+        if (!result)
+            throw std::runtime_error(result.error().toString().toStdString());
+    }));
+    co_await StepRunner::init<Unit>(QStringLiteral("logger controller"),
+                                    syncStep([this] { LoggerController::postInit(m_debug); }));
+    log.info(info.format());
+
+    // In this order, as their features land: "geo assets repository", "profile repository",
+    // "active profile" (1000 ms, safe), "deep link service" (1000 ms, safe), "sing-box",
+    // "system tray" (1000 ms, safe), "check login token" (safe).
+
+    log.info(QStringLiteral("bootstrap took [%1ms]").arg(watch.elapsed()));
+    if (m_options.mount)
+        m_options.mount(c);
+}

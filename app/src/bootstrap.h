@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/logger/logger.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class AppContainer;
+class WindowFrame;
+class QQmlEngine;
+
+// The labelled, timed start-up sequence of the application.
+class Bootstrap {
+public:
+    struct Options {
+        QString envPath = QStringLiteral(":/assets/.env");
+        // Mounts the screen tree; the default loads the root view into the main window.
+        std::function<void(AppContainer &)> mount;
+    };
+
+    Bootstrap(AppContainer &container, Options options);
+
+    // Throws StepFailedError when an _init step fails.
+    QCoro::Task<void> lazyBootstrap();
+
+    bool debug() const { return m_debug; }
+    bool silentStart() const { return m_silentStart; }
+
+    // Sizes the window to its fixed 860 x 540, centres it and, unless silent start is on,
+    // shows it; runs once the first frame after start-up has been drawn.
+    static void onWindowReady(WindowFrame *frame, bool silentStart);
+
+private:
+    AppContainer &m_container;
+    Options m_options;
+    bool m_debug = false;
+    bool m_silentStart = false;
+};

@@ -1,0 +1,49 @@
+#include "core/app_info/app_info_entity.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSysInfo>
+
+QString AppInfoEntity::userAgent() const {
+    return QStringLiteral("VarcelNext/%1 (%2) like ClashMeta v2ray sing-box").arg(version, operatingSystem);
+}
+
+QString AppInfoEntity::presentVersion() const {
+    return environment == Environment::prod ? version : version + QLatin1Char(' ') + memberName(environment);
+}
+
+QString AppInfoEntity::format() const {
+    return QStringLiteral("%1 v%2 (%3) [%4]\n%5 release\n%6 [%7]")
+        .arg(name, version, buildNumber, memberName(environment), memberName(release), operatingSystem,
+             operatingSystemVersion);
+}
+
+QString AppInfoEntity::toString() const {
+    return QStringLiteral("AppInfoEntity(name: %1, version: %2, buildNumber: %3, release: %4, operatingSystem: %5, "
+                          "operatingSystemVersion: %6, environment: %7)")
+        .arg(name, version, buildNumber, textForm(release), operatingSystem, operatingSystemVersion,
+             textForm(environment));
+}
+
+AppInfoEntity AppInfoEntity::current(Environment environment) {
+    AppInfoEntity info;
+    info.name = QStringLiteral(VARCEL_APP_NAME);
+    info.version = QStringLiteral(VARCEL_VERSION);
+    info.buildNumber = QStringLiteral(VARCEL_BUILD_NUMBER);
+    info.release = readRelease(QStringLiteral(VARCEL_RELEASE_KEY));
+#if defined(Q_OS_MACOS)
+    info.operatingSystem = QStringLiteral("macos");
+#elif defined(Q_OS_WIN)
+    info.operatingSystem = QStringLiteral("windows");
+#else
+    info.operatingSystem = QStringLiteral("linux");
+#endif
+    info.operatingSystemVersion = QSysInfo::prettyProductName();
+    info.environment = environment;
+    return info;
+}
+
+size_t qHash(const AppInfoEntity &i, size_t seed) {
+    return qHashMulti(seed, i.name, i.version, i.buildNumber, int(i.release), i.operatingSystem,
+                      i.operatingSystemVersion, int(i.environment));
+}

@@ -1,0 +1,45 @@
+#include "core/directories/app_directories.h"
+
+#include "core/logger/logger.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <stdexcept>
+
+namespace {
+const Logger &directoriesLog() {
+    static const Logger logger(QStringLiteral("AppDirectories"), Logger::Layer::Infrastructure);
+    return logger;
+}
+
+void ensureDir(const QString &path) {
+    if (QDir(path).exists())
+        return;
+    if (!QDir().mkpath(path))
+        throw std::runtime_error(("cannot create directory " + path).toStdString());
+}
+}  // namespace
+
+AppDirectories AppDirectories::load() {
+    AppDirectories dirs;
+    dirs.baseDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    dirs.tempDir = QDir::tempPath();
+    dirs.workingDir = dirs.baseDir;
+    if (dirs.baseDir.isEmpty())
+        throw std::runtime_error("no application data location on this system");
+    ensureDir(dirs.baseDir);
+    ensureDir(dirs.workingDir);
+    directoriesLog().info(QStringLiteral("working dir ") + dirs.toString());
+    return dirs;
+}
+
+QString AppDirectories::getDatabaseDirectory() {
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Library");
+    ensureDir(dir);
+    return dir;
+}
+
+QString AppDirectories::toString() const {
+    return QStringLiteral("(baseDir: Directory: '%1', tempDir: Directory: '%2', workingDir: Directory: '%3')")
+        .arg(baseDir, tempDir, workingDir);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/preferences/preferences_entry.h"
+
+#include <QObject>
+#include <QVariant>
+
+// The part of a preference holder that views see: the value and the two actions.
+class PreferenceHolder : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariant value READ variantValue NOTIFY changed)
+    Q_PROPERTY(QString key READ key CONSTANT)
+public:
+    using QObject::QObject;
+    virtual QString key() const = 0;
+    virtual QVariant variantValue() const = 0;
+    // Writes the value; the state changes only when the store accepted it.
+    Q_INVOKABLE virtual bool updateFromVariant(const QVariant &value) = 0;
+    // Removes the stored value and reads the entry again, so the default shows.
+    Q_INVOKABLE virtual void reset() = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
+template <class T>
+QVariant toVariant(const T &value) {
+    if constexpr (std::is_enum_v<T>)
+        return memberName(value);
+    else
+        return QVariant::fromValue(value);
+}
+
+template <class T>
+std::optional<T> fromVariant(const QVariant &value) {
+    if constexpr (std::is_enum_v<T>) {
+        return std::nullopt;  // enumerations are set from C++
+    } else {
+        if (!value.canConvert<T>())
+            return std::nullopt;
+        return value.value<T>();
+    }
+}
+
+// An observable state over one preference entry.
+template <class T, class P = T>
+class PreferencesNotifier : public PreferenceHolder {
+public:
+    explicit PreferencesNotifier(PreferencesEntry<T, P> entry, QObject *parent = nullptr)
+        : PreferenceHolder(parent), m_entry(std::move(entry)), m_value(m_entry.read()) {}
+
+    const T &value() const { return m_value; }
+    PreferencesEntry<T, P> &entry() { return m_entry; }
+
+    bool update(const T &value) {
+        if (!m_entry.write(value))
+            return false;
+        m_value = value;
+        Q_EMIT changed();
+        return true;
+    }
+
+    void reset() override {
+        m_entry.remove();
+        m_value = m_entry.read();
+        Q_EMIT changed();
+    }
+
+    QString key() const override { return m_entry.key(); }
+    QVariant variantValue() const override { return toVariant(m_value); }
+    bool updateFromVariant(const QVariant &value) override {
+        auto typed = fromVariant<T>(value);
+        return typed && update(*typed);
+    }
+
+private:
+    PreferencesEntry<T, P> m_entry;
+    T m_value;
+};

@@ -1,0 +1,54 @@
+#include "features/window/window_notifier.h"
+
+#include "core/container/app_container.h"
+#include "platform/platform.h"
+
+#include <QCoreApplication>
+
+std::unique_ptr<WindowNotifier> WindowNotifier::create(AppContainer &) {
+    return std::make_unique<WindowNotifier>(Platform::windowFrame());
+}
+
+WindowNotifier::WindowNotifier(WindowFrame *frame, QObject *parent) : QObject(parent), m_frame(frame) {}
+
+WindowNotifier::~WindowNotifier() {
+    if (m_frame)
+        m_frame->removeListener(this);
+}
+
+void WindowNotifier::build() {
+    if (!m_frame)
+        throw std::runtime_error("no main window was registered");
+    m_frame->ensureInitialized();
+    m_frame->setMinimumSize(QSize(368, 568));
+    m_frame->setSize(QSize(868, 668));
+    m_frame->addListener(this);
+    m_frame->setPreventClose(true);
+}
+
+void WindowNotifier::open(bool focus) {
+    m_frame->show();
+    if (focus)
+        m_frame->focus();
+    m_frame->setSkipTaskbar(false);
+}
+
+void WindowNotifier::close() {
+    m_frame->hide();
+    m_frame->setSkipTaskbar(true);
+}
+
+void WindowNotifier::startDragging() { m_frame->startDragging(); }
+
+void WindowNotifier::quit() {
+    if (m_beforeQuit) {
+        try {
+            m_beforeQuit();
+        } catch (const std::exception &e) {
+            log().warning(QStringLiteral("error aborting connection on quit"), QString::fromUtf8(e.what()));
+        }
+    }
+    m_frame->removeListener(this);
+    m_frame->destroy();
+    QCoreApplication::quit();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/logger/logger.h"
+#include "platform/window_frame.h"
+
+#include <QObject>
+#include <functional>
+
+class AppContainer;
+
+// The main window's holder: sizes it, shows and hides it, turns the close button into
+// hiding, and quits the application in order.
+class WindowNotifier : public QObject, public WindowFrameListener {
+    Q_OBJECT
+    VARCEL_APP_LOGGER(WindowNotifier)
+public:
+    static std::unique_ptr<WindowNotifier> create(AppContainer &container);
+    explicit WindowNotifier(WindowFrame *frame, QObject *parent = nullptr);
+    ~WindowNotifier() override;
+
+    // Prepares the window: minimum 368 x 568, size 868 x 668. Throws when there is no window.
+    void build();
+    Q_INVOKABLE void open(bool focus = true);
+    Q_INVOKABLE void close();
+    Q_INVOKABLE void startDragging();
+    Q_INVOKABLE void quit();
+
+    // Steps of quitting that belong to other features (disconnecting, removing the tray icon).
+    void setBeforeQuit(std::function<void()> action) { m_beforeQuit = std::move(action); }
+
+    void onWindowClose() override { close(); }
+
+    WindowFrame *frame() const { return m_frame; }
+
+private:
+    WindowFrame *m_frame;
+    std::function<void()> m_beforeQuit;
+};

@@ -1,0 +1,84 @@
+#include "platform/quick_window_frame.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+QuickWindowFrame::QuickWindowFrame(QQuickWindow *window, QObject *parent) : QObject(parent), m_window(window) {
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+void QuickWindowFrame::ensureInitialized() {
+    if (!m_window)
+        throw std::runtime_error("the main window is gone");
+}
+
+void QuickWindowFrame::setMinimumSize(QSize size) { m_window->setMinimumSize(size); }
+void QuickWindowFrame::setMaximumSize(QSize size) { m_window->setMaximumSize(size); }
+void QuickWindowFrame::setSize(QSize size) { m_window->resize(size); }
+QSize QuickWindowFrame::size() const { return m_window ? m_window->size() : QSize(); }
+
+void QuickWindowFrame::center() {
+    QScreen *screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    m_window->setPosition(area.x() + (area.width() - m_window->width()) / 2,
+                          area.y() + (area.height() - m_window->height()) / 2);
+}
+
+void QuickWindowFrame::show() { m_window->show(); }
+void QuickWindowFrame::hide() { m_window->hide(); }
+void QuickWindowFrame::focus() {
+    m_window->raise();
+    m_window->requestActivate();
+}
+bool QuickWindowFrame::isVisible() const { return m_window && m_window->isVisible(); }
+
+void QuickWindowFrame::setSkipTaskbar(bool skip) {
+    // Linux has no portable switch for the task bar entry; the flag is kept for the app's own logic.
+    m_skipTaskbar = skip;
+}
+
+void QuickWindowFrame::startDragging() {
+    if (m_window)
+        m_window->startSystemMove();
+}
+
+void QuickWindowFrame::destroy() {
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        m_window->hide();
+        m_window->destroy();
+    }
+}
+
+void QuickWindowFrame::onNextFrame(std::function<void()> callback) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(m_window, &QQuickWindow::frameSwapped, this, [connection, callback = std::move(callback)] {
+        QObject::disconnect(*connection);
+        callback();
+    }, Qt::QueuedConnection);
+    m_window->update();
+}
+
+void QuickWindowFrame::addListener(WindowFrameListener *listener) { m_listeners.push_back(listener); }
+void QuickWindowFrame::removeListener(WindowFrameListener *listener) { std::erase(m_listeners, listener); }
+
+bool QuickWindowFrame::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_window) {
+        if (event->type() == QEvent::Close && m_preventClose) {
+            event->ignore();
+            const auto listeners = m_listeners;
+            for (auto *l : listeners)
+                l->onWindowClose();
+            return true;
+        }
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::WindowActivate) {
+            const auto listeners = m_listeners;
+            for (auto *l : listeners)
+                l->onWindowFocus();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "core/logger/logger.h"
+
+#include <QCoroSignal>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QObject>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class StepTimeoutError : public std::runtime_error {
+public:
+    explicit StepTimeoutError(std::chrono::milliseconds timeout)
+        : std::runtime_error("TimeoutException after " + std::to_string(timeout.count()) + "ms: step not completed") {}
+};
+
+// A step failed: carries the label so that the caller can name it.
+class StepFailedError : public std::runtime_error {
+public:
+    StepFailedError(QString label, const QString &error)
+        : std::runtime_error(error.toStdString()), label(std::move(label)) {}
+    QString label;
+};
+
+class StepDoneSignal : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void done();
+};
+
+namespace detail {
+template <class T>
+struct Race {
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool finished = false;
+    StepDoneSignal signal;
+};
+
+template <class T>
+QCoro::Task<void> runInto(QCoro::Task<T> task, std::shared_ptr<Race<T>> race) {
+    try {
+        race->value.emplace(co_await std::move(task));
+    } catch (...) {
+        race->error = std::current_exception();
+    }
+    race->finished = true;
+    Q_EMIT race->signal.done();
+}
+
+inline QString describe(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+}  // namespace detail
+
+// Waits for a task at most `timeout`; the task itself keeps running after a time-out.
+template <class T>
+QCoro::Task<T> awaitWithTimeout(QCoro::Task<T> task, std::chrono::milliseconds timeout) {
+    auto race = std::make_shared<detail::Race<T>>();
+    detail::runInto(std::move(task), race);  // runs on, detached, if the time runs out
+    if (!race->finished)
+        co_await qCoro(&race->signal, &StepDoneSignal::done, timeout);
+    if (!race->finished)
+        throw StepTimeoutError(timeout);
+    if (race->error)
+        std::rethrow_exception(race->error);
+    co_return std::move(*race->value);
+}
+
+// The two runners of the labelled start-up steps.
+struct StepRunner {
+    // Runs one step, timed and logged; a failure (or time-out) is logged and re-thrown as StepFailedError.
+    template <class T>
+    static QCoro::Task<T> init(QString label, std::function<QCoro::Task<T>()> action,
+                               std::optional<std::chrono::milliseconds> timeout = std::nullopt) {
+        const Logger &log = Logger::bootstrap();
+        QElapsedTimer watch;
+        watch.start();
+        log.info(QStringLiteral("initializing [%1]").arg(label));
+        std::exception_ptr error;
+        try {
+            T result = timeout ? co_await awaitWithTimeout(action(), *timeout) : co_await action();
+            log.debug(QStringLiteral("[%1] initialized in %2ms").arg(label).arg(watch.elapsed()));
+            co_return result;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const QString text = detail::describe(error);
+        log.error(QStringLiteral("[%1] error initializing").arg(label), text);
+        throw StepFailedError(label, text);
+    }
+
+    // The same, but a failure yields no value and start-up goes on.
+    template <class T>
+    static QCoro::Task<std::optional<T>> safeInit(QString label, std::function<QCoro::Task<T>()> action,
+                                                  std::optional<std::chrono::milliseconds> timeout = std::nullopt) {
+        try {
+            co_return co_await init<T>(std::move(label), std::move(action), timeout);
+        } catch (const std::exception &) {
+            co_return std::nullopt;
+        }
+    }
+};
+
+// A step result for steps that yield nothing.
+struct Unit {};
+
+// Wraps a plain synchronous action as a step action.
+template <class F>
+auto syncStep(F f) {
+    using R = std::invoke_result_t<F>;
+    if constexpr (std::is_void_v<R>) {
+        return std::function<QCoro::Task<Unit>()>([f]() -> QCoro::Task<Unit> {
+            f();
+            co_return Unit{};
+        });
+    } else {
+        return std::function<QCoro::Task<R>()>([f]() -> QCoro::Task<R> { co_return f(); });
+    }
+}

@@ -1,0 +1,262 @@
+#include "net.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace core {
+
+StopSignal::StopSignal() {
+    if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) fds_[0] = fds_[1] = -1;
+}
+
+StopSignal::~StopSignal() {
+    if (fds_[0] >= 0) close(fds_[0]);
+    if (fds_[1] >= 0) close(fds_[1]);
+}
+
+void StopSignal::raise() {
+    if (raised_.exchange(true)) return;
+    char c = 1;
+    ssize_t ignored = write(fds_[1], &c, 1);
+    (void)ignored;
+}
+
+int Deadline::remainingMs() const {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - Clock::now()).count();
+    return left < 0 ? 0 : static_cast<int>(left);
+}
+
+bool waitFor(int fd, short events, const Deadline& deadline, const StopSignal* stop) {
+    while (true) {
+        pollfd fds[2] = {{fd, events, 0}, {stop ? stop->fd() : -1, POLLIN, 0}};
+        int n = poll(fds, stop ? 2 : 1, deadline.remainingMs());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return false;
+        if (stop && fds[1].revents) return false;
+        if (fds[0].revents & (events | POLLHUP | POLLERR)) return true;
+        if (fds[0].revents & POLLNVAL) return false;
+    }
+}
+
+void setNonBlocking(int fd) {
+    int flags = fcntl(fd, F_GETFL, 0);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+void closeFd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+int connectTcp(const std::string& host, int port, const Deadline& deadline, const StopSignal* stop, std::string& error) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* list = nullptr;
+    std::string portText = std::to_string(port);
+    int rc = getaddrinfo(host.c_str(), portText.c_str(), &hints, &list);
+    if (rc != 0) {
+        hints.ai_flags = 0;  // loopback-only machines have no "configured" address family
+        rc = getaddrinfo(host.c_str(), portText.c_str(), &hints, &list);
+    }
+    if (rc != 0) {
+        error = std::string("cannot resolve the host: ") + gai_strerror(rc);
+        return -1;
+    }
+    error = "connection refused";
+    int result = -1;
+    for (addrinfo* ai = list; ai != nullptr && result < 0; ai = ai->ai_next) {
+        int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
+        if (fd < 0) {
+            error = std::strerror(errno);
+            continue;
+        }
+        if (connect(fd, ai->ai_addr, ai->ai_addrlen) != 0 && errno != EINPROGRESS) {
+            error = std::strerror(errno);
+            close(fd);
+            continue;
+        }
+        if (!waitFor(fd, POLLOUT, deadline, stop)) {
+            error = stop && stop->raised() ? "stopped" : "timed out";
+            close(fd);
+            break;
+        }
+        int soError = 0;
+        socklen_t len = sizeof soError;
+        getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len);
+        if (soError != 0) {
+            error = std::strerror(soError);
+            close(fd);
+            continue;
+        }
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        result = fd;
+    }
+    freeaddrinfo(list);
+    return result;
+}
+
+bool sendAll(int fd, const void* data, size_t size, const Deadline& deadline, const StopSignal* stop) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = send(fd, p, size, MSG_NOSIGNAL);
+        if (n > 0) {
+            p += n;
+            size -= static_cast<size_t>(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitFor(fd, POLLOUT, deadline, stop)) return false;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool recvExact(int fd, void* data, size_t size, const Deadline& deadline, const StopSignal* stop) {
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        ssize_t n = recv(fd, p, size, 0);
+        if (n > 0) {
+            p += n;
+            size -= static_cast<size_t>(n);
+        } else if (n == 0) {
+            return false;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (!waitFor(fd, POLLIN, deadline, stop)) return false;
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool recvUntil(int fd, const std::string& terminator, size_t maxBytes, const Deadline& deadline,
+               const StopSignal* stop, std::string& head, std::string& rest) {
+    std::string buffer;
+    char chunk[4096];
+    while (true) {
+        size_t found = buffer.find(terminator);
+        if (found != std::string::npos) {
+            head = buffer.substr(0, found + terminator.size());
+            rest = buffer.substr(found + terminator.size());
+            return true;
+        }
+        if (buffer.size() > maxBytes) return false;
+        ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            buffer.append(chunk, static_cast<size_t>(n));
+        } else if (n == 0) {
+            return false;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (!waitFor(fd, POLLIN, deadline, stop)) return false;
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+int listenTcp(bool allAddresses, int port, std::string& error) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(allAddresses ? INADDR_ANY : INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 128) != 0) {
+        error = std::strerror(errno);
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+namespace {
+struct Direction {
+    int from;
+    int to;
+    std::atomic<int64_t>& counter;
+    std::vector<char> buffer = std::vector<char>(64 * 1024);
+    size_t length = 0;
+    size_t offset = 0;
+    bool eof = false;
+    bool done() const { return eof && length == offset; }
+};
+}  // namespace
+
+void relay(int a, int b, const StopSignal& stop, std::atomic<int64_t>& up, std::atomic<int64_t>& down) {
+    Direction dirs[2] = {{a, b, up}, {b, a, down}};
+    bool failed = false;
+    while (!failed && !(dirs[0].done() && dirs[1].done())) {
+        pollfd fds[5];
+        int count = 0;
+        int slot[2] = {-1, -1};
+        for (int i = 0; i < 2; ++i) {
+            Direction& d = dirs[i];
+            if (d.length > d.offset) {
+                slot[i] = count;
+                fds[count++] = {d.to, POLLOUT, 0};
+            } else if (!d.eof) {
+                slot[i] = count;
+                fds[count++] = {d.from, POLLIN, 0};
+            }
+        }
+        int stopSlot = count;
+        fds[count++] = {stop.fd(), POLLIN, 0};
+        int n = poll(fds, static_cast<nfds_t>(count), -1);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (fds[stopSlot].revents) break;
+        for (int i = 0; i < 2 && !failed; ++i) {
+            Direction& d = dirs[i];
+            if (slot[i] < 0 || fds[slot[i]].revents == 0) continue;
+            if (d.length > d.offset) {
+                ssize_t w = send(d.to, d.buffer.data() + d.offset, d.length - d.offset, MSG_NOSIGNAL);
+                if (w > 0) {
+                    d.offset += static_cast<size_t>(w);
+                    d.counter += w;
+                    if (d.offset == d.length) d.offset = d.length = 0;
+                    if (d.eof && d.length == 0) shutdown(d.to, SHUT_WR);
+                } else if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                    failed = true;
+                }
+            } else {
+                ssize_t r = recv(d.from, d.buffer.data(), d.buffer.size(), 0);
+                if (r > 0) {
+                    d.length = static_cast<size_t>(r);
+                    d.offset = 0;
+                } else if (r == 0) {
+                    d.eof = true;
+                    shutdown(d.to, SHUT_WR);
+                } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                    failed = true;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace core

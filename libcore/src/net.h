@@ -1,0 +1,67 @@
+// POSIX socket helpers: every wait is bounded by a deadline and can be cut short by a
+// stop signal, so that stopping the core never waits on a peer.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace core {
+
+using Clock = std::chrono::steady_clock;
+
+// A pipe whose read end becomes readable once the signal is raised.
+class StopSignal {
+public:
+    StopSignal();
+    ~StopSignal();
+    StopSignal(const StopSignal&) = delete;
+    StopSignal& operator=(const StopSignal&) = delete;
+    void raise();
+    bool raised() const { return raised_.load(); }
+    int fd() const { return fds_[0]; }
+
+private:
+    int fds_[2] = {-1, -1};
+    std::atomic<bool> raised_{false};
+};
+
+class Deadline {
+public:
+    explicit Deadline(int ms) : end_(Clock::now() + std::chrono::milliseconds(ms)) {}
+    int remainingMs() const;
+    bool expired() const { return Clock::now() >= end_; }
+
+private:
+    Clock::time_point end_;
+};
+
+// Waits until fd has the event; false on time-out, stop or error.
+bool waitFor(int fd, short events, const Deadline& deadline, const StopSignal* stop);
+
+// Connects to host:port (name resolved by the system); answers the socket or -1 with
+// `error` set. The socket is non-blocking.
+int connectTcp(const std::string& host, int port, const Deadline& deadline, const StopSignal* stop, std::string& error);
+
+bool sendAll(int fd, const void* data, size_t size, const Deadline& deadline, const StopSignal* stop);
+inline bool sendAll(int fd, const std::string& s, const Deadline& d, const StopSignal* stop) {
+    return sendAll(fd, s.data(), s.size(), d, stop);
+}
+bool recvExact(int fd, void* data, size_t size, const Deadline& deadline, const StopSignal* stop);
+// Reads until `terminator` has arrived; `head` gets everything up to and including it,
+// `rest` whatever came after. false on EOF, time-out, stop or more than maxBytes.
+bool recvUntil(int fd, const std::string& terminator, size_t maxBytes, const Deadline& deadline,
+               const StopSignal* stop, std::string& head, std::string& rest);
+
+// Listens on 127.0.0.1 (or all addresses) at port; answers the socket or -1 with `error`.
+int listenTcp(bool allAddresses, int port, std::string& error);
+
+void setNonBlocking(int fd);
+void closeFd(int& fd);
+
+// Copies bytes both ways until both sides are done or the stop signal is raised.
+// `up` counts bytes from a to b, `down` from b to a.
+void relay(int a, int b, const StopSignal& stop, std::atomic<int64_t>& up, std::atomic<int64_t>& down);
+
+}  // namespace core

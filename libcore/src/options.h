@@ -1,0 +1,30 @@
+// The option set the client hands over with changeConfigOptions, checked and kept for
+// the next start.
+#pragma once
+
+#include <string>
+
+namespace core {
+
+enum class LogLevel { trace = 0, debug, info, warn, error, fatal, panic };
+
+struct CoreOptions {
+    LogLevel logLevel = LogLevel::warn;
+    int mixedPort = 2020;
+    bool allowConnectionFromLan = false;
+    bool setSystemProxy = false;
+    bool enableTun = false;
+    bool enableTunService = false;
+    std::string connectionTestUrl = "http://cp.cloudflare.com/";
+    long urlTestIntervalSeconds = 600;
+    std::string geoipPath;    // relative to the working directory; empty: not checked
+    std::string geositePath;
+};
+
+// Checks the option set's JSON; on success fills `out` and answers "". Otherwise
+// answers "invalid options: <key>: <reason>" without repeating any value.
+std::string readOptions(const std::string& json, CoreOptions& out);
+
+const char* logLevelName(LogLevel level);
+
+}  // namespace core
