@@ -19,6 +19,11 @@ public:
     std::string problem() const;  // "" when a usable API is installed
     bool ready() const { return post_.load() != nullptr; }
 
+    void resetForTests() {
+        post_ = nullptr;
+        state_ = 0;
+    }
+
     // true when the text was queued for the port.
     bool post(int64_t port, const std::string& text) const;
 

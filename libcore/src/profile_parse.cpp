@@ -253,13 +253,13 @@ std::string writeFileAtomically(const std::string& path, const std::string& data
     return {};
 }
 
-std::string readProfileFile(const std::string& path, std::string& out) {
+std::string readProfileFile(const std::string& path, std::string& out, const std::string& what) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::string("cannot read the profile: ") + std::strerror(errno);
+    if (fd < 0) return "cannot read " + what + ": " + std::strerror(errno);
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        return "cannot read the profile: not a regular file";
+        return "cannot read " + what + ": not a regular file";
     }
     out.clear();
     char buffer[65536];
@@ -269,13 +269,13 @@ std::string readProfileFile(const std::string& path, std::string& out) {
             if (errno == EINTR) continue;
             int err = errno;
             close(fd);
-            return std::string("cannot read the profile: ") + std::strerror(err);
+            return "cannot read " + what + ": " + std::strerror(err);
         }
         if (n == 0) break;
         if (out.size() + static_cast<size_t>(n) > kMaxProfileBytes) {
             close(fd);
             out.clear();
-            return "the profile is larger than 16 MiB";
+            return what + " is larger than 16 MiB";
         }
         out.append(buffer, static_cast<size_t>(n));
     }

@@ -35,7 +35,7 @@ std::string configText(const ojson& config);
 // Writes the file atomically with mode 0600; answers "" or the reason.
 std::string writeFileAtomically(const std::string& path, const std::string& data);
 
-// Reads at most kMaxProfileBytes; answers "" or the reason.
-std::string readProfileFile(const std::string& path, std::string& out);
+// Reads at most kMaxProfileBytes; answers "" or the reason, naming the file as `what`.
+std::string readProfileFile(const std::string& path, std::string& out, const std::string& what = "the profile");
 
 }  // namespace core

@@ -11,7 +11,6 @@ namespace {
 constexpr int kMaxNesting = 16;
 
 bool isPlain(const std::string& type) { return type == "direct" || type == "block" || type == "dns"; }
-bool isGroupType(const std::string& type) { return type == "selector" || type == "urltest"; }
 
 std::string text(const ojson& o, const char* key) {
     auto it = o.find(key);

@@ -1,0 +1,351 @@
+#include "core.h"
+
+#include "box_log.h"
+#include "port.h"
+#include "profile_parse.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace core {
+
+namespace {
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+}  // namespace
+
+Core& Core::instance() {
+    static Core* core = new Core();  // never destroyed: its threads may outlive static destruction
+    return *core;
+}
+
+Core::Core()
+    : hub_(CommandHub::Sources{[this] { return statsSample(); }, [this](bool active) { return groupsMessage(active); }}) {}
+
+void Core::setupOnce(const void* portApi) { ports().install(portApi); }
+
+std::string Core::setup(const std::string& baseDir, const std::string& workingDir, const std::string& tempDir,
+                        int64_t statusPort) {
+    (void)baseDir;
+    (void)tempDir;
+    if (std::string problem = ports().problem(); !problem.empty()) return problem;
+    if (workingDir.empty() || workingDir.front() != '/') return "the working directory must be an absolute path";
+    struct stat st {};
+    if (stat(workingDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "the working directory does not exist";
+    LogLevel level;
+    {
+        std::lock_guard lock(mutex_);
+        workingDir_ = workingDir;
+        statusPort_ = statusPort;
+        if (state_ == CoreState::notSetUp) state_ = CoreState::ready;
+        level = options_.logLevel;
+    }
+    boxLog().open(workingDir);
+    boxLog().setLevel(level);
+    boxLog().info("core set up");
+    return {};
+}
+
+std::string Core::parse(const std::string& configPath, const std::string& tempPath) {
+    std::string content;
+    if (std::string problem = readProfileFile(tempPath, content); !problem.empty()) return problem;
+    ProfileOutcome outcome = convertProfile(content);
+    if (!outcome.ok) {
+        boxLog().warn("profile refused: " + outcome.error);
+        return outcome.error;
+    }
+    if (std::string problem = writeFileAtomically(configPath, configText(outcome.config)); !problem.empty()) return problem;
+    boxLog().info("profile read (" + outcome.format + "): " + std::to_string(outcome.config["outbounds"].size()) +
+                  " outbounds" + (outcome.refused ? ", " + std::to_string(outcome.refused) + " entries left out" : ""));
+    return {};
+}
+
+std::string Core::changeOptions(const std::string& json) {
+    CoreOptions parsed;
+    if (std::string problem = readOptions(json, parsed); !problem.empty()) return problem;
+    {
+        std::lock_guard lock(mutex_);
+        options_ = parsed;
+    }
+    boxLog().setLevel(parsed.logLevel);
+    boxLog().info("options changed; they apply from the next start");
+    return {};
+}
+
+std::string Core::start(const std::string& configPath) {
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ == CoreState::notSetUp) return "the core is not set up: call setup first";
+    }
+    enqueue({Request::start, configPath});
+    return {};
+}
+
+std::string Core::restart(const std::string& configPath) { return start(configPath); }
+
+std::string Core::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ == CoreState::notSetUp) return "the core is not set up: call setup first";
+    }
+    enqueue({Request::stop, {}});
+    return {};
+}
+
+std::string Core::startCommandClient(int command, int64_t port) { return hub_.start(command, port); }
+
+std::string Core::stopCommandClient(int command) { return hub_.stop(command); }
+
+std::string Core::selectOutbound(const std::string& group, const std::string& outbound) {
+    std::shared_ptr<Service> service;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != CoreState::started) return "the core is not running";
+        std::lock_guard serviceLock(serviceMutex_);
+        service = service_;
+    }
+    if (!service) return "the core is not running";
+    if (std::string problem = service->router().select(group, outbound); !problem.empty()) return problem;
+    boxLog().info("outbound " + quoted(outbound) + " selected in " + quoted(group));
+    hub_.groupsChanged();
+    return {};
+}
+
+std::string Core::urlTest(const std::string& group) {
+    std::lock_guard lock(mutex_);  // held so that a stop cannot begin while the test is being set off
+    if (state_ != CoreState::started) return "the core is not running";
+    std::shared_ptr<Service> service;
+    {
+        std::lock_guard serviceLock(serviceMutex_);
+        service = service_;
+    }
+    if (!service) return "the core is not running";
+    return service->urlTest(group);
+}
+
+CoreState Core::state() {
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+int64_t Core::statusPort() {
+    std::lock_guard lock(mutex_);
+    return statusPort_;
+}
+
+void Core::enqueue(Request request) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(request));
+    if (!lifecycleBusy_) {
+        // The previous lifecycle thread has finished its last request and is ending.
+        if (lifecycle_.joinable()) lifecycle_.join();
+        lifecycleBusy_ = true;
+        lifecycle_ = std::thread([this] { lifecycleLoop(); });
+    }
+}
+
+void Core::lifecycleLoop() {
+    while (true) {
+        Request request;
+        {
+            std::lock_guard lock(mutex_);
+            if (queue_.empty()) {
+                lifecycleBusy_ = false;
+                idle_.notify_all();
+                return;
+            }
+            request = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        if (request.kind == Request::start) {
+            runStart(request.configPath, true);
+        } else {
+            runStop();
+        }
+    }
+}
+
+void Core::waitIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return queue_.empty() && !lifecycleBusy_; });
+}
+
+void Core::resetForTests() {
+    bool setUp;
+    {
+        std::lock_guard lock(mutex_);
+        setUp = state_ != CoreState::notSetUp;
+    }
+    if (setUp) {
+        enqueue({Request::stop, {}});
+        waitIdle();
+    }
+    hub_.stopAll();
+    std::lock_guard lock(mutex_);
+    if (lifecycle_.joinable()) lifecycle_.join();
+    state_ = CoreState::notSetUp;
+    options_ = CoreOptions{};
+    workingDir_.clear();
+    statusPort_ = 0;
+    ports().resetForTests();
+}
+
+void Core::postStatus(const std::string& status, const std::string& alert, const std::string& message) {
+    nlohmann::ordered_json j;
+    j["status"] = status;
+    if (!alert.empty()) {
+        j["alert"] = alert;
+        j["message"] = message;
+    }
+    ports().post(statusPort(), j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+std::string Core::resolvePath(const std::string& path) const {
+    if (path.empty() || path.front() == '/') return path;
+    return workingDir_ + "/" + path;
+}
+
+void Core::runStart(const std::string& configPath, bool restarting) {
+    CoreOptions options;
+    {
+        std::lock_guard lock(mutex_);
+        options = options_;
+    }
+    bool running;
+    {
+        std::lock_guard lock(serviceMutex_);
+        running = service_ != nullptr;
+    }
+    if (running && restarting) {
+        {
+            std::lock_guard lock(mutex_);
+            state_ = CoreState::stopping;
+        }
+        postStatus("Stopping");
+        std::shared_ptr<Service> old;
+        {
+            std::lock_guard lock(serviceMutex_);
+            old = std::move(service_);
+        }
+        old->shutdown();
+        boxLog().info("stopped for a restart");
+    }
+    {
+        std::lock_guard lock(mutex_);
+        state_ = CoreState::starting;
+    }
+    postStatus("Starting");
+    auto fail = [&](const char* alert, const std::string& message) {
+        boxLog().error(message);
+        {
+            std::lock_guard lock(mutex_);
+            state_ = CoreState::ready;
+        }
+        postStatus("Stopped", alert, message);
+        hub_.groupsChanged();
+    };
+
+    std::string content;
+    if (configPath.empty()) return fail("EmptyConfiguration", "no configuration file was given");
+    if (std::string problem = readProfileFile(configPath, content, "the configuration file"); !problem.empty())
+        return fail("EmptyConfiguration", problem);
+    if (content.find_first_not_of(" \t\r\n") == std::string::npos)
+        return fail("EmptyConfiguration", "the configuration file is empty");
+    nlohmann::ordered_json config = nlohmann::ordered_json::parse(content, nullptr, false);
+    if (config.is_discarded()) return fail("CreateService", "the configuration is not valid JSON");
+    auto router = std::make_unique<Router>();
+    if (std::string problem = router->load(config); !problem.empty())
+        return fail("CreateService", "the configuration is not valid: " + problem);
+    std::string workingDir;
+    {
+        std::lock_guard lock(mutex_);
+        workingDir = workingDir_;
+    }
+    for (auto [name, path] : {std::pair{"geoip", options.geoipPath}, std::pair{"geosite", options.geositePath}}) {
+        if (path.empty()) continue;
+        std::string full = path.front() == '/' ? path : workingDir + "/" + path;
+        if (access(full.c_str(), R_OK) != 0)
+            return fail("CreateService", std::string(name) + " database not found: " + path);
+    }
+    if (options.setSystemProxy)
+        boxLog().warn("set-system-proxy: the development core leaves the system proxy unchanged (the real core would point it at 127.0.0.1:" +
+                      std::to_string(options.mixedPort) + ")");
+    if (options.enableTun || options.enableTunService)
+        boxLog().warn("enable-tun: the development core creates no TUN device and changes no routes or DNS");
+
+    auto service = std::make_shared<Service>(options, std::move(router), [this] { hub_.groupsChanged(); });
+    if (std::string problem = service->listen(); !problem.empty()) return fail("StartService", problem);
+    service->run();
+    {
+        std::lock_guard lock(serviceMutex_);
+        service_ = service;
+        ++run_;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        state_ = CoreState::started;
+    }
+    boxLog().info(std::string("started; mixed port ") + (options.allowConnectionFromLan ? "0.0.0.0:" : "127.0.0.1:") +
+                  std::to_string(service->port()));
+    postStatus("Started");
+    hub_.groupsChanged();
+}
+
+void Core::runStop() {
+    std::shared_ptr<Service> service;
+    {
+        std::lock_guard lock(serviceMutex_);
+        service = service_;
+    }
+    if (!service) {
+        postStatus("Stopped");
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        state_ = CoreState::stopping;
+    }
+    postStatus("Stopping");
+    {
+        std::lock_guard lock(serviceMutex_);
+        service_.reset();
+    }
+    service->shutdown();
+    service.reset();
+    {
+        std::lock_guard lock(mutex_);
+        state_ = CoreState::ready;
+    }
+    boxLog().info("stopped");
+    postStatus("Stopped");
+    hub_.groupsChanged();
+}
+
+StatsSample Core::statsSample() {
+    std::lock_guard lock(serviceMutex_);
+    StatsSample s;
+    s.run = run_;
+    if (service_) {
+        const auto& c = service_->counters();
+        s.connectionsIn = c.connectionsIn.load();
+        s.connectionsOut = c.connectionsOut.load();
+        s.uplinkTotal = c.uplink.load();
+        s.downlinkTotal = c.downlink.load();
+    }
+    return s;
+}
+
+std::string Core::groupsMessage(bool activeOnly) {
+    std::shared_ptr<Service> service;
+    {
+        std::lock_guard lock(serviceMutex_);
+        service = service_;
+    }
+    return service ? service->router().groupsMessage(activeOnly) : std::string("[]");
+}
+
+}  // namespace core

@@ -1,0 +1,385 @@
+#include "peers.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace peers {
+
+namespace {
+
+bool sendAll(int fd, const std::string& data) {
+    size_t off = 0;
+    while (off < data.size()) {
+        ssize_t n = send(fd, data.data() + off, data.size() - off, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        off += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool recvExact(int fd, void* buf, size_t n) {
+    char* p = static_cast<char*>(buf);
+    while (n > 0) {
+        ssize_t r = recv(fd, p, n, 0);
+        if (r <= 0) return false;
+        p += r;
+        n -= static_cast<size_t>(r);
+    }
+    return true;
+}
+
+bool recvHead(int fd, std::string& head, std::string& rest) {
+    std::string buffer;
+    char chunk[4096];
+    while (buffer.find("\r\n\r\n") == std::string::npos) {
+        ssize_t r = recv(fd, chunk, sizeof chunk, 0);
+        if (r <= 0 || buffer.size() > 65536) return false;
+        buffer.append(chunk, static_cast<size_t>(r));
+    }
+    size_t end = buffer.find("\r\n\r\n") + 4;
+    head = buffer.substr(0, end);
+    rest = buffer.substr(end);
+    return true;
+}
+
+std::string readAll(int fd) {
+    std::string out;
+    char chunk[65536];
+    while (true) {
+        ssize_t r = recv(fd, chunk, sizeof chunk, 0);
+        if (r <= 0) return out;
+        out.append(chunk, static_cast<size_t>(r));
+    }
+}
+
+void setTimeouts(int fd, int seconds) {
+    timeval tv{seconds, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+void pump(int a, int b) {
+    char buf[65536];
+    bool aOpen = true, bOpen = true;
+    while (aOpen || bOpen) {
+        pollfd fds[2] = {{a, static_cast<short>(aOpen ? POLLIN : 0), 0}, {b, static_cast<short>(bOpen ? POLLIN : 0), 0}};
+        if (poll(fds, 2, 10000) <= 0) return;
+        for (int i = 0; i < 2; ++i) {
+            if (!fds[i].revents) continue;
+            int from = i == 0 ? a : b, to = i == 0 ? b : a;
+            ssize_t r = recv(from, buf, sizeof buf, 0);
+            if (r <= 0) {
+                shutdown(to, SHUT_WR);
+                (i == 0 ? aOpen : bOpen) = false;
+            } else if (!sendAll(to, std::string(buf, static_cast<size_t>(r)))) {
+                return;
+            }
+        }
+    }
+}
+
+HttpReply parseReply(const std::string& raw) {
+    HttpReply r;
+    size_t end = raw.find("\r\n\r\n");
+    if (raw.rfind("HTTP/", 0) != 0 || end == std::string::npos) {
+        r.error = raw.empty() ? "no answer" : "not an HTTP answer";
+        return r;
+    }
+    r.status = std::atoi(raw.c_str() + raw.find(' ') + 1);
+    r.body = raw.substr(end + 4);
+    return r;
+}
+
+std::string getRequest(const std::string& target, const std::string& host, const std::string& method = "GET",
+                       const std::string& body = {}) {
+    std::string req = method + " " + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n";
+    if (!body.empty() || method == "POST") req += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    return req + "\r\n" + body;
+}
+
+}  // namespace
+
+Listener::~Listener() { close(); }
+
+void Listener::startListening() {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    listen(fd_, 64);
+    socklen_t len = sizeof addr;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    acceptThread_ = std::thread([this] {
+        while (!closing_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0) continue;
+            setTimeouts(c, 10);
+            std::lock_guard lock(mutex_);
+            open_.push_back(c);
+            workers_.emplace_back([this, c] {
+                serve(c);
+                shutdown(c, SHUT_RDWR);  // the answer is complete: the peer sees the end
+            });
+        }
+    });
+}
+
+void Listener::close() {
+    if (closing_.exchange(true)) return;
+    if (acceptThread_.joinable()) acceptThread_.join();
+    {
+        std::lock_guard lock(mutex_);
+        for (int c : open_) shutdown(c, SHUT_RDWR);
+    }
+    for (auto& w : workers_) w.join();
+    for (int c : open_) ::close(c);
+    ::close(fd_);
+}
+
+void HttpServer::serve(int fd) {
+    std::string head, rest;
+    if (!recvHead(fd, head, rest)) return;
+    ++requests;
+    std::string line = head.substr(0, head.find("\r\n"));
+    std::string path = line.substr(line.find(' ') + 1);
+    path = path.substr(0, path.find(' '));
+    std::string reply;
+    if (path.rfind("/bytes/", 0) == 0) {
+        size_t n = std::strtoull(path.c_str() + 7, nullptr, 10);
+        reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(n) + "\r\nConnection: close\r\n\r\n";
+        sendAll(fd, reply);
+        std::string chunk(65536, 'x');
+        while (n > 0) {
+            size_t part = std::min(n, chunk.size());
+            if (!sendAll(fd, chunk.substr(0, part))) return;
+            n -= part;
+        }
+        return;
+    }
+    if (path == "/upload") {
+        size_t pos = head.find("Content-Length: ");
+        size_t n = pos == std::string::npos ? 0 : std::strtoull(head.c_str() + pos + 16, nullptr, 10);
+        size_t got = rest.size();
+        char buf[65536];
+        while (got < n) {
+            ssize_t r = recv(fd, buf, sizeof buf, 0);
+            if (r <= 0) break;
+            got += static_cast<size_t>(r);
+        }
+        std::string body = std::to_string(got);
+        reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    } else if (path == "/generate_204") {
+        reply = "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
+    } else {
+        reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    }
+    sendAll(fd, reply);
+}
+
+void Socks5Server::serve(int fd) {
+    unsigned char hello[2];
+    if (!recvExact(fd, hello, 2) || hello[0] != 5) return;
+    std::string methods(hello[1], '\0');
+    if (!recvExact(fd, methods.data(), methods.size())) return;
+    bool needAuth = !user_.empty();
+    char chosen = needAuth ? 2 : 0;
+    if (methods.find(chosen) == std::string::npos) {
+        sendAll(fd, std::string("\x05\xFF", 2));
+        return;
+    }
+    sendAll(fd, std::string("\x05", 1) + chosen);
+    if (needAuth) {
+        unsigned char ver, ulen, plen;
+        if (!recvExact(fd, &ver, 1) || !recvExact(fd, &ulen, 1)) return;
+        std::string user(ulen, '\0');
+        if (!recvExact(fd, user.data(), ulen) || !recvExact(fd, &plen, 1)) return;
+        std::string pass(plen, '\0');
+        if (!recvExact(fd, pass.data(), plen)) return;
+        bool ok = user == user_ && pass == password_;
+        sendAll(fd, std::string("\x01", 1) + (ok ? '\0' : '\x01'));
+        if (!ok) return;
+        ++authenticated;
+    }
+    unsigned char req[4];
+    if (!recvExact(fd, req, 4)) return;
+    std::string host;
+    if (req[3] == 1) {
+        unsigned char a[4];
+        if (!recvExact(fd, a, 4)) return;
+        char t[INET_ADDRSTRLEN];
+        inet_ntop(AF_INET, a, t, sizeof t);
+        host = t;
+    } else if (req[3] == 3) {
+        unsigned char len;
+        if (!recvExact(fd, &len, 1)) return;
+        host.assign(len, '\0');
+        if (!recvExact(fd, host.data(), len)) return;
+    } else {
+        return;
+    }
+    unsigned char pb[2];
+    if (!recvExact(fd, pb, 2)) return;
+    int port = (pb[0] << 8) | pb[1];
+    ++connects;
+    int up = host == "localhost" || host == "127.0.0.1" ? connectLoopback(port) : -1;
+    std::string reply("\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00", 10);
+    if (up < 0) {
+        reply[1] = 5;
+        sendAll(fd, reply);
+        return;
+    }
+    sendAll(fd, reply);
+    pump(fd, up);
+    ::close(up);
+}
+
+void ConnectProxy::serve(int fd) {
+    std::string head, rest;
+    if (!recvHead(fd, head, rest)) return;
+    if (head.rfind("CONNECT ", 0) != 0) return;
+    if (!basicAuth_.empty() && head.find("Proxy-Authorization: " + basicAuth_ + "\r\n") == std::string::npos) {
+        sendAll(fd, "HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n");
+        return;
+    }
+    std::string target = head.substr(8, head.find(' ', 8) - 8);
+    int port = std::atoi(target.c_str() + target.rfind(':') + 1);
+    ++connects;
+    int up = connectLoopback(port);
+    if (up < 0) {
+        sendAll(fd, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
+        return;
+    }
+    sendAll(fd, "HTTP/1.1 200 Connection established\r\n\r\n");
+    if (!rest.empty()) sendAll(up, rest);
+    pump(fd, up);
+    ::close(up);
+}
+
+int connectLoopback(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    setTimeouts(fd, 10);
+    return fd;
+}
+
+int freePort() {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+bool portIsFree(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    bool free = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return free;
+}
+
+HttpReply viaHttpProxy(int proxyPort, const std::string& method, const std::string& url, const std::string& body) {
+    int fd = connectLoopback(proxyPort);
+    if (fd < 0) return {0, {}, "proxy unreachable"};
+    std::string host = url.substr(7, url.find('/', 7) - 7);
+    sendAll(fd, getRequest(url, host, method, body));
+    HttpReply r = parseReply(readAll(fd));
+    ::close(fd);
+    return r;
+}
+
+HttpReply viaConnect(int proxyPort, int targetPort, const std::string& path) {
+    int fd = connectLoopback(proxyPort);
+    if (fd < 0) return {0, {}, "proxy unreachable"};
+    std::string target = "127.0.0.1:" + std::to_string(targetPort);
+    sendAll(fd, "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n\r\n");
+    std::string head, rest;
+    if (!recvHead(fd, head, rest)) {
+        ::close(fd);
+        return {0, {}, "no CONNECT answer"};
+    }
+    if (head.find(" 200 ") == std::string::npos) {
+        ::close(fd);
+        return parseReply(head + rest);
+    }
+    sendAll(fd, getRequest(path, target));
+    HttpReply r = parseReply(rest + readAll(fd));
+    ::close(fd);
+    return r;
+}
+
+int socks5ConnectReply(int proxyPort, const std::string& host, int targetPort) {
+    int fd = connectLoopback(proxyPort);
+    if (fd < 0) return -1;
+    unsigned char reply[2];
+    std::string req("\x05\x01\x00\x05\x01\x00\x03", 7);
+    req += static_cast<char>(host.size());
+    req += host;
+    req += static_cast<char>(targetPort >> 8);
+    req += static_cast<char>(targetPort & 0xFF);
+    if (!sendAll(fd, req) || !recvExact(fd, reply, 2)) {
+        ::close(fd);
+        return -1;
+    }
+    unsigned char answer[10];
+    int code = recvExact(fd, answer, 10) ? answer[1] : -1;
+    ::close(fd);
+    return code;
+}
+
+HttpReply viaSocks5(int proxyPort, const std::string& host, int targetPort, const std::string& path) {
+    int fd = connectLoopback(proxyPort);
+    if (fd < 0) return {0, {}, "proxy unreachable"};
+    std::string req("\x05\x01\x00\x05\x01\x00\x03", 7);
+    req += static_cast<char>(host.size());
+    req += host;
+    req += static_cast<char>(targetPort >> 8);
+    req += static_cast<char>(targetPort & 0xFF);
+    unsigned char greeting[2], answer[10];
+    if (!sendAll(fd, req) || !recvExact(fd, greeting, 2) || !recvExact(fd, answer, 10) || answer[1] != 0) {
+        ::close(fd);
+        return {0, {}, "socks connect refused"};
+    }
+    sendAll(fd, getRequest(path, host + ":" + std::to_string(targetPort)));
+    HttpReply r = parseReply(readAll(fd));
+    ::close(fd);
+    return r;
+}
+
+HttpReply direct(int targetPort, const std::string& path) {
+    int fd = connectLoopback(targetPort);
+    if (fd < 0) return {0, {}, "unreachable"};
+    sendAll(fd, getRequest(path, "127.0.0.1:" + std::to_string(targetPort)));
+    HttpReply r = parseReply(readAll(fd));
+    ::close(fd);
+    return r;
+}
+
+}  // namespace peers

@@ -1,0 +1,98 @@
+// Real peers on 127.0.0.1 for the core's tests: an HTTP server, a SOCKS5 server and an
+// HTTP CONNECT proxy, plus small blocking clients that talk through the mixed port.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace peers {
+
+// Accepts connections on 127.0.0.1:<port> and serves each on its own thread.
+class Listener {
+public:
+    virtual ~Listener();
+    int port() const { return port_; }
+    void close();
+
+protected:
+    void startListening();
+    virtual void serve(int fd) = 0;
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> closing_{false};
+    std::thread acceptThread_;
+    std::mutex mutex_;
+    std::list<std::thread> workers_;
+    std::vector<int> open_;
+};
+
+// GET /bytes/<n>: n bytes; POST /upload: answers the number of body bytes read;
+// GET /generate_204: 204. Every answer closes the connection.
+class HttpServer : public Listener {
+public:
+    HttpServer() { startListening(); }
+    ~HttpServer() override { close(); }
+    std::atomic<int> requests{0};
+
+protected:
+    void serve(int fd) override;
+};
+
+class Socks5Server : public Listener {
+public:
+    explicit Socks5Server(std::string user = {}, std::string password = {}) : user_(std::move(user)), password_(std::move(password)) {
+        startListening();
+    }
+    ~Socks5Server() override { close(); }
+    std::atomic<int> connects{0};
+    std::atomic<int> authenticated{0};
+
+protected:
+    void serve(int fd) override;
+
+private:
+    std::string user_, password_;
+};
+
+class ConnectProxy : public Listener {
+public:
+    explicit ConnectProxy(std::string basicAuth = {}) : basicAuth_(std::move(basicAuth)) { startListening(); }
+    ~ConnectProxy() override { close(); }
+    std::atomic<int> connects{0};
+
+protected:
+    void serve(int fd) override;
+
+private:
+    std::string basicAuth_;  // expected "Basic ..." value, empty: none
+};
+
+struct HttpReply {
+    int status = 0;      // 0 when no HTTP answer came
+    std::string body;
+    std::string error;
+};
+
+// Absolute-form request through an HTTP proxy.
+HttpReply viaHttpProxy(int proxyPort, const std::string& method, const std::string& url, const std::string& body = {});
+// CONNECT through the HTTP proxy, then a GET inside the tunnel.
+HttpReply viaConnect(int proxyPort, int targetPort, const std::string& path);
+// SOCKS5 (no authentication) to the target, then a GET.
+HttpReply viaSocks5(int proxyPort, const std::string& host, int targetPort, const std::string& path);
+// Plain GET without a proxy.
+HttpReply direct(int targetPort, const std::string& path);
+// SOCKS5 handshake only: the reply code of the CONNECT request, or -1.
+int socks5ConnectReply(int proxyPort, const std::string& host, int targetPort);
+
+int freePort();
+bool portIsFree(int port);
+int connectLoopback(int port);
+
+}  // namespace peers
