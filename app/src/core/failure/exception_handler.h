@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/failure/failure.h"
+#include "core/utils/result.h"
+
+#include <QCoroTask>
+#include <functional>
+
+// Guards around asynchronous operations: anything thrown while the body runs becomes the
+// operation's own failure, built by the mapper from the error and its stack trace. They
+// log nothing themselves; an error thrown by the mapper is not caught.
+namespace ExceptionHandler {
+
+template <class F>
+using Mapper = std::function<F(const ErrorObject &error, const std::optional<QString> &stackTrace)>;
+
+// Runs `run` (which yields a failure or a value) each time the returned task is awaited.
+template <class T, class F>
+QCoro::Task<Result<T, F>> exceptionHandler(std::function<QCoro::Task<Result<T, F>>()> run, Mapper<F> mapper) {
+    std::optional<ErrorObject> caught;
+    try {
+        co_return co_await run();
+    } catch (...) {
+        caught = ErrorObject::fromCurrentException();
+    }
+    co_return failure(mapper(*caught, std::nullopt));
+}
+
+// The same guard around a task that exists already.
+template <class T, class F>
+QCoro::Task<Result<T, F>> handleExceptions(QCoro::Task<Result<T, F>> deferred, Mapper<F> mapper) {
+    std::optional<ErrorObject> caught;
+    try {
+        co_return co_await std::move(deferred);
+    } catch (...) {
+        caught = ErrorObject::fromCurrentException();
+    }
+    co_return failure(mapper(*caught, std::nullopt));
+}
+
+}  // namespace ExceptionHandler

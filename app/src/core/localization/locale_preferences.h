@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/localization/app_locale.h"
+#include "core/logger/logger.h"
+
+#include <QObject>
+
+class AppContainer;
+class PreferencesStore;
+
+// The current language. Its start value is the stored choice under "locale" or, when the
+// user has chosen none, the device's language (not stored). It changes only by changeLocale.
+class LocalePreferences : public QObject {
+    Q_OBJECT
+    VARCEL_APP_LOGGER(LocalePreferences)
+public:
+    static constexpr const char *key = "locale";
+
+    // The store must be open; `device` stands in for the platform's locale.
+    explicit LocalePreferences(PreferencesStore *store, DeviceLocale device = DeviceLocale::current(),
+                               QObject *parent = nullptr);
+    static std::unique_ptr<LocalePreferences> create(AppContainer &container);
+
+    AppLocale locale() const { return m_locale; }
+
+    // Switches at once (watchers follow before the write), then stores the choice and
+    // answers whether the store took it.
+    bool changeLocale(AppLocale locale);
+
+Q_SIGNALS:
+    void changed(AppLocale locale);
+
+private:
+    AppLocale readStartValue(const DeviceLocale &device) const;
+
+    PreferencesStore *m_store;
+    AppLocale m_locale;
+};
