@@ -1,5 +1,6 @@
 #include "bootstrap.h"
 #include "core/container/app_container.h"
+#include "core/localization/translations_provider.h"
 #include "core/logger/logger.h"
 #include "platform/platform.h"
 #include "platform/plugin_registry.h"
@@ -32,7 +33,7 @@ void installErrorHooks() {
     });
 }
 
-void mountRootView(AppContainer &) {
+void mountRootView(AppContainer &container) {
     auto *view = qobject_cast<QQuickView *>(Platform::windowFrame()->quickWindow());
     if (!view)
         return;
@@ -41,6 +42,8 @@ void mountRootView(AppContainer &) {
             Logger::logUiError(QStringLiteral("QML"), w.toString());
     });
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // The texts of the chosen language are in place before the first view reads them.
+    container.get<TranslationsProvider>().attachEngine(view->engine());
     view->setSource(kRootView);
 }
 

@@ -56,7 +56,7 @@ QString localeName(AppLocale locale) {
 DeviceLocale DeviceLocale::fromQLocale(const QLocale &locale) {
     DeviceLocale device;
     device.languageCode = QLocale::languageToCode(locale.language());
-    // QLocale always fills in a likely script; only a script the platform named counts.
+    // QLocale always fills in a script; only one that differs from the language's usual one counts.
     const QStringList tags = locale.bcp47Name().split(QLatin1Char('-'));
     for (qsizetype i = 1; i < tags.size(); ++i)
         if (tags[i].size() == 4)
