@@ -42,10 +42,12 @@ struct Race {
     StepDoneSignal signal;
 };
 
+// Holds the action itself too: a lambda coroutine's captures live in the lambda object, which
+// must outlive the task when the task runs on after a time-out.
 template <class T>
-QCoro::Task<void> runInto(QCoro::Task<T> task, std::shared_ptr<Race<T>> race) {
+QCoro::Task<void> runInto(std::shared_ptr<std::function<QCoro::Task<T>()>> action, std::shared_ptr<Race<T>> race) {
     try {
-        race->value.emplace(co_await std::move(task));
+        race->value.emplace(co_await (*action)());
     } catch (...) {
         race->error = std::current_exception();
     }
@@ -66,9 +68,10 @@ inline QString describe(std::exception_ptr error) {
 
 // Waits for a task at most `timeout`; the task itself keeps running after a time-out.
 template <class T>
-QCoro::Task<T> awaitWithTimeout(QCoro::Task<T> task, std::chrono::milliseconds timeout) {
+QCoro::Task<T> awaitWithTimeout(std::function<QCoro::Task<T>()> action, std::chrono::milliseconds timeout) {
     auto race = std::make_shared<detail::Race<T>>();
-    detail::runInto(std::move(task), race);  // runs on, detached, if the time runs out
+    // Runs on, detached, if the time runs out.
+    detail::runInto(std::make_shared<std::function<QCoro::Task<T>()>>(std::move(action)), race);
     if (!race->finished)
         co_await qCoro(&race->signal, &StepDoneSignal::done, timeout);
     if (!race->finished)
@@ -89,12 +92,19 @@ struct StepRunner {
         watch.start();
         log.info(QStringLiteral("initializing [%1]").arg(label));
         std::exception_ptr error;
+        std::optional<T> result;
+        // Kept as two plain statements: a co_await inside a conditional expression miscompiles on GCC 12.
         try {
-            T result = timeout ? co_await awaitWithTimeout(action(), *timeout) : co_await action();
-            log.debug(QStringLiteral("[%1] initialized in %2ms").arg(label).arg(watch.elapsed()));
-            co_return result;
+            if (timeout)
+                result.emplace(co_await awaitWithTimeout(std::move(action), *timeout));
+            else
+                result.emplace(co_await action());
         } catch (...) {
             error = std::current_exception();
+        }
+        if (!error) {
+            log.debug(QStringLiteral("[%1] initialized in %2ms").arg(label).arg(watch.elapsed()));
+            co_return std::move(*result);
         }
         const QString text = detail::describe(error);
         log.error(QStringLiteral("[%1] error initializing").arg(label), text);

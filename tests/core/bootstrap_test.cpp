@@ -1,0 +1,164 @@
+#include "bootstrap.h"
+#include "core/container/app_container.h"
+#include "core/env/app_config.h"
+#include "core/preferences/preferences_store.h"
+#include "features/window/window_notifier.h"
+#include "platform/platform.h"
+#include "providers.h"
+#include "step_runner.h"
+#include "support/async.h"
+#include "support/fake_window_frame.h"
+#include "support/log_capture.h"
+
+#include <QCoroTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+TEST(StepRunner, SuccessFailureAndTimeout) {
+    ScopedLogCapture logs;
+    LoggerController::postInit(true);
+    const int value = runTask(StepRunner::init<int>("ok", [] () -> QCoro::Task<int> { co_return 7; }));
+    EXPECT_EQ(value, 7);
+
+    auto failing = [] () -> QCoro::Task<int> { throw std::runtime_error("broken"); co_return 0; };
+    EXPECT_THROW(runTask(StepRunner::init<int>("bad", failing)), StepFailedError);
+    EXPECT_EQ(runTask(StepRunner::safeInit<int>("bad safe", failing)), std::nullopt);
+
+    bool slowFinished = false;
+    auto slow = [&slowFinished] () -> QCoro::Task<int> {
+        co_await QCoro::sleepFor(300ms);
+        slowFinished = true;
+        co_return 1;
+    };
+    EXPECT_EQ(runTask(StepRunner::safeInit<int>("active profile", slow, 50ms)), std::nullopt);
+    EXPECT_FALSE(slowFinished);
+    EXPECT_TRUE(waitUntil([&] { return slowFinished; }));  // the action itself runs on
+
+    const QStringList lines = logs->messages("bootstrap");
+    EXPECT_EQ(lines[0], "initializing [ok]");
+    EXPECT_TRUE(lines[1].startsWith("[ok] initialized in ") && lines[1].endsWith("ms"));
+    EXPECT_TRUE(lines.contains("[bad] error initializing"));
+    EXPECT_TRUE(lines.contains("[active profile] error initializing"));
+    const auto timeout = std::find_if(logs->records.begin(), logs->records.end(),
+                                      [](const LogRecord &r) { return r.message == "[active profile] error initializing"; });
+    EXPECT_TRUE(timeout->error->startsWith("TimeoutException"));
+}
+
+namespace {
+
+class BootstrapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+        QStandardPaths::setTestModeEnabled(false);
+        AppConfig::resetForTesting();
+        Platform::setWindowFrame(&frame);
+        registerProviders(container);
+        container.provideInstance(std::make_unique<EnvironmentValue>(EnvironmentValue{Environment::dev}));
+    }
+    void TearDown() override {
+        Platform::setWindowFrame(nullptr);
+        AppConfig::resetForTesting();
+        QStandardPaths::setTestModeEnabled(true);
+    }
+    void run(Bootstrap::Options options = {}) {
+        Bootstrap b(container, options);
+        runTask(b.lazyBootstrap());
+        silent = b.silentStart();
+    }
+    QTemporaryDir home;
+    FakeWindowFrame frame;
+    AppContainer container;
+    ScopedLogCapture logs;
+    bool silent = false;
+};
+
+}  // namespace
+
+TEST_F(BootstrapTest, RunsTheStepsInOrderAndLogsToFile) {
+    bool mounted = false;
+    run({":/assets/.env", [&](AppContainer &) { mounted = true; }});
+    EXPECT_TRUE(mounted);
+    QStringList steps;
+    for (const auto &m : logs->messages("bootstrap"))
+        if (m.startsWith("initializing ["))
+            steps << m.mid(14, m.size() - 15);
+    // The steps of the application core, in order, at the head of the sequence.
+    const QStringList core{"dotenv", "directories", "app info", "preferences", "preferences migration",
+                           "window controller", "logs repository", "logger controller"};
+    EXPECT_EQ(steps.mid(0, core.size()), core);
+    const QStringList lines = logs->messages("bootstrap");
+    EXPECT_TRUE(lines.contains("silent start [Disabled]"));
+    EXPECT_TRUE(lines.last().startsWith("bootstrap took [") && lines.last().endsWith("ms]"));
+    const int infoLine = lines.indexOf(QRegularExpression("^Varcel v.*\\ngeneral release\\nlinux \\[.*\\]$"));
+    const int loggerReady = lines.indexOf(QRegularExpression("^\\[logger controller\\] initialized in \\d+ms"));
+    EXPECT_GT(loggerReady, 0);
+    EXPECT_EQ(infoLine, loggerReady + 1);  // the application information follows "logger controller"
+
+    const QString workingDir = home.filePath("data/VarcelTests");
+    QFile appLog(workingDir + "/app.log");
+    ASSERT_TRUE(appLog.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(appLog.readAll());
+    EXPECT_FALSE(text.contains("initializing [directories]"));  // before the file was opened
+    EXPECT_TRUE(text.contains("[I] bootstrap: initializing [app info]"));
+    EXPECT_TRUE(text.contains("[I] bootstrap: bootstrap took ["));
+    EXPECT_TRUE(QFile::exists(workingDir + "/box.log"));
+
+    // Shown without focus, then fixed at 860 x 540 and centred once the first frame is drawn.
+    EXPECT_TRUE(frame.visible);
+    EXPECT_FALSE(frame.focused);
+    EXPECT_EQ(frame.current, QSize(868, 668));
+    EXPECT_EQ(frame.minimum, QSize(368, 568));
+    Bootstrap::onWindowReady(&frame, silent);
+    EXPECT_EQ(frame.current, QSize(860, 540));
+    EXPECT_EQ(frame.minimum, QSize(860, 540));
+    EXPECT_EQ(frame.maximum, QSize(860, 540));
+    EXPECT_TRUE(frame.centred);
+}
+
+TEST_F(BootstrapTest, SilentStartKeepsTheWindowHidden) {
+    {
+        auto store = PreferencesStore::open(PreferencesStore::defaultPath());
+        store->set("silent_start", true);
+    }
+    run();
+    EXPECT_TRUE(logs->messages("bootstrap").contains("silent start [Enabled]"));
+    EXPECT_TRUE(logs->messages("bootstrap").contains("silent start, remain hidden accessible via tray"));
+    Bootstrap::onWindowReady(&frame, silent);
+    EXPECT_FALSE(frame.visible);
+    EXPECT_EQ(frame.current, QSize(860, 540));
+}
+
+TEST_F(BootstrapTest, MissingEnvStopsAtTheFirstStep) {
+    Bootstrap b(container, {home.filePath("no-such.env"), {}});
+    try {
+        runTask(b.lazyBootstrap());
+        FAIL() << "start-up went on";
+    } catch (const StepFailedError &e) {
+        EXPECT_EQ(e.label, "dotenv");
+    }
+    EXPECT_EQ(logs->messages("bootstrap"), (QStringList{"initializing [dotenv]", "[dotenv] error initializing"}));
+    EXPECT_FALSE(frame.visible);
+}
+
+TEST(WindowNotifier, CloseButtonHidesAndQuitDestroys) {
+    FakeWindowFrame frame;
+    WindowNotifier notifier(&frame);
+    notifier.build();
+    notifier.open();
+    EXPECT_TRUE(frame.visible && frame.focused && !frame.skip);
+    frame.pressCloseButton();
+    EXPECT_FALSE(frame.visible);
+    EXPECT_TRUE(frame.skip);
+    bool aborted = false;
+    notifier.setBeforeQuit([&] { aborted = true; });
+    notifier.quit();
+    EXPECT_TRUE(aborted);
+    EXPECT_TRUE(frame.destroyed);
+}

@@ -1,0 +1,116 @@
+#include "core/preferences/preferences.h"
+#include "core/preferences/preferences_entry.h"
+#include "core/preferences/preferences_store.h"
+#include "support/log_capture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+template <>
+struct TypeNameOf<QList<int>> {
+    static QString name() { return "List<int>"; }
+};
+
+class PreferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override { store = PreferencesStore::open(dir.filePath("prefs.json")); }
+    std::unique_ptr<PreferencesStore> reopen() { return PreferencesStore::open(dir.filePath("prefs.json")); }
+    QTemporaryDir dir;
+    std::unique_ptr<PreferencesStore> store;
+    ScopedLogCapture logs;
+};
+
+TEST_F(PreferencesTest, EveryKindSurvivesAReopenWithItsKind) {
+    store->set("s", QString("text"));
+    store->set("b", true);
+    store->set("i", qint64(2334));
+    store->set("big", qint64(9007199254740993LL));
+    store->set("d", 2.0);
+    store->set("l", QStringList{"a", "b"});
+    const auto again = reopen();
+    EXPECT_EQ(std::get<QString>(*again->get("s")), "text");
+    EXPECT_EQ(std::get<bool>(*again->get("b")), true);
+    EXPECT_EQ(std::get<qint64>(*again->get("i")), 2334);
+    EXPECT_EQ(std::get<qint64>(*again->get("big")), 9007199254740993LL);
+    EXPECT_EQ(std::get<double>(*again->get("d")), 2.0);  // a whole real stays a real
+    EXPECT_EQ(std::get<QStringList>(*again->get("l")), (QStringList{"a", "b"}));
+}
+
+TEST_F(PreferencesTest, CorruptFileIsKeptAsideAndStoreStartsEmpty) {
+    store.reset();
+    QFile f(dir.filePath("prefs.json"));
+    f.open(QIODevice::WriteOnly);
+    f.write("{not json");
+    f.close();
+    const auto again = reopen();
+    EXPECT_TRUE(again->keys().isEmpty());
+    EXPECT_TRUE(QFile::exists(dir.filePath("prefs.json.corrupt")));
+}
+
+TEST_F(PreferencesTest, ReadsNeverFail) {
+    PreferencesEntry<qint64> port(store.get(), "mixed-port", 2334);
+    EXPECT_EQ(port.read(), 2334);  // missing: default
+    store->set("mixed-port", true);
+    EXPECT_EQ(port.read(), 2334);  // wrong kind: default and a warning
+    EXPECT_EQ(logs->count(LogLevel::Warning), 1);
+    EXPECT_TRUE(logs->messages().last().startsWith("error getting preference[mixed-port]: "));
+}
+
+TEST_F(PreferencesTest, RegionNamesAreExact) {
+    Preferences prefs(store.get(), Environment::dev);
+    store->set("region", QString("CN"));
+    EXPECT_EQ(prefs.region().entry().read(), Region::other);
+    EXPECT_EQ(std::get<QString>(*store->get("region")), "CN");  // the stored text stays
+    EXPECT_TRUE(prefs.region().update(Region::cn));
+    EXPECT_EQ(std::get<QString>(*store->get("region")), "cn");
+}
+
+TEST_F(PreferencesTest, ValidatorGuardsReadsAndWrites) {
+    PreferencesNotifier<qint64> port(PreferencesEntry<qint64>(store.get(), "mtu", 9000, {}, {},
+                                                              [](const qint64 &v) { return v >= 1000; }));
+    store->set("mtu", qint64(10));
+    EXPECT_EQ(port.entry().read(), 9000);
+    int changes = 0;
+    QObject::connect(&port, &PreferenceHolder::changed, [&] { ++changes; });
+    EXPECT_FALSE(port.update(5));
+    EXPECT_EQ(port.value(), 9000);
+    EXPECT_EQ(std::get<qint64>(*store->get("mtu")), 10);  // untouched
+    EXPECT_TRUE(logs->messages().last().startsWith("invalid value [5] for preference [mtu](int)"));
+    EXPECT_TRUE(port.update(1500));
+    EXPECT_EQ(port.value(), 1500);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(PreferencesTest, ResetShowsTheDefault) {
+    Preferences prefs(store.get(), Environment::dev);
+    ASSERT_TRUE(prefs.introCompleted().update(true));
+    prefs.introCompleted().reset();
+    EXPECT_FALSE(store->contains("intro_completed"));
+    EXPECT_FALSE(prefs.introCompleted().value());
+}
+
+TEST_F(PreferencesTest, ListsAndUnsupportedKinds) {
+    PreferencesEntry<QStringList> list(store.get(), "list", {});
+    EXPECT_TRUE(list.write({"x", "y"}));
+    EXPECT_EQ(list.read(), (QStringList{"x", "y"}));
+    PreferencesEntry<QList<int>, QStringList> numbers(store.get(), "numbers", {});
+    EXPECT_FALSE(numbers.write({1, 2}));  // no stored form for a list of integers
+    EXPECT_TRUE(logs->messages().last().contains("Invalid Type"));
+}
+
+TEST_F(PreferencesTest, FailedWriteLeavesStateAndMemory) {
+    auto blocked = PreferencesStore::open(dir.filePath("blocked/prefs.json"));
+    QFile file(dir.filePath("blocked"));  // a file where the folder should be: nothing can be saved
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    PreferencesNotifier<bool> flag(PreferencesEntry<bool>(blocked.get(), "flag", false));
+    EXPECT_FALSE(flag.update(true));
+    EXPECT_FALSE(flag.value());
+    EXPECT_FALSE(blocked->contains("flag"));
+}
+
+TEST_F(PreferencesTest, DebugModeDefaultFollowsEnvironment) {
+    EXPECT_TRUE(Preferences(store.get(), Environment::dev).debugMode().value());
+    EXPECT_FALSE(Preferences(store.get(), Environment::prod).debugMode().value());
+}
