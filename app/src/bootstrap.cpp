@@ -9,6 +9,7 @@
 #include "core/preferences/preferences_migration.h"
 #include "features/log/log_repository.h"
 #include "features/window/window_notifier.h"
+#include "singbox/singbox_service.h"
 #include "step_runner.h"
 
 #include <QElapsedTimer>
@@ -77,8 +78,9 @@ QCoro::Task<void> Bootstrap::lazyBootstrap() {
     log.info(info.format());
 
     // In this order, as their features land: "geo assets repository", "profile repository",
-    // "active profile" (1000 ms, safe), "deep link service" (1000 ms, safe), "sing-box",
-    // "system tray" (1000 ms, safe), "check login token" (safe).
+    // "active profile" (1000 ms, safe), "deep link service" (1000 ms, safe).
+    co_await StepRunner::init<Unit>(QStringLiteral("sing-box"), syncStep([&c] { c.get<SingboxService>().init(); }));
+    // Then "system tray" (1000 ms, safe), "check login token" (safe).
 
     log.info(QStringLiteral("bootstrap took [%1ms]").arg(watch.elapsed()));
     if (m_options.mount)

@@ -8,6 +8,7 @@
 #include "core/preferences/preferences_store.h"
 #include "features/log/log_repository.h"
 #include "features/window/window_notifier.h"
+#include "singbox/singbox_service.h"
 
 void registerProviders(AppContainer &c) {
     c.provide<EnvironmentValue>([](AppContainer &) -> std::unique_ptr<EnvironmentValue> {
@@ -34,4 +35,5 @@ void registerProviders(AppContainer &c) {
         return std::make_unique<LogRepository>(LogPathResolver{c.get<AppDirectories>().workingDir});
     });
     c.provide<WindowNotifier>([](AppContainer &c) { return WindowNotifier::create(c); });
+    c.provide<SingboxService>([](AppContainer &c) { return SingboxService::create(c); });
 }

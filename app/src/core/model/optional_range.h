@@ -3,15 +3,9 @@
 #include <QString>
 #include <QtGlobal>
 #include <optional>
-#include <stdexcept>
 
+#include "core/utils/format_error.h"
 #include "core/utils/type_names.h"
-
-// A text that does not read as the value it should hold.
-class FormatError : public std::invalid_argument {
-public:
-    using std::invalid_argument::invalid_argument;
-};
 
 // An integer range whose bounds are each optional. No order between them is enforced.
 // Used by the range options of the core (TLS fragment size and sleep, padding, WARP noise).

@@ -1,0 +1,141 @@
+#pragma once
+
+// A stream of values and error events with any number of listeners, all on the UI thread.
+// A listener stays until its subscription is cancelled or destroyed. Errors do not end the
+// stream. Hooks: `onFirstListen` runs when the first listener ever comes, `onLastCancel`
+// when, having had listeners, the stream loses its last one. A replaying stream hands each
+// new listener its latest event (value or error) during listen().
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace detail {
+struct StreamStateBase {
+    virtual ~StreamStateBase() = default;
+    virtual void cancel(quint64 id) = 0;
+};
+}  // namespace detail
+
+class StreamSubscription {
+public:
+    StreamSubscription() = default;
+    StreamSubscription(std::weak_ptr<detail::StreamStateBase> state, quint64 id) : m_state(std::move(state)), m_id(id) {}
+    StreamSubscription(StreamSubscription &&other) noexcept { *this = std::move(other); }
+    StreamSubscription &operator=(StreamSubscription &&other) noexcept {
+        if (this != &other) {
+            cancel();
+            m_state = std::move(other.m_state);
+            m_id = std::exchange(other.m_id, 0);
+        }
+        return *this;
+    }
+    ~StreamSubscription() { cancel(); }
+
+    void cancel() {
+        if (auto state = m_state.lock(); state && m_id)
+            state->cancel(m_id);
+        m_state.reset();
+        m_id = 0;
+    }
+    bool isActive() const { return m_id != 0 && !m_state.expired(); }
+
+private:
+    std::weak_ptr<detail::StreamStateBase> m_state;
+    quint64 m_id = 0;
+};
+
+template <class T>
+class EventStream {
+public:
+    using DataFn = std::function<void(const T &)>;
+    using ErrorFn = std::function<void(const QString &)>;
+
+    struct Hooks {
+        std::function<void()> onFirstListen;
+        std::function<void()> onLastCancel;
+    };
+
+    // A plain broadcast stream.
+    explicit EventStream(Hooks hooks = {}) : m_state(std::make_shared<State>(std::move(hooks))) {}
+    // A replaying stream seeded with its first event.
+    static EventStream replaying(T seed, Hooks hooks = {}) {
+        EventStream stream(std::move(hooks));
+        stream.m_state->replay = true;
+        stream.m_state->latest = Event{std::move(seed)};
+        return stream;
+    }
+
+    [[nodiscard]] StreamSubscription listen(DataFn onData, ErrorFn onError = {}) const {
+        State &s = *m_state;
+        const quint64 id = ++s.lastId;
+        s.listeners.emplace(id, Listener{std::move(onData), std::move(onError)});
+        const bool first = !s.hadListener;
+        s.hadListener = true;
+        StreamSubscription subscription(m_state, id);
+        if (s.replay && s.latest)
+            s.deliverTo(id, *s.latest);
+        if (first && s.hooks.onFirstListen)
+            s.hooks.onFirstListen();
+        return subscription;
+    }
+
+    // The producer's side.
+    void add(const T &value) const { m_state->deliver(Event{value}); }
+    void addError(const QString &error) const { m_state->deliver(Event{Error{error}}); }
+
+    int listenerCount() const { return int(m_state->listeners.size()); }
+    bool sameAs(const EventStream &other) const { return m_state == other.m_state; }
+
+private:
+    struct Error {
+        QString text;
+    };
+    using Event = std::variant<T, Error>;
+    struct Listener {
+        DataFn onData;
+        ErrorFn onError;
+    };
+    struct State : detail::StreamStateBase {
+        explicit State(Hooks h) : hooks(std::move(h)) {}
+        Hooks hooks;
+        std::map<quint64, Listener> listeners;
+        quint64 lastId = 0;
+        bool hadListener = false;
+        bool replay = false;
+        std::optional<Event> latest;
+
+        void deliverTo(quint64 id, const Event &event) {
+            auto it = listeners.find(id);
+            if (it == listeners.end())
+                return;
+            const Listener listener = it->second;  // the callback may cancel itself
+            if (const T *value = std::get_if<T>(&event)) {
+                if (listener.onData)
+                    listener.onData(*value);
+            } else if (listener.onError) {
+                listener.onError(std::get<Error>(event).text);
+            }
+        }
+        void deliver(const Event &event) {
+            if (replay)
+                latest = event;
+            // Listeners that come during delivery wait for the next event.
+            const quint64 last = lastId;
+            for (auto it = listeners.begin(); it != listeners.end() && it->first <= last;) {
+                const quint64 id = it->first;
+                deliverTo(id, event);
+                it = listeners.upper_bound(id);
+            }
+        }
+        void cancel(quint64 id) override {
+            if (listeners.erase(id) && listeners.empty() && hooks.onLastCancel)
+                hooks.onLastCancel();
+        }
+    };
+
+    std::shared_ptr<State> m_state;
+};

@@ -1,0 +1,349 @@
+#include "singbox/ffi/ffi_singbox_service.h"
+#include "singbox/ffi/native_port.h"
+#include "singbox/ffi/singbox_native_library.h"
+#include "support/async.h"
+#include "support/dev_core.h"
+#include "support/log_capture.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using json = nlohmann::json;
+
+namespace {
+
+// Every event of a stream as text: values by their text form, errors as "error:<text>".
+struct Recorder {
+    QStringList events;
+    StreamSubscription subscription;
+
+    template <class T, class F>
+    void listen(const EventStream<T> &stream, F text) {
+        subscription = stream.listen([this, text](const T &v) { events << text(v); },
+                                     [this](const QString &e) { events << QStringLiteral("error:") + e; });
+    }
+    void listen(const EventStream<SingboxStatus> &stream) {
+        listen(stream, [](const SingboxStatus &s) { return s.toString(); });
+    }
+    bool waitFor(qsizetype count, int timeoutMs = 5000) {
+        return waitUntil([&] { return events.size() >= count; }, timeoutMs);
+    }
+};
+
+QString statsText(const SingboxStats &) { return QStringLiteral("stats"); }
+QString groupsText(const QList<SingboxOutboundGroup> &groups) {
+    QStringList tags;
+    for (const auto &g : groups)
+        tags << g.tag;
+    return tags.join(u',');
+}
+
+const QString kStopped = QStringLiteral("SingboxStatus.stopped(alert: null, message: null)");
+const QString kStarting = QStringLiteral("SingboxStatus.starting()");
+const QString kStarted = QStringLiteral("SingboxStatus.started()");
+const QString kStopping = QStringLiteral("SingboxStatus.stopping()");
+
+Result<CoreDone, QString> run(const CoreCommand &command) { return runTask(command.run()); }
+
+class FFISingboxServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { service.init(); }
+    void TearDown() override {
+        // Leave the process-wide core stopped for the next case.
+        if (setUp) {
+            Recorder status;
+            status.listen(service.watchStatus());
+            (void)run(service.stop());
+            waitUntil([&] { return status.events.last() == kStopped && status.events.size() > 1; }, 3000);
+        }
+        core.script({});
+    }
+
+    void setUpCore() {
+        ASSERT_EQ(run(service.setup(core.directories(), false)), CoreDone{});
+        setUp = true;
+    }
+    void startCore(Recorder &status) {
+        setUpCore();
+        ASSERT_EQ(run(service.changeOptions(usableCoreOptions())), CoreDone{});
+        ASSERT_EQ(run(service.start(core.writeConfig(), false)), CoreDone{});
+        ASSERT_TRUE(waitUntil([&] { return status.events.contains(kStarted); }));
+    }
+    qint64 commandPort(int command) const {
+        for (const auto &call : core.trace("startCommandClient"))
+            if (call["args"][0] == command)
+                return call["args"][1].get<qint64>();
+        return 0;
+    }
+
+    DevCoreEnvironment core;
+    FFISingboxService service;
+    bool setUp = false;
+};
+
+}  // namespace
+
+TEST_F(FFISingboxServiceTest, StatusStreamStartsStoppedAndSetupNeedsInit) {
+    Recorder first;
+    first.listen(service.watchStatus());
+    EXPECT_EQ(first.events, QStringList{kStopped});  // at once, before any setup
+    EXPECT_TRUE(service.watchStatus().sameAs(service.watchStatus()));
+    EXPECT_THROW(service.init(), std::logic_error);
+
+    FFISingboxService fresh;
+    EXPECT_THROW(fresh.setup(core.directories(), false), std::logic_error);
+    EXPECT_TRUE(core.trace().empty());
+}
+
+TEST_F(FFISingboxServiceTest, OptionsAcceptedAndRefusedAndEverySetupCallsSetupOnceFirst) {
+    setUpCore();
+    setUpCore();
+    std::vector<std::string> calls;
+    for (const auto &c : core.trace())
+        calls.push_back(c["call"]);
+    EXPECT_EQ(calls, (std::vector<std::string>{"setupOnce", "setup", "setupOnce", "setup"}));
+    const json setupArgs = core.trace("setup")[0]["args"];
+    EXPECT_EQ(setupArgs[0], core.directories().baseDir.toStdString());
+    EXPECT_GT(setupArgs[3].get<qint64>(), 0);
+    EXPECT_EQ(setupArgs[4], 0);
+
+    // The default set has blank DNS addresses: the core's own text comes back unchanged.
+    const auto refused = run(service.changeOptions(SingboxConfigOption{}));
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), QString::fromStdString(core.trace("changeConfigOptions").back()["answer"]));
+    EXPECT_FALSE(refused.error().isEmpty());
+
+    EXPECT_EQ(run(service.changeOptions(usableCoreOptions())), CoreDone{});
+}
+
+TEST_F(FFISingboxServiceTest, StartRestartStopGiveTheStatusSequence) {
+    Recorder status;
+    status.listen(service.watchStatus());
+    startCore(status);
+    EXPECT_EQ(status.events, (QStringList{kStopped, kStarting, kStarted}));
+
+    ASSERT_EQ(run(service.restart(core.writeConfig(), true)), CoreDone{});
+    ASSERT_TRUE(status.waitFor(6));
+    EXPECT_EQ(status.events.mid(3), (QStringList{kStopping, kStarting, kStarted}));
+    EXPECT_EQ(core.trace("restart")[0]["args"][1], 1);
+
+    ASSERT_EQ(run(service.stop()), CoreDone{});
+    ASSERT_TRUE(status.waitFor(8));
+    EXPECT_EQ(status.events.mid(6), (QStringList{kStopping, kStopped}));
+
+    // A late listener first receives only the latest status.
+    Recorder late;
+    late.listen(service.watchStatus());
+    EXPECT_EQ(late.events, QStringList{kStopped});
+}
+
+TEST_F(FFISingboxServiceTest, StopWithAnAlertArrivesAsStoppedWithAlertAndMessage) {
+    Recorder status;
+    status.listen(service.watchStatus());
+    setUpCore();
+    ASSERT_EQ(run(service.changeOptions(usableCoreOptions())), CoreDone{});
+    ASSERT_EQ(run(service.start(core.writeConfig(QStringLiteral("empty.json"), "  \n"), false)), CoreDone{});
+    ASSERT_TRUE(status.waitFor(3));
+    EXPECT_EQ(status.events[1], kStarting);
+    EXPECT_EQ(status.events[2], QStringLiteral("SingboxStatus.stopped(alert: SingboxAlert.emptyConfiguration, "
+                                               "message: the configuration file is empty)"));
+}
+
+TEST_F(FFISingboxServiceTest, BadStatusMessagesAreErrorEventsAndTheStreamGoesOn) {
+    Recorder status;
+    status.listen(service.watchStatus());
+    core.script({{{"call", "stop"},
+                  {"post",
+                   {{{"text", R"({"status":"stopped"})"}},
+                    {{"text", "not json"}},
+                    {{"text", R"({"status":"Stopped","alert":"EMPTYconfiguration","message":"m"})"}}}}}});
+    setUpCore();
+    ASSERT_EQ(run(service.stop()), CoreDone{});
+    ASSERT_TRUE(status.waitFor(5));
+    EXPECT_EQ(status.events[1], QStringLiteral(R"(error:unexpected status [{"status":"stopped"}])"));
+    EXPECT_TRUE(status.events[2].startsWith(QStringLiteral("error:[json.exception.parse_error")));
+    EXPECT_EQ(status.events[3],
+              QStringLiteral("SingboxStatus.stopped(alert: SingboxAlert.emptyConfiguration, message: m)"));
+
+    // A text that is not UTF-8 is no status; the error is what a new listener gets first.
+    const qint64 statusPort = core.trace("setup")[0]["args"][3];
+    ASSERT_EQ(ReceivePort::post(statusPort, "\xff\xfe"), 1);
+    ASSERT_TRUE(status.waitFor(6));
+    EXPECT_EQ(status.events.last(), QStringLiteral("error:invalid type"));
+    Recorder late;
+    late.listen(service.watchStatus());
+    EXPECT_EQ(late.events, QStringList{QStringLiteral("error:invalid type")});
+}
+
+TEST_F(FFISingboxServiceTest, StatsStreamIsSharedAndStopsWithItsLastListener) {
+    ScopedLogCapture logs;
+    Recorder status;
+    status.listen(service.watchStatus());
+    startCore(status);
+
+    const auto stream = service.watchStats();
+    EXPECT_TRUE(service.watchStats().sameAs(stream));
+    Recorder a, b;
+    a.listen(stream, statsText);
+    b.listen(service.watchStats(), statsText);
+    ASSERT_TRUE(a.waitFor(1));
+    ASSERT_TRUE(b.waitFor(1));
+    EXPECT_EQ(core.trace("startCommandClient").size(), 1u);
+    const qint64 port = commandPort(1);
+
+    a.subscription.cancel();
+    EXPECT_TRUE(core.trace("stopCommandClient").empty());
+    b.subscription.cancel();
+    ASSERT_EQ(core.trace("stopCommandClient").size(), 1u);
+    EXPECT_EQ(core.trace("stopCommandClient")[0]["args"][0], 1);
+    EXPECT_EQ(ReceivePort::post(port, "{}"), 0);  // the port is closed
+    EXPECT_TRUE(logs->messages("FFISingboxService").contains("stopping stats command client"));
+
+    Recorder again;
+    const auto next = service.watchStats();
+    EXPECT_FALSE(next.sameAs(stream));
+    again.listen(next, statsText);
+    ASSERT_TRUE(again.waitFor(1));
+    EXPECT_EQ(core.trace("startCommandClient").size(), 2u);
+}
+
+TEST_F(FFISingboxServiceTest, CommandMessagesErrorsAndWrongKinds) {
+    ScopedLogCapture logs;
+    setUpCore();
+    core.script({{{"call", "startCommandClient"},
+                  {"command", 1},
+                  {"answer", ""},
+                  {"post",
+                   {{{"to", "arg"}, {"text", "error: boom"}},
+                    {{"to", "arg"}, {"text", R"({"uplink":1})"}},
+                    {{"to", "arg"}, {"text", "[]"}},
+                    {{"to", "arg"},
+                     {"text", R"({"connections-in":1,"connections-out":2,"uplink":3.9,"downlink":4,"uplink-total":5,)"
+                              R"("downlink-total":6})"}}}}}});
+    Recorder stats;
+    stats.listen(service.watchStats(), [](const SingboxStats &s) { return s.toString(); });
+    ASSERT_TRUE(stats.waitFor(4));
+    EXPECT_EQ(stats.events[0], QStringLiteral("error: boom"));
+    EXPECT_TRUE(stats.events[1].startsWith(QStringLiteral("error:missing \"connections-in\"")));
+    EXPECT_TRUE(stats.events[2].startsWith(QStringLiteral("error:statistics must be an object")));
+    EXPECT_EQ(stats.events[3], QStringLiteral("SingboxStats(connectionsIn: 1, connectionsOut: 2, uplink: 3, "
+                                              "downlink: 4, uplinkTotal: 5, downlinkTotal: 6)"));
+    ASSERT_EQ(ReceivePort::post(commandPort(1), "\xc3\x28"), 1);
+    ASSERT_TRUE(stats.waitFor(5));
+    EXPECT_EQ(stats.events[4], QStringLiteral("error:invalid type"));
+
+    const QStringList lines = logs->messages("FFISingboxService");
+    EXPECT_TRUE(lines.contains("[service stats client] error received: error: boom"));
+    EXPECT_TRUE(lines.filter("[service status client] unexpected type, msg: ").size() == 1);
+}
+
+TEST_F(FFISingboxServiceTest, RefusedStartRaisesTheAnswerAndALaterCallTriesAgain) {
+    ScopedLogCapture logs;
+    setUpCore();
+    core.script({{{"call", "startCommandClient"}, {"command", 5}, {"times", 1}, {"answer", "no groups today"}}});
+    try {
+        (void)service.watchGroups();
+        FAIL() << "no error";
+    } catch (const CoreAnswerError &e) {
+        EXPECT_EQ(e.answer(), QStringLiteral("no groups today"));
+    }
+    EXPECT_TRUE(logs->messages("FFISingboxService.watchGroups").contains("error starting group command: no groups today"));
+    EXPECT_EQ(ReceivePort::post(commandPort(5), "[]"), 0);
+
+    Recorder groups;
+    groups.listen(service.watchGroups(), groupsText);
+    ASSERT_TRUE(groups.waitFor(1));
+    EXPECT_EQ(groups.events[0], QString());  // not running: no groups
+}
+
+TEST_F(FFISingboxServiceTest, ActiveGroupsGetAStreamEachOverOneClient) {
+    Recorder status;
+    status.listen(service.watchStatus());
+    startCore(status);
+
+    Recorder first, second;
+    const auto a = service.watchActiveGroups();
+    first.listen(a, groupsText);
+    ASSERT_TRUE(first.waitFor(1));
+    EXPECT_EQ(first.events[0], QStringLiteral("select,auto"));
+    const auto b = service.watchActiveGroups();
+    EXPECT_FALSE(a.sameAs(b));
+    second.listen(b, groupsText);
+    EXPECT_EQ(second.events, QStringList{QStringLiteral("select,auto")});  // the latest list first
+    EXPECT_EQ(core.trace("startCommandClient").size(), 1u);
+
+    first.subscription.cancel();
+    EXPECT_TRUE(core.trace("stopCommandClient").empty());  // the other listener keeps its stream
+
+    ASSERT_EQ(run(service.selectOutbound(QStringLiteral("select"), QStringLiteral("direct-out"))), CoreDone{});
+    ASSERT_TRUE(second.waitFor(2));
+    second.subscription.cancel();
+    ASSERT_EQ(core.trace("stopCommandClient").size(), 1u);
+    EXPECT_EQ(core.trace("stopCommandClient")[0]["args"][0], 13);
+}
+
+TEST_F(FFISingboxServiceTest, CommandsAreDeferredAndAnswersPassedOnWordForWord) {
+    ScopedLogCapture logs;
+    setUpCore();
+    const CoreCommand start = service.start(QStringLiteral("/nowhere.json"), true);
+    EXPECT_TRUE(logs->messages("FFISingboxService").contains("starting, memory limit: [false]"));
+    EXPECT_TRUE(core.trace("start").empty());
+
+    core.script({{{"call", "stop"}, {"answer", " "}}});
+    const auto blank = run(service.stop());
+    ASSERT_FALSE(blank.has_value());
+    EXPECT_EQ(blank.error(), QStringLiteral(" "));
+
+    // Non-ASCII arguments reach the core as their UTF-8 bytes.
+    const QString path = core.path(QStringLiteral("配置.json"));
+    const auto parsed = run(service.validateConfigByPath(path, core.path(QStringLiteral("缺少.txt")), false));
+    EXPECT_FALSE(parsed.has_value());
+    EXPECT_EQ(core.trace("parse")[0]["args"][0], path.toStdString());
+}
+
+// The loader hands back a library it has opened under the same name, so these cases run in
+// a fresh process of this test binary.
+TEST(SingboxNativeLibraryTest, MissingLibraryAndMissingSymbolFailWithTheLoadersError) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VARCEL_FRESH_PROCESS"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=SingboxNativeLibraryFreshProcess.*")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+TEST(SingboxNativeLibraryFreshProcess, MissingLibraryAndMissingSymbol) {
+    if (!qEnvironmentVariableIsSet("VARCEL_FRESH_PROCESS"))
+        GTEST_SKIP() << "runs in a fresh process only";
+    QTemporaryDir empty;
+    {
+        DevCoreEnvironment core(empty.path());
+        FFISingboxService service;
+        service.init();
+        try {
+            (void)runTask(service.stop().run());
+            FAIL() << "no error";
+        } catch (const CoreLibraryError &e) {
+            EXPECT_STREQ(e.what(), "libcore/libcore.so: cannot open shared object file: No such file or directory");
+        }
+        EXPECT_TRUE(core.trace().empty());
+    }
+    // A library without the core's functions.
+    QDir(empty.path()).mkpath(QStringLiteral("libcore"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(VARCEL_BINARY_DIR "/bin/libApp.so"), empty.filePath("libcore/libcore.so")));
+    DevCoreEnvironment core(empty.path());
+    FFISingboxService service;
+    service.init();
+    try {
+        (void)runTask(service.setup(core.directories(), false).run());
+        FAIL() << "no error";
+    } catch (const CoreLibraryError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("undefined symbol: setupOnce"))) << e.what();
+    }
+}
