@@ -252,8 +252,9 @@ ClashOutcome parseClashProfile(std::string_view input) {
             out.error = "\"proxies\" is not a list";
             return out;
         }
-        for (size_t i = 0; i < proxies.size(); ++i) {
-            Converted c = convert(proxies[i], i);
+        size_t i = 0;
+        for (const YAML::Node& proxy : proxies) {
+            Converted c = convert(proxy, i++);
             if (c.ok) {
                 out.outbounds.push_back(std::move(c.outbound));
             } else {
