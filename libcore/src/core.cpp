@@ -172,6 +172,8 @@ void Core::lifecycleLoop() {
 void Core::waitIdle() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return queue_.empty() && !lifecycleBusy_; });
+    // The finished lifecycle thread needs the lock no more; joining it leaves no thread behind.
+    if (lifecycle_.joinable()) lifecycle_.join();
 }
 
 void Core::resetForTests() {
