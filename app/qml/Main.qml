@@ -27,4 +27,7 @@ Pane {
         font.pixelSize: 28
         font.weight: Font.Medium
     }
+
+    // Toasts of every screen stack over the window's bottom-left corner.
+    ToastHost {}
 }
