@@ -1,5 +1,7 @@
 #include "core/localization/translations.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <stdexcept>
 
 namespace {
@@ -17,8 +19,14 @@ std::unique_ptr<QTranslator> loadTable(const QString &name) {
 Translations Translations::build(AppLocale locale) {
     auto tables = std::make_shared<Tables>();
     tables->english = loadTable(QStringLiteral("app_en"));
-    if (locale == AppLocale::zhCn)
+    if (locale == AppLocale::zhCn) {
         tables->own = loadTable(QStringLiteral("app_zh_CN"));
+        // The toolkit's standard button labels; without the package they stay English.
+        auto toolkit = std::make_unique<QTranslator>();
+        if (toolkit->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            tables->toolkit = std::move(toolkit);
+    }
     return Translations(locale, std::move(tables));
 }
 
@@ -45,5 +53,7 @@ QList<QTranslator *> Translations::translators() const {
     if (m_tables->own)
         list << m_tables->own.get();
     list << m_tables->english.get();
+    if (m_tables->toolkit)
+        list << m_tables->toolkit.get();
     return list;
 }

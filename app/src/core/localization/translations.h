@@ -31,6 +31,7 @@ private:
     struct Tables {
         std::unique_ptr<QTranslator> own;      // absent for English
         std::unique_ptr<QTranslator> english;
+        std::unique_ptr<QTranslator> toolkit;  // Qt's own labels (OK, Cancel, ...), when installed
     };
     Translations(AppLocale locale, std::shared_ptr<const Tables> tables)
         : m_locale(locale), m_tables(std::move(tables)) {}
