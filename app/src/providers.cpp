@@ -6,8 +6,10 @@
 #include "core/logger/logger.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/preferences_store.h"
+#include "features/config_option/config_options.h"
 #include "features/log/log_repository.h"
 #include "features/window/window_notifier.h"
+#include "platform/secure_store.h"
 #include "singbox/singbox_service.h"
 
 void registerProviders(AppContainer &c) {
@@ -30,6 +32,9 @@ void registerProviders(AppContainer &c) {
     });
     c.provide<Preferences>([](AppContainer &c) {
         return std::make_unique<Preferences>(&c.get<PreferencesStore>(), c.get<EnvironmentValue>().value);
+    });
+    c.provide<ConfigOptions>([](AppContainer &c) {
+        return std::make_unique<ConfigOptions>(&c.get<PreferencesStore>(), c.get<SecureStore>());
     });
     c.provide<LogRepository>([](AppContainer &c) {
         return std::make_unique<LogRepository>(LogPathResolver{c.get<AppDirectories>().workingDir});
