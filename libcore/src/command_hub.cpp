@@ -46,10 +46,22 @@ std::string CommandHub::stop(int command) {
         size_t before = clients_.size();
         auto closed = [&](const Client& c) { return c.command == command && !c.fresh && !ports().post(c.port, c.last); };
         clients_.erase(std::remove_if(clients_.begin(), clients_.end(), closed), clients_.end());
-        if (clients_.size() == before) {
-            auto oldest = std::find_if(clients_.begin(), clients_.end(), [&](const Client& c) { return c.command == command; });
-            if (oldest != clients_.end()) clients_.erase(oldest);
+        size_t found = before - clients_.size();
+        size_t& unclaimed = endedUnclaimed_[command];
+        if (found > 0) {
+            unclaimed += found - 1;  // the others' own calls come later
+        } else if (unclaimed > 0) {
+            --unclaimed;  // the loop already ended this client when a post to its port failed
+        } else {
+            // Every client that has had a message took it again just now, so its port is
+            // open: a client that has had none yet goes first, else the oldest.
+            auto pick = std::find_if(clients_.begin(), clients_.end(), [&](const Client& c) { return c.command == command && c.fresh; });
+            if (pick == clients_.end())
+                pick = std::find_if(clients_.begin(), clients_.end(), [&](const Client& c) { return c.command == command; });
+            if (pick != clients_.end()) clients_.erase(pick);
         }
+        if (std::none_of(clients_.begin(), clients_.end(), [&](const Client& c) { return c.command == command; }))
+            unclaimed = 0;
         if (clients_.empty()) {
             ++generation_;
             threadAlive_ = false;
@@ -66,6 +78,7 @@ void CommandHub::stopAll() {
     {
         std::lock_guard lock(mutex_);
         clients_.clear();
+        endedUnclaimed_.clear();
         ++generation_;
         threadAlive_ = false;
         ending = std::move(thread_);
@@ -160,9 +173,12 @@ void CommandHub::loop(uint64_t generation) {
             if (!ports().post(c.port, *text)) gone.push_back(c.port);
         }
         // A port that no longer takes messages has been closed by the client.
-        clients_.erase(std::remove_if(clients_.begin(), clients_.end(),
-                                      [&](const Client& c) { return std::find(gone.begin(), gone.end(), c.port) != gone.end(); }),
-                       clients_.end());
+        auto isGone = [&](const Client& c) {
+            if (std::find(gone.begin(), gone.end(), c.port) == gone.end()) return false;
+            ++endedUnclaimed_[c.command];
+            return true;
+        };
+        clients_.erase(std::remove_if(clients_.begin(), clients_.end(), isGone), clients_.end());
     }
 }
 

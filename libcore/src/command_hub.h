@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -52,6 +53,9 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<Client> clients_;
+    // Clients the loop ended because their port was closed, per command, whose own
+    // stopCommandClient has not come yet: that call then has nothing left to end.
+    std::map<int, size_t> endedUnclaimed_;
     std::thread thread_;
     uint64_t generation_ = 0;   // a loop runs while its generation is the current one
     bool threadAlive_ = false;

@@ -206,11 +206,6 @@ void Core::postStatus(const std::string& status, const std::string& alert, const
     ports().post(statusPort(), j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-std::string Core::resolvePath(const std::string& path) const {
-    if (path.empty() || path.front() == '/') return path;
-    return workingDir_ + "/" + path;
-}
-
 void Core::runStart(const std::string& configPath, bool restarting) {
     CoreOptions options;
     {

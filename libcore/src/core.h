@@ -61,7 +61,6 @@ private:
     void postStatus(const std::string& status, const std::string& alert = {}, const std::string& message = {});
     StatsSample statsSample();
     std::string groupsMessage(bool activeOnly);
-    std::string resolvePath(const std::string& path) const;
 
     std::mutex mutex_;
     CoreState state_ = CoreState::notSetUp;

@@ -89,13 +89,6 @@ void readWarp(const json& obj, const char* key) {
     readRange(w, p, "noise-delay");
 }
 
-bool isHttpUrl(const std::string& text) {
-    auto parts = splitLink(text);
-    if (!parts || (parts->scheme != "http" && parts->scheme != "https") || parts->host.empty()) return false;
-    if (!parts->port.empty() && !parsePort(parts->port)) return false;
-    return true;
-}
-
 CoreOptions read(const json& o) {
     if (!o.is_object()) throw OptionError{"the option set is not a JSON object"};
     CoreOptions out;
@@ -117,7 +110,8 @@ CoreOptions read(const json& o) {
     readInt(o, "", "mtu", INT32_MIN, INT32_MAX, "a whole number");
     readBool(o, "", "strict-route");
     out.connectionTestUrl = readText(o, "", "connection-test-url");
-    if (!isHttpUrl(out.connectionTestUrl)) throw OptionError{"connection-test-url: must be an http or https address"};
+    if (!splitTestUrl(out.connectionTestUrl))
+        throw OptionError{"connection-test-url: must be an http, https or ftp address"};
     out.urlTestIntervalSeconds = static_cast<long>(readInt(o, "", "url-test-interval", 0, INT32_MAX, "zero or more seconds"));
     readBool(o, "", "enable-clash-api");
     readPort(o, "", "clash-api-port");
@@ -167,6 +161,15 @@ CoreOptions read(const json& o) {
 }
 
 }  // namespace
+
+std::optional<LinkParts> splitTestUrl(std::string_view text) {
+    text = trim(text);
+    // The client also accepts an address without a scheme ("//host/path"); it is read as http.
+    auto parts = startsWith(text, "//") ? splitLink("http:" + std::string(text)) : splitLink(text);
+    if (!parts || parts->host.empty()) return std::nullopt;
+    if (parts->scheme != "http" && parts->scheme != "https" && parts->scheme != "ftp") return std::nullopt;
+    return parts;
+}
 
 const char* logLevelName(LogLevel level) {
     switch (level) {

@@ -2,7 +2,11 @@
 // the next start.
 #pragma once
 
+#include "text.h"
+
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace core {
 
@@ -24,6 +28,10 @@ struct CoreOptions {
 // Checks the option set's JSON; on success fills `out` and answers "". Otherwise
 // answers "invalid options: <key>: <reason>" without repeating any value.
 std::string readOptions(const std::string& json, CoreOptions& out);
+
+// The parts of a "connection-test-url" as the client accepts it: http, https or ftp, or
+// "//host/path" without a scheme (read as http). The port is not checked here.
+std::optional<LinkParts> splitTestUrl(std::string_view text);
 
 const char* logLevelName(LogLevel level);
 

@@ -395,14 +395,16 @@ int Service::measure(const OutboundSpec& o) {
         close(fd);
         return ms;
     }
-    auto url = splitLink(options_.connectionTestUrl);
+    auto url = splitTestUrl(options_.connectionTestUrl);
     if (!url) return kDelayFailed;
-    bool https = url->scheme == "https";
-    int port = url->port.empty() ? (https ? 443 : 80) : parsePort(url->port).value_or(0);
+    bool plainHttp = url->scheme == "http";
+    int defaultPort = plainHttp ? 80 : url->scheme == "https" ? 443 : 21;
+    int port = url->port.empty() ? defaultPort : parsePort(url->port).value_or(0);
+    if (port == 0) return kDelayFailed;
     DialOutcome c = dialThrough(o, url->host, port, deadline, &stop_);
     if (c.fd < 0) return kDelayFailed;
-    if (https) {
-        // Without TLS here the test ends once the tunnel to the server stands.
+    if (!plainHttp) {
+        // Without TLS (or FTP) here the test ends once the tunnel to the server stands.
         int ms = elapsed();
         close(c.fd);
         return ms;

@@ -433,6 +433,41 @@ TEST_F(CoreApi, LatencyTestsMeasureReachableOutboundsAndMarkClosedOnesFailed) {
     EXPECT_EQ(fixtures::threadCount(), baselineThreads);
 }
 
+TEST(Latency, FollowsEveryFormOfTheTestAddress) {
+    peers::HttpServer http;
+    int closed = peers::freePort();
+    std::string at = "127.0.0.1:" + std::to_string(http.port());
+    core::OutboundSpec direct;
+    direct.tag = "direct";
+    direct.type = "direct";
+    struct Case {
+        std::string url;
+        bool reachable;
+        int requests;  // requests the server has seen after the case
+    };
+    const std::vector<Case> cases = {
+        {"http://" + at + "/generate_204", true, 1},
+        {"//" + at + "/generate_204", true, 2},  // no scheme: plain http
+        {" HTTP://" + at + "/generate_204 ", true, 3},
+        {"https://" + at + "/", true, 3},         // timed to the connection standing
+        {"http://127.0.0.1:" + std::to_string(closed) + "/", false, 3},
+        {"http://" + at.substr(0, at.find(':')) + ":99999/", false, 3},
+    };
+    for (const auto& c : cases) {
+        core::CoreOptions options;
+        options.connectionTestUrl = c.url;
+        core::Service service(options, std::make_unique<core::Router>(), nullptr);
+        int delay = service.measure(direct);
+        if (c.reachable) {
+            EXPECT_GT(delay, 0) << c.url;
+            EXPECT_LT(delay, core::kDelayFailed) << c.url;
+        } else {
+            EXPECT_EQ(delay, core::kDelayFailed) << c.url;
+        }
+        EXPECT_EQ(http.requests.load(), c.requests) << c.url;
+    }
+}
+
 TEST_F(CoreApi, SeveralClientsPerCommandAndStoppingOneKeepsTheOthers) {
     startWith(fixtures::config(ojson::array({fixtures::socksOutbound("A", 1), fixtures::socksOutbound("B", 2)})));
     int64_t first = harness_open_port(), second = harness_open_port();
@@ -443,6 +478,25 @@ TEST_F(CoreApi, SeveralClientsPerCommandAndStoppingOneKeepsTheOthers) {
     // The client closes the port of the stream whose listener left, then stops command 13.
     harness_close_port(second);
     ASSERT_STREQ(stopCommandClient(13), "");
+    ASSERT_STREQ(selectOutbound("select", "B"), "");
+    EXPECT_TRUE(waitFor(first, [](const ojson& j) { return j[0]["selected"] == "B"; }).is_array());
+
+    // A group change between the close and the stop meets the closed port first; the
+    // stop that follows must not end a client that still listens.
+    int64_t third = harness_open_port();
+    ASSERT_STREQ(startCommandClient(13, third), "");
+    ASSERT_TRUE(nextJson(third).is_array());
+    harness_close_port(third);
+    ASSERT_STREQ(selectOutbound("select", "A"), "");
+    ASSERT_TRUE(waitFor(first, [](const ojson& j) { return j[0]["selected"] == "A"; }).is_array());
+    ASSERT_STREQ(stopCommandClient(13), "");
+    // A client stopped at once, before or after its first message went out.
+    for (int i = 0; i < 10; ++i) {
+        int64_t brief = harness_open_port();
+        ASSERT_STREQ(startCommandClient(13, brief), "");
+        harness_close_port(brief);
+        ASSERT_STREQ(stopCommandClient(13), "");
+    }
     ASSERT_STREQ(selectOutbound("select", "B"), "");
     EXPECT_TRUE(waitFor(first, [](const ojson& j) { return j[0]["selected"] == "B"; }).is_array());
     harness_close_port(first);

@@ -44,6 +44,13 @@ TEST(Options, AcceptsTheClientsOptionSet) {
     EXPECT_EQ(out.logLevel, core::LogLevel::debug);
     EXPECT_EQ(out.connectionTestUrl, "http://cp.example.com/generate_204");
     EXPECT_EQ(out.geoipPath, "geo-assets/sagernet-sing-geoip-geoip.db");
+
+    // Test addresses the client's own check lets through.
+    for (const char* url : {"//cp.example.com/generate_204", "  HTTP://CP.EXAMPLE.COM/  ", "https://user@cp.example.com:99999/",
+                            "ftp://files.example.com/"}) {
+        o["connection-test-url"] = url;
+        EXPECT_EQ(core::readOptions(o.dump(), out), "") << url;
+    }
 }
 
 TEST(Options, RefusesBadValuesNamingTheKey) {
@@ -59,8 +66,8 @@ TEST(Options, RefusesBadValuesNamingTheKey) {
         {"ipv6-mode", "disable", "ipv6-mode: must be one of"},
         {"remote-dns-domain-strategy", "auto", "remote-dns-domain-strategy: must be one of"},
         {"remote-dns-address", "  ", "remote-dns-address: must not be blank"},
-        {"connection-test-url", "not a url", "connection-test-url: must be an http or https address"},
-        {"connection-test-url", "ftp://x/", "connection-test-url"},
+        {"connection-test-url", "not a url", "connection-test-url: must be an http, https or ftp address"},
+        {"connection-test-url", "gopher://x/", "connection-test-url"},
         {"enable-tun", "yes", "enable-tun: must be true or false"},
         {"enable-tun", true, "at most one of"},
         {"url-test-interval", -5, "url-test-interval"},
