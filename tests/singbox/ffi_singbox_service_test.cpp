@@ -284,6 +284,20 @@ TEST_F(FFISingboxServiceTest, ActiveGroupsGetAStreamEachOverOneClient) {
     EXPECT_EQ(core.trace("stopCommandClient")[0]["args"][0], 13);
 }
 
+TEST_F(FFISingboxServiceTest, ActiveGroupsKeptBeforeTheFirstListenerArriveOnce) {
+    setUpCore();
+    core.script({{{"call", "startCommandClient"},
+                  {"command", 13},
+                  {"answer", ""},
+                  {"post", {{{"to", "arg"}, {"text", R"([{"tag":"kept","selected":"a"}])"}}}}}});
+    const auto stream = service.watchActiveGroups();
+    QCoreApplication::processEvents();  // the list reaches the port before anyone listens
+    Recorder groups;
+    groups.listen(stream, groupsText);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(groups.events, QStringList{QStringLiteral("kept")});
+}
+
 TEST_F(FFISingboxServiceTest, CommandsAreDeferredAndAnswersPassedOnWordForWord) {
     ScopedLogCapture logs;
     setUpCore();

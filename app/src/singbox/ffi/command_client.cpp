@@ -1,23 +1,11 @@
 #include "singbox/ffi/command_client.h"
 
-#include "core/utils/format_error.h"
+#include "singbox/ffi/core_text.h"
 #include "singbox/ffi/singbox_native_library.h"
 #include "singbox/model/singbox_outbound_group.h"
 #include "singbox/model/singbox_stats.h"
 #include "singbox/singbox_service.h"
 
-#include <QStringDecoder>
-#include <algorithm>
-
-namespace {
-std::optional<QString> strictUtf8(const QByteArray &bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-}  // namespace
 
 template <class T>
 CommandClient<T>::CommandClient(CommandClientTexts texts, Decode decode, Library library,
@@ -58,10 +46,12 @@ EventStream<T> CommandClient<T>::newStream(bool replayLatest) {
     typename EventStream<T>::Hooks hooks;
     hooks.onFirstListen = [weak, id, replayLatest] {
         if (auto self = weak.lock()) {
-            self->attachPort();
+            // The latest value first: attaching the port may hand over kept messages, which
+            // reach this stream by themselves and must not be replayed a second time.
             auto it = self->m_streams.find(id);
             if (replayLatest && self->m_latest && it != self->m_streams.end())
                 it->second.add(*self->m_latest);
+            self->attachPort();
         }
     };
     hooks.onLastCancel = [weak, id] {
@@ -106,18 +96,13 @@ void CommandClient<T>::onMessage(const QByteArray &message) {
         broadcast([&error](const EventStream<T> &s) { s.addError(error); });
         return;
     }
-    QString error;
-    try {
-        T value = m_decode(nlohmann::json::parse(text->toStdString()));
-        m_latest = value;
-        broadcast([&value](const EventStream<T> &s) { s.add(value); });
+    const Result<T, QString> value = readJsonMessage<T>(*text, m_decode);
+    if (!value) {
+        broadcast([&value](const EventStream<T> &s) { s.addError(value.error()); });
         return;
-    } catch (const nlohmann::json::exception &e) {
-        error = QString::fromUtf8(e.what());
-    } catch (const FormatError &e) {
-        error = QString::fromUtf8(e.what());
     }
-    broadcast([&error](const EventStream<T> &s) { s.addError(error); });
+    m_latest = *value;
+    broadcast([&value](const EventStream<T> &s) { s.add(*value); });
 }
 
 template <class T>

@@ -1,11 +1,10 @@
 #include "singbox/ffi/ffi_singbox_service.h"
 
 #include "core/container/app_container.h"
-#include "core/utils/format_error.h"
+#include "singbox/ffi/core_text.h"
 #include "singbox/ffi/native_port.h"
 #include "singbox/ffi/singbox_native_library.h"
 
-#include <QStringDecoder>
 #include <stdexcept>
 
 namespace {
@@ -107,22 +106,16 @@ void FFISingboxService::init() {
 }
 
 void FFISingboxService::onStatusMessage(const QByteArray &message) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(message);
-    if (decoder.hasError()) {
+    const std::optional<QString> text = strictUtf8(message);
+    if (!text) {
         m_status->addError(QStringLiteral("invalid type"));
         return;
     }
-    QString error;
-    try {
-        m_status->add(SingboxStatus::fromEvent(nlohmann::json::parse(text.toStdString())));
-        return;
-    } catch (const nlohmann::json::exception &e) {
-        error = QString::fromUtf8(e.what());
-    } catch (const FormatError &e) {
-        error = QString::fromUtf8(e.what());
-    }
-    m_status->addError(error);
+    const Result<SingboxStatus, QString> status = readJsonMessage<SingboxStatus>(*text, &SingboxStatus::fromEvent);
+    if (status)
+        m_status->add(*status);
+    else
+        m_status->addError(status.error());
 }
 
 CoreCommand FFISingboxService::command(std::function<QString(SingboxNativeLibrary &)> call) const {

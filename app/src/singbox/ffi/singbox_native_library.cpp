@@ -1,10 +1,10 @@
 #include "singbox/ffi/singbox_native_library.h"
 
 #include "core_api.h"
+#include "singbox/ffi/core_text.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QStringDecoder>
 #include <QStringEncoder>
 #include <cstring>
 #include <dlfcn.h>
@@ -22,11 +22,10 @@ QByteArray encode(const QString &text) {
 QString decode(const char *answer) {
     if (answer == nullptr)
         throw CoreLibraryError("the core answered with a null pointer");
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(QByteArrayView(answer, qsizetype(std::strlen(answer))));
-    if (decoder.hasError())
+    std::optional<QString> text = strictUtf8(QByteArrayView(answer, qsizetype(std::strlen(answer))));
+    if (!text)
         throw CoreLibraryError("the core's answer is not valid UTF-8");
-    return text;
+    return *std::move(text);
 }
 
 unsigned char flag(bool value) { return value ? 1 : 0; }
