@@ -10,7 +10,7 @@
 TEST(Validators, IsPort) {
     for (const char *good : {"1", "80", "8080", "65535", "10000"})
         EXPECT_TRUE(isPort(QString::fromLatin1(good))) << good;
-    for (const char *bad : {"0", "65536", "080", "+80", "", " 80", "80 ", "-1", "99999", "8o"})
+    for (const char *bad : {"0", "65536", "080", "+80", "", " 80", "80 ", "80\n", "-1", "99999", "8o"})
         EXPECT_FALSE(isPort(QString::fromLatin1(bad))) << bad;
 }
 
@@ -71,9 +71,12 @@ TEST(Formatters, TextDirection) {
     EXPECT_EQ(inputTextDirection(QStringLiteral("abc")), Qt::LeftToRight);
 }
 
-TEST(UriUtilsTest, AnAddressThePlatformCannotOpenIsRefusedAndLogged) {
+TEST(UriUtilsTest, AnAddressThePlatformCannotOpenIsRefusedAndLoggedWithoutItsQuery) {
     ScopedLogCapture logs;
     EXPECT_FALSE(UriUtils::tryLaunch(QUrl(QStringLiteral("no scheme here"))));
+    EXPECT_FALSE(UriUtils::tryLaunch(QUrl(QStringLiteral("pay.example.com/order?token=s3cret#x"))));
     EXPECT_EQ(logs->messages(QStringLiteral("UriUtils")),
-              (QStringList{QStringLiteral("launching [no scheme here]"), QStringLiteral("can't launch [no scheme here]")}));
+              (QStringList{QStringLiteral("launching [no scheme here]"), QStringLiteral("can't launch [no scheme here]"),
+                           QStringLiteral("launching [pay.example.com/order]"),
+                           QStringLiteral("can't launch [pay.example.com/order]")}));
 }

@@ -4,7 +4,8 @@
 #include <exception>
 
 bool UriUtils::tryLaunch(const QUrl &uri) {
-    const QString text = uri.toString();
+    // Payment and sign-in links carry tokens in their query: logged without it.
+    const QString text = uri.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
     try {
         log().debug(QStringLiteral("launching [%1]").arg(text));
         // The platform can open only a well-formed address with a scheme.

@@ -2,9 +2,10 @@
 
 #include <QRegularExpression>
 
+// The patterns end in \z, not $: $ also matches before a final line feed ("80\n" would pass).
 bool isPort(const QString &text) {
     static const QRegularExpression port(QStringLiteral(
-        "^([1-9][0-9]{0,3}|[1-5][0-9]{4}|6[0-4][0-9]{3}|65[0-4][0-9]{2}|655[0-2][0-9]|6553[0-5])$"));
+        "^([1-9][0-9]{0,3}|[1-5][0-9]{4}|6[0-4][0-9]{3}|65[0-4][0-9]{2}|655[0-2][0-9]|6553[0-5])\\z"));
     return port.match(text).hasMatch();
 }
 
@@ -21,6 +22,6 @@ bool isUrl(const QString &text) {
         "(?:\\.(?:[1-9]\\d?|1\\d\\d|2[0-4]\\d|25[0-4]))"
         "|(?:(?:[a-z0-9\\x{00a1}-\\x{ffff}][a-z0-9\\x{00a1}-\\x{ffff}_-]{0,62})?[a-z0-9\\x{00a1}-\\x{ffff}]\\.)+"
         "(?:[a-z\\x{00a1}-\\x{ffff}]{2,}\\.?))"
-        "(?::\\d{2,5})?(?:[/?#]\\S*)?$"));
+        "(?::\\d{2,5})?(?:[/?#]\\S*)?\\z"));
     return url.match(text.trimmed().toLower()).hasMatch();
 }
