@@ -50,6 +50,18 @@ protected:
         ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
         view.show();
     }
+    void loadEmptyRoot() {
+        auto *root = new QQmlComponent(view.engine());  // the view takes it over
+        root->setData("import QtQuick\nItem { anchors.fill: parent }", QUrl());
+        view.setContent(QUrl(), root, root->create());
+        view.show();
+    }
+    QObject *dialogPopup() {
+        for (QObject *o : view.contentItem()->children())
+            if (o->metaObject()->indexOfMethod("accept()") >= 0)
+                return o;
+        return nullptr;
+    }
     QList<QQuickItem *> toastTitles() {
         QList<QQuickItem *> titles;
         // Repeater delegates are visual children, not object children: walk the item tree.
@@ -104,11 +116,7 @@ TEST(CustomAlertDialog, FromErrorPair) {
 }
 
 TEST_F(WidgetViewTest, AlertDialogShowsThePairAndCompletesWhenClosed) {
-    auto *root = new QQmlComponent(view.engine());  // the view takes it over
-    root->setData("import QtQuick\nItem { anchors.fill: parent }", QUrl());
-    view.setContent(QUrl(), root, root->create());
-    view.show();
-
+    loadEmptyRoot();
     bool done = false;
     // A named lambda: the coroutine keeps using its captures after the first suspension.
     // The dialog is a named value: GCC 12 mishandles temporaries inside a co_await expression.
@@ -125,15 +133,28 @@ TEST_F(WidgetViewTest, AlertDialogShowsThePairAndCompletesWhenClosed) {
     }));
     EXPECT_EQ(message->property("text").toString(), "Connection Timeout");
     EXPECT_EQ(message->property("width").toInt(), 468);
-    QObject *popup = nullptr;
-    for (QObject *o : view.contentItem()->children())
-        if (o->metaObject()->indexOfMethod("accept()") >= 0)
-            popup = o;
+    QObject *popup = dialogPopup();
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->property("title").toString(), "Failed to Add Profile");
     EXPECT_FALSE(done);
     QMetaObject::invokeMethod(popup, "accept");
     EXPECT_TRUE(waitUntil([&] { return done; }));
+    QCoro::waitFor(std::move(shown));
+}
+
+TEST_F(WidgetViewTest, AlertDialogThatGoesWithoutClosingStillCompletes) {
+    loadEmptyRoot();
+    bool done = false;
+    auto body = [&]() -> QCoro::Task<void> {
+        const CustomAlertDialog alert{std::nullopt, "Connection Timeout"};
+        co_await alert.show(view.rootObject());
+        done = true;
+    };
+    auto shown = body();
+    QObject *popup = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (popup = dialogPopup()) != nullptr; }));
+    delete popup;  // as when its window is destroyed
+    ASSERT_TRUE(waitUntil([&] { return done; }));
     QCoro::waitFor(std::move(shown));
 }
 

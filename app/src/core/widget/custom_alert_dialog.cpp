@@ -31,11 +31,14 @@ QCoro::Task<void> CustomAlertDialog::show(QQuickItem *context) const {
         throw std::runtime_error(component.errorString().toStdString());
     QQmlEngine::setObjectOwnership(dialog, QQmlEngine::CppOwnership);
     dialog->setParent(context->window()->contentItem());
-    // The coroutine resumes inside the relay's signal: the relay must outlive that call.
-    auto *relay = new custom_alert_dialog_detail::ClosedRelay(dialog);
-    QObject::connect(dialog, SIGNAL(closed()), relay, SIGNAL(closed()));
+    // Not the dialog's child: a dialog that goes without closing (its window destroyed) must
+    // still end the wait. The coroutine resumes inside the relay's signal, so it is deleted later.
+    auto *relay = new custom_alert_dialog_detail::ClosedRelay();
+    QObject::connect(dialog, SIGNAL(closed()), relay, SLOT(end()));
+    QObject::connect(dialog, &QObject::destroyed, relay, &custom_alert_dialog_detail::ClosedRelay::end);
     QMetaObject::invokeMethod(dialog, "open");
     co_await qCoro(relay, &custom_alert_dialog_detail::ClosedRelay::closed);
+    relay->deleteLater();
     if (dialog)
         dialog->deleteLater();
 }
