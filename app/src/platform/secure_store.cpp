@@ -36,7 +36,8 @@ QCoro::Task<Result<void, QString>> KeychainSecureStore::write(QString key, QStri
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setTextData(value);
-    if (co_await finish(job) != QKeychain::NoError)
+    const QKeychain::Error error = co_await finish(job);
+    if (error != QKeychain::NoError)
         co_return failure(job->errorString());
     co_return {};
 }

@@ -14,7 +14,7 @@ namespace ExceptionHandler {
 template <class F>
 using Mapper = std::function<F(const ErrorObject &error, const std::optional<QString> &stackTrace)>;
 
-// Runs `run` (which yields a failure or a value) each time the returned task is awaited.
+// Runs `run` (which yields a failure or a value) as the returned task runs.
 template <class T, class F>
 QCoro::Task<Result<T, F>> exceptionHandler(std::function<QCoro::Task<Result<T, F>>()> run, Mapper<F> mapper) {
     std::optional<ErrorObject> caught;
