@@ -1,5 +1,7 @@
 #include "core/failure/failure.h"
 
+#include "core/utils/value_text.h"
+
 #include <exception>
 
 ErrorObject::ErrorObject(const Failure &failure) : m_value(failure.clone()) {}
@@ -49,8 +51,8 @@ QList<QPair<QString, QString>> UnexpectedFailure::fields() const {
 }
 
 QString failure_detail::textForm(const char *family, const char *caseName, const QList<QPair<QString, QString>> &fields) {
-    QStringList parts;
+    FieldsText text(QStringLiteral("%1.%2").arg(QLatin1String(family), QLatin1String(caseName)));
     for (const auto &[name, value] : fields)
-        parts << name + QStringLiteral(": ") + value;
-    return QStringLiteral("%1.%2(%3)").arg(QLatin1String(family), QLatin1String(caseName), parts.join(QStringLiteral(", ")));
+        text.add(name, value);
+    return text.text();
 }

@@ -1,5 +1,7 @@
 #include "core/model/optional_range.h"
 
+#include "core/utils/value_text.h"
+
 #include <QHashFunctions>
 #include <QStringList>
 #include <limits>
@@ -54,7 +56,7 @@ OptionalRange OptionalRange::parse(const QString &text, bool allowEmpty) {
 }
 
 QString OptionalRange::toString() const {
-    return QStringLiteral("OptionalRange(min: %1, max: %2)").arg(boundText(m_min), boundText(m_max));
+    return FieldsText(QStringLiteral("OptionalRange")).add("min", boundText(m_min)).add("max", boundText(m_max)).text();
 }
 
 size_t qHash(const OptionalRange &range, size_t seed) {

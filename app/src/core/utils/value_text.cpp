@@ -26,8 +26,8 @@ QString durationText(std::chrono::microseconds duration) {
         .arg(fraction, 6, 10, QLatin1Char('0'));
 }
 
-FieldsText &FieldsText::add(const char *name, const QString &value) {
-    m_fields << QString::fromLatin1(name) + QStringLiteral(": ") + value;
+FieldsText &FieldsText::add(const QString &name, const QString &value) {
+    m_fields << name + QStringLiteral(": ") + value;
     return *this;
 }
 

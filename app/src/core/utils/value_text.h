@@ -22,7 +22,8 @@ class FieldsText {
 public:
     explicit FieldsText(QString type) : m_type(std::move(type)) {}
 
-    FieldsText &add(const char *name, const QString &value);
+    FieldsText &add(const QString &name, const QString &value);
+    FieldsText &add(const char *name, const QString &value) { return add(QString::fromLatin1(name), value); }
     FieldsText &add(const char *name, bool value) { return add(name, value ? QStringLiteral("true") : QStringLiteral("false")); }
     FieldsText &add(const char *name, qint64 value) { return add(name, QString::number(value)); }
     FieldsText &add(const char *name, int value) { return add(name, QString::number(value)); }
