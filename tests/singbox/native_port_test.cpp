@@ -1,4 +1,4 @@
-#include "singbox/event_stream.h"
+#include "core/utils/event_stream.h"
 #include "singbox/ffi/native_port.h"
 #include "support/async.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/directories/app_directories.h"
 #include "singbox/core_command.h"
-#include "singbox/event_stream.h"
+#include "core/utils/event_stream.h"
 #include "singbox/model/singbox_config_option.h"
 #include "singbox/model/singbox_outbound_group.h"
 #include "singbox/model/singbox_stats.h"

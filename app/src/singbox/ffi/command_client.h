@@ -7,7 +7,7 @@
 // told) when its last stream, having had listeners, loses its last listener.
 
 #include "core/logger/logger.h"
-#include "singbox/event_stream.h"
+#include "core/utils/event_stream.h"
 #include "singbox/ffi/native_port.h"
 
 #include <QByteArray>

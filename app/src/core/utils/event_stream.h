@@ -87,6 +87,30 @@ public:
     void add(const T &value) const { m_state->deliver(Event{value}); }
     void addError(const QString &error) const { m_state->deliver(Event{Error{error}}); }
 
+private:
+    struct State;
+
+public:
+    // A producer's handle that does not keep the stream alive (for producers the stream's
+    // own hooks hold, which would otherwise keep each other alive).
+    class WeakProducer {
+    public:
+        void add(const T &value) const {
+            if (auto s = m_state.lock())
+                s->deliver(Event{value});
+        }
+        void addError(const QString &error) const {
+            if (auto s = m_state.lock())
+                s->deliver(Event{Error{error}});
+        }
+
+    private:
+        friend class EventStream;
+        explicit WeakProducer(std::weak_ptr<typename EventStream::State> state) : m_state(std::move(state)) {}
+        std::weak_ptr<typename EventStream::State> m_state;
+    };
+    WeakProducer weakProducer() const { return WeakProducer(m_state); }
+
     int listenerCount() const { return int(m_state->listeners.size()); }
     bool sameAs(const EventStream &other) const { return m_state == other.m_state; }
 
