@@ -34,7 +34,7 @@ TEST(MainView, LoadsAndHidesOnCloseShortcut) {
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     view.requestActivate();
-    QTest::qWaitForWindowActive(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     EXPECT_TRUE(frame.visible);
     QTest::keyClick(&view, Qt::Key_W, Qt::ControlModifier);
     EXPECT_TRUE(waitUntil([&] { return !frame.visible; }, 2000));
