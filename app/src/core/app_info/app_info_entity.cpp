@@ -1,5 +1,7 @@
 #include "core/app_info/app_info_entity.h"
 
+#include "core/utils/value_text.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QSysInfo>
@@ -19,10 +21,15 @@ QString AppInfoEntity::format() const {
 }
 
 QString AppInfoEntity::toString() const {
-    return QStringLiteral("AppInfoEntity(name: %1, version: %2, buildNumber: %3, release: %4, operatingSystem: %5, "
-                          "operatingSystemVersion: %6, environment: %7)")
-        .arg(name, version, buildNumber, textForm(release), operatingSystem, operatingSystemVersion,
-             textForm(environment));
+    return FieldsText(QStringLiteral("AppInfoEntity"))
+        .add("name", name)
+        .add("version", version)
+        .add("buildNumber", buildNumber)
+        .add("release", textForm(release))
+        .add("operatingSystem", operatingSystem)
+        .add("operatingSystemVersion", operatingSystemVersion)
+        .add("environment", textForm(environment))
+        .text();
 }
 
 AppInfoEntity AppInfoEntity::current(Environment environment) {

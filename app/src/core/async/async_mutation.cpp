@@ -1,5 +1,7 @@
 #include "core/async/async_mutation.h"
 
+#include "core/utils/value_text.h"
+
 #include <QPointer>
 #include <QTimer>
 
@@ -7,7 +9,8 @@ QString AsyncMutation::toString() const {
     switch (kind) {
     case Kind::Idle: return QStringLiteral("AsyncMutation.idle()");
     case Kind::InProgress: return QStringLiteral("AsyncMutation.inProgress()");
-    case Kind::Fail: return QStringLiteral("AsyncMutation.fail(error: %1, stackTrace: %2)").arg(error, stackTrace);
+    case Kind::Fail:
+        return FieldsText(QStringLiteral("AsyncMutation.fail")).add("error", error).add("stackTrace", stackTrace).text();
     case Kind::Success: return QStringLiteral("AsyncMutation.success()");
     }
     return {};

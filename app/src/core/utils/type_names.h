@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 
 // Language-neutral names of value kinds, used in log lines ("bool", "int", "String", ...).
 // Every log text that names a type takes it from here.
@@ -15,5 +16,6 @@ QString typeName() {
     else if constexpr (std::is_floating_point_v<T>) return QStringLiteral("double");
     else if constexpr (std::is_same_v<T, QString>) return QStringLiteral("String");
     else if constexpr (std::is_same_v<T, QStringList>) return QStringLiteral("List<String>");
+    else if constexpr (std::is_same_v<T, std::chrono::microseconds>) return QStringLiteral("Duration");
     else return TypeNameOf<T>::name();
 }

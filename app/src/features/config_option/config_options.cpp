@@ -1,6 +1,7 @@
 #include "features/config_option/config_options.h"
 
 #include "core/utils/format_error.h"
+#include "core/utils/interval_converter.h"
 #include "core/utils/validators.h"
 #include "platform/secure_store.h"
 
@@ -98,10 +99,9 @@ ConfigOptions::ConfigOptions(PreferencesStore *s, SecureStore &secrets, QObject 
       strictRoute(plain(s, "strict-route", true)),
       connectionTestUrl(text(s, "connection-test-url", kDefaultConnectionTestUrl,
                              [](const QString &value) { return notBlank(value) && isUrl(value); })),
-      urlTestInterval(PreferencesEntry<microseconds, qint64>(
-          s, QStringLiteral("url-test-interval"), seconds(600),
-          [](const qint64 &whole) { return microseconds(seconds(whole)); },
-          [](const microseconds &interval) { return qint64(std::chrono::duration_cast<seconds>(interval).count()); })),
+      urlTestInterval(PreferencesEntry<microseconds, qint64>(s, QStringLiteral("url-test-interval"), seconds(600),
+                                                             &IntervalInSecondsConverter::fromSeconds,
+                                                             &IntervalInSecondsConverter::toSeconds)),
       enableClashApi(plain(s, "enable-clash-api", true)),
       clashApiPort(port(s, "clash-api-port", 6756)),
       bypassLan(plain(s, "bypass-lan", false)),

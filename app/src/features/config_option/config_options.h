@@ -16,16 +16,6 @@
 class AppContainer;
 class SecureStore;
 
-template <>
-struct TypeNameOf<std::chrono::microseconds> {
-    static QString name() { return QStringLiteral("Duration"); }
-};
-
-namespace singbox {
-// Lets generic code (a preference's view value) find the name of the core's log level.
-using ::memberName;
-}  // namespace singbox
-
 class ConfigOptions : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/failure/failure.h"
+#include "core/localization/translations.h"
 #include "core/utils/result.h"
 
 #include <QString>
@@ -12,11 +14,20 @@ struct LogPathResolver {
     QString coreFile() const { return workingDir + QStringLiteral("/box.log"); }
 };
 
-struct LogFailure {
-    std::optional<QString> error;
-    QString stackTrace;
-    QString toString() const;
-    bool operator==(const LogFailure &) const = default;
+struct LogUnexpectedFailure : UnexpectedFailure {
+    static constexpr const char *caseName = "unexpected";
+    using UnexpectedFailure::UnexpectedFailure;
+    bool operator==(const LogUnexpectedFailure &) const = default;
+};
+
+// Failures of the log files; never shown to the user.
+class LogFailure : public FailureFamily<LogFailure, LogUnexpectedFailure> {
+public:
+    static constexpr const char *name = "LogFailure";
+    using FailureFamily::FailureFamily;
+    PresentationPair present(const Translations &t) const override {
+        return {t.text(QT_TRID_NOOP("failure.unexpected")), std::nullopt};
+    }
 };
 
 class LogRepository {

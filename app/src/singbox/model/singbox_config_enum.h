@@ -79,6 +79,12 @@ QString memberName(E value) {
     return {};
 }
 
+namespace singbox {
+// Generic code (a preference holder's view value) finds the log level's name by argument-
+// dependent lookup, which searches only this namespace.
+using ::memberName;
+}  // namespace singbox
+
 // "system-proxy"; the member name for enumerations without keys.
 template <TabledEnum E>
 QString enumKey(E value) {
