@@ -1,3 +1,4 @@
+#include "core/preferences/auto_dispose_preference.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/preferences_entry.h"
 #include "core/preferences/preferences_store.h"
@@ -113,4 +114,18 @@ TEST_F(PreferencesTest, FailedWriteLeavesStateAndMemory) {
 TEST_F(PreferencesTest, DebugModeDefaultFollowsEnvironment) {
     EXPECT_TRUE(Preferences(store.get(), Environment::dev).debugMode().value());
     EXPECT_FALSE(Preferences(store.get(), Environment::prod).debugMode().value());
+}
+
+TEST_F(PreferencesTest, AutoDisposedHolderReadsAfreshOnItsNextUse) {
+    AppContainer container;
+    registerAutoDisposePreference(container, store.get(), "disable_experimental_feature_notice", false);
+    {
+        auto lease = container.lease("disable_experimental_feature_notice");
+        EXPECT_FALSE(lease.as<PreferenceHolder>()->variantValue().toBool());
+        store->set("disable_experimental_feature_notice", true);  // another path writes
+        EXPECT_FALSE(lease.as<PreferenceHolder>()->variantValue().toBool());  // not seen while it lives
+    }
+    EXPECT_EQ(container.peek("disable_experimental_feature_notice"), nullptr);
+    auto again = container.lease("disable_experimental_feature_notice");
+    EXPECT_TRUE(again.as<PreferenceHolder>()->variantValue().toBool());
 }
