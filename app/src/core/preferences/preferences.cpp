@@ -1,5 +1,7 @@
 #include "core/preferences/preferences.h"
 
+#include "core/utils/format_error.h"
+
 Preferences::Preferences(PreferencesStore *store, Environment environment, QObject *parent)
     : QObject(parent), m_store(store), m_environment(environment) {}
 
@@ -30,7 +32,7 @@ PreferencesNotifier<Region, QString> &Preferences::region() {
             [](const QString &name) {
                 if (auto r = regionByName(name))
                     return *r;
-                throw std::invalid_argument(("Invalid argument(s): " + name + " is not one of the supported values: cn, other").toStdString());
+                throw FormatError::unsupported(name, {memberName(Region::cn), memberName(Region::other)});
             },
             [](const Region &r) { return memberName(r); }));
     }

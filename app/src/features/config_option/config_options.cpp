@@ -18,9 +18,7 @@ template <TabledEnum E>
     QStringList texts;
     for (E value : accepted)
         texts << textOf(value);
-    throw FormatError(QStringLiteral("Invalid argument(s): %1 is not one of the supported values: %2")
-                          .arg(text, texts.join(QStringLiteral(", ")))
-                          .toStdString());
+    throw FormatError::unsupported(text, texts);
 }
 
 // An enumeration stored as its member's key; reading accepts the keys of `readable` only.
