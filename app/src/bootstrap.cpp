@@ -12,7 +12,9 @@
 #include "singbox/singbox_service.h"
 #include "step_runner.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 
 Bootstrap::Bootstrap(AppContainer &container, Options options)
     : m_container(container), m_options(std::move(options)) {}
@@ -25,6 +27,16 @@ void Bootstrap::onWindowReady(WindowFrame *frame, bool silentStart) {
     frame->center();
     if (!silentStart)
         frame->show();
+}
+
+void Bootstrap::reportStartFailure(const QString &label, const QString &error) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Varcel"),
+                    label.isEmpty() ? QStringLiteral("Varcel could not start.")
+                                    : QStringLiteral("Varcel could not start: step \"%1\" failed.").arg(label));
+    box.setInformativeText(error);
+    box.exec();
+    // An exit asked for before the host's loop runs would be lost: queue it for the loop.
+    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<void> Bootstrap::lazyBootstrap() {

@@ -32,6 +32,11 @@ public:
     // shows it; runs once the first frame after start-up has been drawn.
     static void onWindowReady(WindowFrame *frame, bool silentStart);
 
+    // A failed start is shown, not left running invisibly: a dialog names the step (when
+    // there is one) and the error; once it is closed the process ends with status 1, also
+    // when start-up failed before the host entered its event loop.
+    static void reportStartFailure(const QString &label, const QString &error);
+
 private:
     AppContainer &m_container;
     Options m_options;

@@ -8,7 +8,6 @@
 #include "step_runner.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <exception>
@@ -37,6 +36,8 @@ void mountRootView(AppContainer &container) {
     auto *view = qobject_cast<QQuickView *>(Platform::windowFrame()->quickWindow());
     if (!view)
         return;
+    // Each warning reaches the log once: here, not again through Qt's message handler.
+    view->engine()->setOutputWarningsToStandardError(false);
     QObject::connect(view->engine(), &QQmlEngine::warnings, view, [](const QList<QQmlError> &warnings) {
         for (const auto &w : warnings)
             Logger::logUiError(QStringLiteral("QML"), w.toString());
@@ -45,16 +46,6 @@ void mountRootView(AppContainer &container) {
     // The texts of the chosen language are in place before the first view reads them.
     container.get<TranslationsProvider>().attachEngine(view->engine());
     view->setSource(kRootView);
-}
-
-// A failed start is shown, not left running invisibly: name the step and the error, then exit.
-void reportFatal(const QString &label, const QString &error) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Varcel"),
-                    label.isEmpty() ? QStringLiteral("Varcel could not start.")
-                                    : QStringLiteral("Varcel could not start: step \"%1\" failed.").arg(label));
-    box.setInformativeText(error);
-    box.exec();
-    QCoreApplication::exit(1);
 }
 
 QCoro::Task<void> run(AppContainer *container) {
@@ -76,7 +67,7 @@ QCoro::Task<void> run(AppContainer *container) {
         error = QString::fromUtf8(e.what());
     }
     Logger::logPlatformError(error);
-    reportFatal(label, error);
+    Bootstrap::reportStartFailure(label, error);
 }
 
 }  // namespace
@@ -90,7 +81,7 @@ void varcelMain() {
     container->provideInstance(std::make_unique<EnvironmentValue>(EnvironmentValue{Environment::dev}));
     if (!Platform::windowFrame()) {
         Logger::logPlatformError(QStringLiteral("the host registered no main window"));
-        reportFatal(QString(), QStringLiteral("the host registered no main window"));
+        Bootstrap::reportStartFailure(QString(), QStringLiteral("the host registered no main window"));
         return;
     }
     run(container);

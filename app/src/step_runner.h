@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/task_outcome.h"
 #include "core/logger/logger.h"
 
 #include <QCoroSignal>
@@ -27,34 +28,7 @@ public:
     QString label;
 };
 
-class StepDoneSignal : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void done();
-};
-
 namespace detail {
-template <class T>
-struct Race {
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool finished = false;
-    StepDoneSignal signal;
-};
-
-// Holds the action itself too: a lambda coroutine's captures live in the lambda object, which
-// must outlive the task when the task runs on after a time-out.
-template <class T>
-QCoro::Task<void> runInto(std::shared_ptr<std::function<QCoro::Task<T>()>> action, std::shared_ptr<Race<T>> race) {
-    try {
-        race->value.emplace(co_await (*action)());
-    } catch (...) {
-        race->error = std::current_exception();
-    }
-    race->finished = true;
-    Q_EMIT race->signal.done();
-}
-
 inline QString describe(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
@@ -69,12 +43,12 @@ inline QString describe(std::exception_ptr error) {
 // Waits for a task at most `timeout`; the task itself keeps running after a time-out.
 template <class T>
 QCoro::Task<T> awaitWithTimeout(std::function<QCoro::Task<T>()> action, std::chrono::milliseconds timeout) {
-    auto race = std::make_shared<detail::Race<T>>();
+    auto race = std::make_shared<TaskOutcome<T>>();
     // Runs on, detached, if the time runs out.
-    detail::runInto(std::make_shared<std::function<QCoro::Task<T>()>>(std::move(action)), race);
-    if (!race->finished)
-        co_await qCoro(&race->signal, &StepDoneSignal::done, timeout);
-    if (!race->finished)
+    collectOutcome<T>(std::move(action), race);
+    if (!race->done)
+        co_await qCoro(&race->signal, &TaskDoneSignal::done, timeout);
+    if (!race->done)
         throw StepTimeoutError(timeout);
     if (race->error)
         std::rethrow_exception(race->error);

@@ -10,7 +10,10 @@
 #include "support/fake_window_frame.h"
 #include "support/log_capture.h"
 
+#include <QApplication>
 #include <QCoroTimer>
+#include <QTimer>
+#include <QWidget>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -161,4 +164,22 @@ TEST(WindowNotifier, CloseButtonHidesAndQuitDestroys) {
     notifier.quit();
     EXPECT_TRUE(aborted);
     EXPECT_TRUE(frame.destroyed);
+}
+
+// Start-up can fail before the host runs its loop: once the dialog is closed the loop that
+// comes next still ends, with status 1.
+TEST(StartFailure, EndsTheProcessWithStatusOneAfterTheDialog) {
+    QTimer closeDialog;
+    QObject::connect(&closeDialog, &QTimer::timeout, [] {
+        if (QWidget *dialog = QApplication::activeModalWidget())
+            dialog->close();
+    });
+    closeDialog.start(20);
+    Bootstrap::reportStartFailure(QStringLiteral("preferences"), QStringLiteral("Is a directory"));
+    closeDialog.stop();
+    QTimer notEnded;  // fail rather than hang
+    notEnded.setSingleShot(true);
+    QObject::connect(&notEnded, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    notEnded.start(3000);
+    EXPECT_EQ(QCoreApplication::exec(), 1);
 }

@@ -1,5 +1,7 @@
+#include "core/logger/logger_controller.h"
 #include "features/log/log_repository.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -41,4 +43,29 @@ TEST(LogRepository, AFolderThatCannotBeMadeIsAnUnexpectedFailure) {
     EXPECT_TRUE(result.error().isUnexpected());
     EXPECT_TRUE(result.error().toString().startsWith("LogFailure.unexpected(error: cannot create directory "));
     EXPECT_TRUE(result.error().toString().endsWith(", stackTrace: null)"));
+}
+
+TEST(LogRepository, LogFilesAreTheOwnersOnlyAndAnAppLogThatCannotBeOpenedFails) {
+    struct ResetLogger {
+        ~ResetLogger() { LoggerController::resetForTesting(); }
+    } reset;
+    QTemporaryDir dir;
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    LogRepository repository(LogPathResolver{dir.path()});
+    write(repository.paths().coreFile(), "left by an older run");
+    QFile::setPermissions(repository.paths().coreFile(), ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    LoggerController::init(repository.paths().appFile());
+    ASSERT_TRUE(repository.init());
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_FALSE(QFile::permissions(repository.paths().coreFile()) & others);
+    EXPECT_FALSE(QFile::permissions(repository.paths().appFile()) & others);
+
+    // app.log taken by a folder: the step fails, naming the file.
+    QTemporaryDir other;
+    QDir(other.path()).mkdir("app.log");
+    LogRepository blocked(LogPathResolver{other.path()});
+    LoggerController::init(blocked.paths().appFile());
+    const auto result = blocked.init();
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().toString().contains("cannot open " + blocked.paths().appFile()));
 }

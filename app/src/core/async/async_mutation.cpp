@@ -1,5 +1,7 @@
 #include "core/async/async_mutation.h"
 
+#include "core/failure/error_presenter.h"
+#include "core/localization/app_locale.h"
 #include "core/utils/value_text.h"
 
 #include <QPointer>
@@ -16,8 +18,17 @@ QString AsyncMutation::toString() const {
     return {};
 }
 
-MutationTracker::MutationTracker(FailureCallback onFailure, SuccessCallback onSuccess, QObject *parent)
-    : QObject(parent), m_onFailure(std::move(onFailure)), m_onSuccess(std::move(onSuccess)) {}
+MutationTracker::MutationTracker(const Translations *translations, FailureCallback onFailure,
+                                 SuccessCallback onSuccess, QObject *parent)
+    : QObject(parent), m_translations(translations), m_onFailure(std::move(onFailure)),
+      m_onSuccess(std::move(onSuccess)) {}
+
+const Translations &MutationTracker::translations() const {
+    if (m_translations)
+        return *m_translations;
+    static const Translations english = Translations::build(AppLocale::en);
+    return english;
+}
 
 QString MutationTracker::stateName() const {
     switch (m_state.kind) {
@@ -29,7 +40,7 @@ QString MutationTracker::stateName() const {
     return {};
 }
 
-void MutationTracker::setFuture(QCoro::Task<void> action) {
+void MutationTracker::start(QCoro::Task<std::optional<ErrorObject>> action) {
     const quint64 generation = ++m_generation;
     m_state = AsyncMutation::inProgress();
     Q_EMIT stateChanged();
@@ -44,18 +55,31 @@ MutationTracker::FailureCallback MutationTracker::setOnFailure(FailureCallback c
     return m_onFailure;
 }
 
-QCoro::Task<void> MutationTracker::run(QCoro::Task<void> action, quint64 generation) {
+void MutationTracker::setOnSuccess(SuccessCallback callback) {
+    m_onSuccess = std::move(callback);
+    if (m_state.kind == AsyncMutation::Kind::Success)
+        scheduleCallback();
+}
+
+QCoro::Task<void> MutationTracker::run(QCoro::Task<std::optional<ErrorObject>> action, quint64 generation) {
     QPointer<MutationTracker> self(this);
-    AsyncMutation outcome = AsyncMutation::success();
+    std::optional<ErrorObject> error;
     try {
-        co_await std::move(action);
-    } catch (const std::exception &e) {
-        outcome = AsyncMutation::fail(QString::fromUtf8(e.what()), QString());
+        error = co_await std::move(action);
     } catch (...) {
-        outcome = AsyncMutation::fail(QStringLiteral("unknown error"), QString());
+        error = ErrorObject::fromCurrentException();
     }
-    if (self)
-        self->settle(std::move(outcome), generation);
+    if (!self)
+        co_return;
+    if (!error) {
+        self->settle(AsyncMutation::success(), generation);
+        co_return;
+    }
+    const PresentationPair presented = ErrorPresenter(self->translations()).errorToPair(*error);
+    QString stackTrace;
+    if (const Failure *f = error->failure(); f && f->asUnexpected() && f->asUnexpected()->stackTrace)
+        stackTrace = *f->asUnexpected()->stackTrace;
+    self->settle(AsyncMutation::fail(error->toString(), stackTrace, presented), generation);
 }
 
 void MutationTracker::settle(AsyncMutation state, quint64 generation) {
@@ -67,14 +91,16 @@ void MutationTracker::settle(AsyncMutation state, quint64 generation) {
 }
 
 void MutationTracker::scheduleCallback() {
-    const quint64 generation = m_generation;
-    QTimer::singleShot(0, this, [this, generation] {
-        if (generation != m_generation)
-            return;
+    // One delivery per turn: it reads the outcome and the callbacks as they are when it runs.
+    if (m_callbackPending)
+        return;
+    m_callbackPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_callbackPending = false;
         if (m_state.kind == AsyncMutation::Kind::Fail) {
             if (m_onFailure)
-                m_onFailure(m_state.error);
-            Q_EMIT failed(m_state.error);
+                m_onFailure(m_state.presented);
+            Q_EMIT failed(errorType(), errorMessage());
         } else if (m_state.kind == AsyncMutation::Kind::Success) {
             if (m_onSuccess)
                 m_onSuccess();

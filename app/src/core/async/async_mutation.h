@@ -1,22 +1,30 @@
 #pragma once
 
+#include "core/failure/failure.h"
+#include "core/localization/translations.h"
+#include "core/utils/result.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <optional>
 
 // The state of one user-triggered action.
 struct AsyncMutation {
     enum class Kind { Idle, InProgress, Fail, Success };
     Kind kind = Kind::Idle;
-    QString error;       // set for Fail
-    QString stackTrace;  // set for Fail
+    QString error;                // the failure's text form; set for Fail
+    QString stackTrace;           // set for Fail
+    PresentationPair presented;   // the failure as the user reads it; set for Fail
 
     static AsyncMutation idle() { return {}; }
-    static AsyncMutation inProgress() { return {Kind::InProgress, {}, {}}; }
-    static AsyncMutation fail(QString error, QString stackTrace) { return {Kind::Fail, std::move(error), std::move(stackTrace)}; }
-    static AsyncMutation success() { return {Kind::Success, {}, {}}; }
+    static AsyncMutation inProgress() { return {Kind::InProgress, {}, {}, {}}; }
+    static AsyncMutation fail(QString error, QString stackTrace, PresentationPair presented = {}) {
+        return {Kind::Fail, std::move(error), std::move(stackTrace), std::move(presented)};
+    }
+    static AsyncMutation success() { return {Kind::Success, {}, {}, {}}; }
 
     QString toString() const;
     bool operator==(const AsyncMutation &) const = default;
@@ -24,42 +32,64 @@ struct AsyncMutation {
 
 // Tracks one action for a view: its state, and a callback run once per outcome after the
 // current frame (never while the view is being built). A new action replaces the old one;
-// the outcome of a replaced action is ignored.
+// the outcome of a replaced action is ignored. Replacing a callback while the state is a
+// failure hands that failure once to the new callback; however often callbacks and outcomes
+// change within one turn, each callback runs at most once for it.
 class MutationTracker : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("handed out by a state holder")
     Q_PROPERTY(QString state READ stateName NOTIFY stateChanged)
     Q_PROPERTY(bool inProgress READ inProgress NOTIFY stateChanged)
-    Q_PROPERTY(QString error READ error NOTIFY stateChanged)
+    Q_PROPERTY(QString errorType READ errorType NOTIFY stateChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
 public:
-    using FailureCallback = std::function<void(const QString &error)>;
+    using FailureCallback = std::function<void(const PresentationPair &presented)>;
     using SuccessCallback = std::function<void()>;
 
-    explicit MutationTracker(FailureCallback onFailure = {}, SuccessCallback onSuccess = {}, QObject *parent = nullptr);
+    // Failures are presented in the language of `translations` (English when none is given).
+    explicit MutationTracker(const Translations *translations = nullptr, FailureCallback onFailure = {},
+                             SuccessCallback onSuccess = {}, QObject *parent = nullptr);
 
-    // Starts tracking; an action that throws counts as failed with the exception's text.
-    void setFuture(QCoro::Task<void> action);
+    // Starts tracking an action of any failure family; a failure it throws instead of
+    // answering counts as its failure too.
+    template <class F>
+    void setFuture(QCoro::Task<Result<void, F>> action) {
+        start(outcomeOf(std::move(action)));
+    }
     FailureCallback setOnFailure(FailureCallback callback);
-    void setOnSuccess(SuccessCallback callback) { m_onSuccess = std::move(callback); }
+    void setOnSuccess(SuccessCallback callback);
 
     const AsyncMutation &state() const { return m_state; }
     QString stateName() const;
     bool inProgress() const { return m_state.kind == AsyncMutation::Kind::InProgress; }
-    QString error() const { return m_state.error; }
+    QString errorType() const { return m_state.presented.type; }
+    QString errorMessage() const { return m_state.presented.message.value_or(QString()); }
 
 Q_SIGNALS:
     void stateChanged();
-    void failed(const QString &error);
+    void failed(const QString &errorType, const QString &errorMessage);
     void succeeded();
 
 private:
-    QCoro::Task<void> run(QCoro::Task<void> action, quint64 generation);
+    template <class F>
+    static QCoro::Task<std::optional<ErrorObject>> outcomeOf(QCoro::Task<Result<void, F>> action) {
+        auto result = co_await std::move(action);
+        if (result)
+            co_return std::nullopt;
+        co_return ErrorObject(result.error());
+    }
+
+    void start(QCoro::Task<std::optional<ErrorObject>> action);
+    QCoro::Task<void> run(QCoro::Task<std::optional<ErrorObject>> action, quint64 generation);
     void settle(AsyncMutation state, quint64 generation);
     void scheduleCallback();
+    const Translations &translations() const;
 
+    const Translations *m_translations;
     AsyncMutation m_state;
     FailureCallback m_onFailure;
     SuccessCallback m_onSuccess;
     quint64 m_generation = 0;
+    bool m_callbackPending = false;
 };

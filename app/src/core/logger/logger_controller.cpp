@@ -50,14 +50,22 @@ void ConsolePrinter::onLog(const LogRecord &record) {
 
 FileLogPrinter::FileLogPrinter(QString path) : m_path(std::move(path)), m_file(m_path) {}
 
+std::optional<QString> FileLogPrinter::open() {
+    if (m_opened)
+        return m_openError;
+    m_opened = true;
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text, ownerOnly))
+        m_openError = QStringLiteral("cannot open %1: %2").arg(m_path, m_file.errorString());
+    else
+        m_file.setPermissions(ownerOnly);  // also a file left by an older run
+    return m_openError;
+}
+
 void FileLogPrinter::onLog(const LogRecord &record) {
-    if (!m_opened) {
-        m_opened = true;
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-            return;  // a log that cannot be written must not break the caller
-    }
+    open();
     if (!m_file.isOpen())
-        return;
+        return;  // a log that cannot be written must not break the caller; "logs repository" reports it
     m_file.write(LogFormat::fileLines(record).toUtf8() + '\n');
     m_file.flush();
 }
@@ -87,6 +95,16 @@ void LoggerController::init(const QString &appLogPath) {
 void LoggerController::postInit(bool debug) { setMinimumLevel(debug ? LogLevel::All : LogLevel::Info); }
 
 LoggerController *LoggerController::instance() { return g_controller.get(); }
+
+std::optional<QString> LoggerController::openAppLog() {
+    std::lock_guard lock(g_mutex);
+    if (!g_controller)
+        return std::nullopt;  // no file logger (yet): nothing to open
+    for (auto &entry : g_controller->m_printers)
+        if (auto file = std::dynamic_pointer_cast<FileLogPrinter>(entry.second))
+            return file->open();
+    return std::nullopt;
+}
 
 void LoggerController::setMinimumLevel(LogLevel level) { g_minimumLevel = int(level); }
 LogLevel LoggerController::minimumLevel() { return LogLevel(g_minimumLevel.load()); }

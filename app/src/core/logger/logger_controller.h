@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -21,11 +22,14 @@ public:
     void onLog(const LogRecord &record) override;
 };
 
-// Writes "app.log". The file is opened, and emptied, when the first record arrives.
+// Writes "app.log", readable by its owner only. The file is opened, and emptied, when the
+// first record arrives (or open() is called); a file that cannot be opened is not retried.
 class FileLogPrinter : public LogPrinter {
 public:
     explicit FileLogPrinter(QString path);
     void onLog(const LogRecord &record) override;
+    // Opens the file once; answers why it cannot be written, or nothing.
+    std::optional<QString> open();
     void dispose();
     const QString &path() const { return m_path; }
 
@@ -33,6 +37,7 @@ private:
     QString m_path;
     QFile m_file;
     bool m_opened = false;
+    std::optional<QString> m_openError;
 };
 
 // The root printer: the console first, then each named printer in registration order.
@@ -43,6 +48,8 @@ public:
     static void init(const QString &appLogPath);
     static void postInit(bool debug);
     static LoggerController *instance();
+    // Opens "app.log" now if no record has yet; answers why it cannot be written, or nothing.
+    static std::optional<QString> openAppLog();
 
     static void setMinimumLevel(LogLevel level);
     static LogLevel minimumLevel();

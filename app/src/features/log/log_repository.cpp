@@ -1,5 +1,7 @@
 #include "features/log/log_repository.h"
 
+#include "core/logger/logger_controller.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -10,8 +12,14 @@ LogFailure unexpected(const QString &error) { return LogFailure(LogUnexpectedFai
 Result<void, LogFailure> LogRepository::init() {
     if (!QDir().mkpath(m_paths.workingDir))
         return failure(unexpected(QStringLiteral("cannot create directory ") + m_paths.workingDir));
+    // The core appends to box.log; it holds destinations, so only its owner may read it.
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile core(m_paths.coreFile());
-    if (!core.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return failure(unexpected(core.errorString()));
+    if (!core.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly))
+        return failure(unexpected(QStringLiteral("cannot open %1: %2").arg(core.fileName(), core.errorString())));
+    if (!core.setPermissions(ownerOnly))
+        return failure(unexpected(QStringLiteral("cannot restrict %1: %2").arg(core.fileName(), core.errorString())));
+    if (auto error = LoggerController::openAppLog())
+        return failure(unexpected(*error));
     return {};
 }

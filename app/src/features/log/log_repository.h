@@ -34,7 +34,8 @@ class LogRepository {
 public:
     explicit LogRepository(LogPathResolver paths) : m_paths(std::move(paths)) {}
     // Makes the working directory and empties the core's log. "app.log" is emptied by the
-    // file logger itself when it opens it, so the first lines of this run stay in it.
+    // file logger itself when it opens it, so the first lines of this run stay in it; that it
+    // could be opened is checked here. Both files are their owner's only.
     Result<void, LogFailure> init();
     const LogPathResolver &paths() const { return m_paths; }
 
