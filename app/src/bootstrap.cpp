@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QQmlEngine>
 
 Bootstrap::Bootstrap(AppContainer &container, Options options)
     : m_container(container), m_options(std::move(options)) {}
@@ -27,6 +28,15 @@ void Bootstrap::onWindowReady(WindowFrame *frame, bool silentStart) {
     frame->center();
     if (!silentStart)
         frame->show();
+}
+
+void Bootstrap::routeQmlWarnings(QQmlEngine *engine) {
+    // Logged here alone, not again through Qt's message handler.
+    engine->setOutputWarningsToStandardError(false);
+    QObject::connect(engine, &QQmlEngine::warnings, engine, [](const QList<QQmlError> &warnings) {
+        for (const auto &w : warnings)
+            Logger::logUiError(QStringLiteral("QML"), w.toString());
+    });
 }
 
 void Bootstrap::reportStartFailure(const QString &label, const QString &error) {

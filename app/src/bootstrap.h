@@ -29,13 +29,16 @@ public:
     bool silentStart() const { return m_silentStart; }
 
     // Sizes the window to its fixed 860 x 540, centres it and, unless silent start is on,
-    // shows it; runs once the first frame after start-up has been drawn.
+    // shows it; runs once start-up is over, before the window first appears.
     static void onWindowReady(WindowFrame *frame, bool silentStart);
 
     // A failed start is shown, not left running invisibly: a dialog names the step (when
     // there is one) and the error; once it is closed the process ends with status 1, also
     // when start-up failed before the host entered its event loop.
     static void reportStartFailure(const QString &label, const QString &error);
+
+    // The engine's warnings become UI errors of the log, each logged once.
+    static void routeQmlWarnings(QQmlEngine *engine);
 
 private:
     AppContainer &m_container;

@@ -1,5 +1,8 @@
 #include "bootstrap.h"
 #include "core/container/app_container.h"
+#include "core/instance/single_instance.h"
+#include "core/preferences/preferences.h"
+#include "features/window/window_notifier.h"
 #include "core/localization/translations_provider.h"
 #include "core/logger/logger.h"
 #include "platform/platform.h"
@@ -16,6 +19,7 @@ extern void qml_register_types_Varcel();
 
 namespace {
 
+const QByteArray kShowMessage = "show";
 const QUrl kRootView(QStringLiteral("qrc:/qt/qml/Varcel/qml/Main.qml"));
 
 void installErrorHooks() {
@@ -36,12 +40,7 @@ void mountRootView(AppContainer &container) {
     auto *view = qobject_cast<QQuickView *>(Platform::windowFrame()->quickWindow());
     if (!view)
         return;
-    // Each warning reaches the log once: here, not again through Qt's message handler.
-    view->engine()->setOutputWarningsToStandardError(false);
-    QObject::connect(view->engine(), &QQmlEngine::warnings, view, [](const QList<QQmlError> &warnings) {
-        for (const auto &w : warnings)
-            Logger::logUiError(QStringLiteral("QML"), w.toString());
-    });
+    Bootstrap::routeQmlWarnings(view->engine());
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     // The texts of the chosen language are in place before the first view reads them.
     container.get<TranslationsProvider>().attachEngine(view->engine());
@@ -55,10 +54,9 @@ QCoro::Task<void> run(AppContainer *container) {
         co_await bootstrap.lazyBootstrap();
         WindowFrame *frame = Platform::windowFrame();
         const bool silent = bootstrap.silentStart();
-        if (frame->isVisible())
-            frame->onNextFrame([frame, silent] { Bootstrap::onWindowReady(frame, silent); });
-        else
-            Bootstrap::onWindowReady(frame, silent);
+        // Placed before it first appears, so it never shows at its build size or position.
+        Bootstrap::onWindowReady(frame, silent);
+        frame->releaseFirstShow();
         co_return;
     } catch (const StepFailedError &e) {
         label = e.label;
@@ -70,10 +68,34 @@ QCoro::Task<void> run(AppContainer *container) {
     Bootstrap::reportStartFailure(label, error);
 }
 
+// Later starts hand over to this client: its window comes up, unless silent start is on.
+void followLaterStarts(SingleInstance *instance, AppContainer *container) {
+    QObject::connect(instance, &SingleInstance::messageReceived, instance, [container](const QByteArray &message) {
+        if (message != kShowMessage || !container->has<WindowNotifier>() || !container->has<Preferences>())
+            return;  // still starting: start-up shows the window itself
+        if (container->get<Preferences>().silentStart().value())
+            return;
+        container->get<WindowNotifier>().open(true);
+    });
+}
+
 }  // namespace
 
 void varcelMain() {
     installErrorHooks();
+    auto instance = SingleInstance::claim(SingleInstance::defaultBasePath(), kShowMessage);
+    if (instance->role() == SingleInstance::Role::HandedOver) {
+        Logger::bootstrap().info(QStringLiteral("handed over to the running client"));
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        return;
+    }
+    if (instance->role() == SingleInstance::Role::Failed) {
+        Logger::logPlatformError(instance->error());
+        Bootstrap::reportStartFailure(QString(), instance->error());
+        return;
+    }
+    if (!instance->error().isEmpty())
+        Logger::bootstrap().warning(QStringLiteral("later starts cannot reach this client"), instance->error());
     qml_register_types_Varcel();
     auto *container = new AppContainer(qApp);  // lives until the application object goes
     AppContainer::setRoot(container);
@@ -84,5 +106,7 @@ void varcelMain() {
         Bootstrap::reportStartFailure(QString(), QStringLiteral("the host registered no main window"));
         return;
     }
+    followLaterStarts(instance.get(), container);
+    instance.release()->setParent(qApp);  // held until the process ends
     run(container);
 }

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -113,7 +115,7 @@ TEST_F(BootstrapTest, RunsTheStepsInOrderAndLogsToFile) {
     EXPECT_TRUE(text.contains("[I] bootstrap: bootstrap took ["));
     EXPECT_TRUE(QFile::exists(workingDir + "/box.log"));
 
-    // Shown without focus, then fixed at 860 x 540 and centred once the first frame is drawn.
+    // Shown without focus, then fixed at 860 x 540 and centred before it first appears.
     EXPECT_TRUE(frame.visible);
     EXPECT_FALSE(frame.focused);
     EXPECT_EQ(frame.current, QSize(868, 668));
@@ -182,4 +184,20 @@ TEST(StartFailure, EndsTheProcessWithStatusOneAfterTheDialog) {
     QObject::connect(&notEnded, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     notEnded.start(3000);
     EXPECT_EQ(QCoreApplication::exec(), 1);
+}
+
+TEST(QmlWarnings, EachIsLoggedOnce) {
+    ScopedLogCapture logs;
+    LoggerController::preInit();  // Qt's own messages reach the log too
+    QQmlEngine engine;
+    Bootstrap::routeQmlWarnings(&engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nQtObject { Component.onCompleted: missingThing.go() }", QUrl("inline.qml"));
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object);
+    QCoreApplication::processEvents();
+    int mentions = 0;
+    for (const auto &r : logs->records)
+        mentions += r.message.contains("missingThing");
+    EXPECT_EQ(mentions, 1);
 }

@@ -23,7 +23,7 @@ public:
     void setPreventClose(bool p) override { preventClose = p; }
     void startDragging() override { calls << "drag"; }
     void destroy() override { destroyed = true; calls << "destroy"; }
-    void onNextFrame(std::function<void()> cb) override { cb(); }
+    void releaseFirstShow() override { calls << "release"; }
     void addListener(WindowFrameListener *l) override { listeners.push_back(l); }
     void removeListener(WindowFrameListener *l) override { std::erase(listeners, l); }
     QQuickWindow *quickWindow() const override { return nullptr; }

@@ -27,13 +27,33 @@ void QuickWindowFrame::center() {
                           area.y() + (area.height() - m_window->height()) / 2);
 }
 
-void QuickWindowFrame::show() { m_window->show(); }
-void QuickWindowFrame::hide() { m_window->hide(); }
+void QuickWindowFrame::show() {
+    if (m_firstShowHeld) {
+        m_showPending = true;
+        return;
+    }
+    // Read by the X11 platform plug-in: map the window without activating it.
+    m_window->setProperty("_q_showWithoutActivating", true);
+    m_window->show();
+}
+
+void QuickWindowFrame::releaseFirstShow() {
+    if (!m_firstShowHeld)
+        return;
+    m_firstShowHeld = false;
+    if (std::exchange(m_showPending, false))
+        show();
+}
+
+void QuickWindowFrame::hide() {
+    m_showPending = false;
+    m_window->hide();
+}
 void QuickWindowFrame::focus() {
     m_window->raise();
     m_window->requestActivate();
 }
-bool QuickWindowFrame::isVisible() const { return m_window && m_window->isVisible(); }
+bool QuickWindowFrame::isVisible() const { return m_window && (m_window->isVisible() || m_showPending); }
 
 void QuickWindowFrame::setSkipTaskbar(bool skip) {
     // Linux has no portable switch for the task bar entry; the flag is kept for the app's own logic.
@@ -51,15 +71,6 @@ void QuickWindowFrame::destroy() {
         m_window->hide();
         m_window->destroy();
     }
-}
-
-void QuickWindowFrame::onNextFrame(std::function<void()> callback) {
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(m_window, &QQuickWindow::frameSwapped, this, [connection, callback = std::move(callback)] {
-        QObject::disconnect(*connection);
-        callback();
-    }, Qt::QueuedConnection);
-    m_window->update();
 }
 
 void QuickWindowFrame::addListener(WindowFrameListener *listener) { m_listeners.push_back(listener); }

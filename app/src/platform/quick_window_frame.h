@@ -28,7 +28,7 @@ public:
     void setPreventClose(bool prevent) override { m_preventClose = prevent; }
     void startDragging() override;
     void destroy() override;
-    void onNextFrame(std::function<void()> callback) override;
+    void releaseFirstShow() override;
     void addListener(WindowFrameListener *listener) override;
     void removeListener(WindowFrameListener *listener) override;
     QQuickWindow *quickWindow() const override { return m_window; }
@@ -41,4 +41,6 @@ private:
     std::vector<WindowFrameListener *> m_listeners;
     bool m_preventClose = false;
     bool m_skipTaskbar = false;
+    bool m_firstShowHeld = true;
+    bool m_showPending = false;
 };

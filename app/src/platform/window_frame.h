@@ -24,6 +24,7 @@ public:
     virtual void setSize(QSize size) = 0;
     virtual QSize size() const = 0;
     virtual void center() = 0;
+    // Shows the window without taking the focus where the platform allows it; focus() takes it.
     virtual void show() = 0;
     virtual void hide() = 0;
     virtual void focus() = 0;
@@ -34,8 +35,9 @@ public:
     virtual void setPreventClose(bool prevent) = 0;
     virtual void startDragging() = 0;
     virtual void destroy() = 0;
-    // Runs once, after the next frame of the window has been drawn.
-    virtual void onNextFrame(std::function<void()> callback) = 0;
+    // Until start-up has placed the window, a show is only noted: the window then appears
+    // once, at its final size and place, instead of flashing at its build size first.
+    virtual void releaseFirstShow() = 0;
 
     virtual void addListener(WindowFrameListener *listener) = 0;
     virtual void removeListener(WindowFrameListener *listener) = 0;

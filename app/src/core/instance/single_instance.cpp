@@ -1,0 +1,107 @@
+#include "core/instance/single_instance.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+constexpr int kMaxPendingConnections = 8;
+constexpr std::chrono::milliseconds kReadDeadline{2000};
+const QByteArray kAcknowledged = "ok\n";
+
+// A later start's side: one line out, one acknowledgement back.
+bool handOver(const QString &socketPath, const QByteArray &message, QDeadlineTimer deadline, QString *error) {
+    while (true) {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath);
+        if (socket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime())))) {
+            socket.write(message + '\n');
+            QByteArray answer;
+            while (!answer.endsWith('\n') && socket.state() == QLocalSocket::ConnectedState &&
+                   socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+                answer += socket.read(16);
+            if (answer == kAcknowledged)
+                return true;
+            *error = QStringLiteral("the running client did not answer");
+            return false;
+        }
+        // The running client may hold the lock and not be listening yet: try again shortly.
+        if (deadline.hasExpired()) {
+            *error = QStringLiteral("the running client cannot be reached: %1").arg(socket.errorString());
+            return false;
+        }
+        QThread::msleep(50);
+    }
+}
+}  // namespace
+
+QString SingleInstance::defaultBasePath() {
+    // The runtime folder is the user's own (mode 0700), unlike the shared temporary folder.
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return dir + QStringLiteral("/Varcel");
+}
+
+SingleInstance::SingleInstance(const QString &basePath)
+    : m_lock(std::make_unique<QLockFile>(basePath + QStringLiteral(".lock"))),
+      m_socketPath(basePath + QStringLiteral(".socket")) {}
+
+std::unique_ptr<SingleInstance> SingleInstance::claim(const QString &basePath, const QByteArray &message,
+                                                      std::chrono::milliseconds timeout) {
+    std::unique_ptr<SingleInstance> instance(new SingleInstance(basePath));
+    QDir().mkpath(QFileInfo(basePath).absolutePath());
+    // Only a lock left by a process that is gone is taken over, never one of a live client.
+    instance->m_lock->setStaleLockTime(0);
+    if (instance->m_lock->tryLock(0)) {
+        instance->m_role = Role::Primary;
+        instance->listen();  // without the socket this is still the one client; error() says why
+        return instance;
+    }
+    if (instance->m_lock->error() != QLockFile::LockFailedError) {
+        instance->m_error = QStringLiteral("cannot use the lock file %1").arg(basePath + QStringLiteral(".lock"));
+        return instance;
+    }
+    if (handOver(instance->m_socketPath, message, QDeadlineTimer(timeout), &instance->m_error))
+        instance->m_role = Role::HandedOver;
+    return instance;
+}
+
+bool SingleInstance::listen() {
+    // A socket file left by a client that is gone: this process holds the lock now.
+    QLocalServer::removeServer(m_socketPath);
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    m_server.setMaxPendingConnections(kMaxPendingConnections);
+    if (!m_server.listen(m_socketPath)) {
+        m_error = QStringLiteral("cannot listen on %1: %2").arg(m_socketPath, m_server.errorString());
+        return false;
+    }
+    connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    return true;
+}
+
+void SingleInstance::accept() {
+    while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+        socket->setParent(this);
+        socket->setReadBufferSize(kMaxMessage + 1);
+        // A peer that sends nothing, or no line end in time, is dropped.
+        QTimer::singleShot(kReadDeadline, socket, [socket] { socket->abort(); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > kMaxMessage)
+                    socket->abort();
+                return;
+            }
+            QByteArray line = socket->readLine(kMaxMessage + 1);
+            line.chop(1);
+            socket->write(kAcknowledged);
+            socket->disconnectFromServer();
+            Q_EMIT messageReceived(line);
+        });
+    }
+}

@@ -1,0 +1,74 @@
+#include "core/instance/single_instance.h"
+#include "support/async.h"
+
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <future>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+// A later start runs in its own process; here, its own thread, so the first one's loop can answer.
+SingleInstance::Role claimElsewhere(const QString &base, const QByteArray &message, std::chrono::milliseconds timeout) {
+    auto role = std::async(std::launch::async, [=] { return SingleInstance::claim(base, message, timeout)->role(); });
+    while (role.wait_for(0ms) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return role.get();
+}
+}  // namespace
+
+TEST(SingleInstance, ALaterStartHandsItsMessageToTheFirst) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath("Varcel");
+    auto first = SingleInstance::claim(base, "show");
+    ASSERT_EQ(first->role(), SingleInstance::Role::Primary);
+    EXPECT_TRUE(first->error().isEmpty());
+    QList<QByteArray> received;
+    QObject::connect(first.get(), &SingleInstance::messageReceived, [&](const QByteArray &m) { received << m; });
+
+    EXPECT_EQ(claimElsewhere(base, "show", 3s), SingleInstance::Role::HandedOver);
+    ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received, QList<QByteArray>{"show"});
+
+    // The socket is its owner's only.
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_FALSE(QFile::permissions(base + ".socket") & others);
+
+    // Once the first is gone, the next start is the one client again (stale socket file and all).
+    first.reset();
+    EXPECT_EQ(SingleInstance::claim(base, "show")->role(), SingleInstance::Role::Primary);
+}
+
+TEST(SingleInstance, StalledAndOversizedPeersAreDroppedAndTheChannelKeepsWorking) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath("Varcel");
+    auto first = SingleInstance::claim(base, "show");
+    ASSERT_EQ(first->role(), SingleInstance::Role::Primary);
+    QList<QByteArray> received;
+    QObject::connect(first.get(), &SingleInstance::messageReceived, [&](const QByteArray &m) { received << m; });
+
+    QLocalSocket silent, flood;
+    silent.connectToServer(base + ".socket");
+    flood.connectToServer(base + ".socket");
+    ASSERT_TRUE(silent.waitForConnected(1000) && flood.waitForConnected(1000));
+    flood.write(QByteArray(SingleInstance::kMaxMessage * 4, 'x'));
+    ASSERT_TRUE(waitUntil([&] { return flood.state() == QLocalSocket::UnconnectedState; }, 3000));
+    EXPECT_EQ(claimElsewhere(base, "show", 3s), SingleInstance::Role::HandedOver);  // served meanwhile
+    ASSERT_TRUE(waitUntil([&] { return silent.state() == QLocalSocket::UnconnectedState; }, 4000));
+    EXPECT_EQ(received, QList<QByteArray>{"show"});
+}
+
+TEST(SingleInstance, ALiveButSilentHolderIsAFailureNotAHang) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath("Varcel");
+    QLockFile held(base + ".lock");  // a client that holds the lock but never listens
+    ASSERT_TRUE(held.tryLock(0));
+    const auto started = std::chrono::steady_clock::now();
+    auto later = SingleInstance::claim(base, "show", 300ms);
+    EXPECT_EQ(later->role(), SingleInstance::Role::Failed);
+    EXPECT_FALSE(later->error().isEmpty());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+}
