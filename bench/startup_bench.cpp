@@ -90,13 +90,18 @@ struct Sample {
     long rssKb = -1;
 };
 
-Sample measure(const QString &mode) {
-    QTemporaryDir home;
+// One start in `home`: the first start in a home writes its files, a second one finds them.
+// Both kinds run with the same environment, the session bus setting included.
+Sample measure(const QString &mode, const QTemporaryDir &home) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    // A runtime folder of its own: a client running on this machine is not the one measured.
+    QDir(home.path()).mkdir(QStringLiteral("run"));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::SeparateChannels);
     Sample sample;
@@ -135,22 +140,31 @@ int main(int argc, char **argv) {
 
     QCoreApplication driver(argc, argv);
     const int runs = argc >= 2 ? std::max(1, atoi(argv[1])) : 5;
-    std::vector<double> appStart, bareStart, appRss, bareRss;
+    std::printf("session bus: %s\n", qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") ? "set" : "not set");
+    // [kind][first or second start]
+    std::vector<double> starts[2][2], rss[2][2];
+    const QString kinds[2] = {QStringLiteral("app"), QStringLiteral("bare")};
     for (int i = 0; i < runs; ++i) {
-        const Sample a = measure(QStringLiteral("app"));
-        const Sample b = measure(QStringLiteral("bare"));
-        if (a.startMs < 0 || b.startMs < 0) {
-            std::fprintf(stderr, "a run did not draw its first frame\n");
-            return 1;
+        for (int k = 0; k < 2; ++k) {
+            QTemporaryDir home;
+            for (int nth = 0; nth < 2; ++nth) {
+                const Sample sample = measure(kinds[k], home);
+                if (sample.startMs < 0) {
+                    std::fprintf(stderr, "a run did not draw its first frame\n");
+                    return 1;
+                }
+                starts[k][nth].push_back(sample.startMs);
+                rss[k][nth].push_back(double(sample.rssKb));
+            }
         }
-        appStart.push_back(a.startMs);
-        bareStart.push_back(b.startMs);
-        appRss.push_back(double(a.rssKb));
-        bareRss.push_back(double(b.rssKb));
     }
-    const double as = median(appStart), bs = median(bareStart), ar = median(appRss), br = median(bareRss);
-    std::printf("cold start to first frame: client %.1f ms, bare Qt Quick window %.1f ms, ratio %.2f (median of %d)\n",
-                as, bs, as / bs, runs);
+    const char *names[2] = {"first start ", "second start"};
+    for (int nth = 0; nth < 2; ++nth) {
+        const double as = median(starts[0][nth]), bs = median(starts[1][nth]);
+        std::printf("%s to first frame: client %.1f ms, bare Qt Quick window %.1f ms, ratio %.2f (median of %d)\n",
+                    names[nth], as, bs, as / bs, runs);
+    }
+    const double ar = median(rss[0][1]), br = median(rss[1][1]);
     std::printf("idle resident memory:      client %.1f MiB, bare Qt Quick window %.1f MiB, ratio %.2f\n", ar / 1024,
                 br / 1024, ar / br);
     return 0;
