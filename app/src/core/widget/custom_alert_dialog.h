@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 #include <optional>
-#include <utility>
 
 class QQuickItem;
 
@@ -23,24 +22,3 @@ struct CustomAlertDialog {
 
     bool operator==(const CustomAlertDialog &) const = default;
 };
-
-namespace custom_alert_dialog_detail {
-// Relays the end of the dialog view (closed, or destroyed while open) so that a coroutine
-// can wait for it. Only the first end is passed on: a second queued resume would reach a
-// coroutine that has finished.
-class ClosedRelay : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-public Q_SLOTS:
-    void end() {
-        if (!std::exchange(m_ended, true))
-            Q_EMIT closed();
-    }
-Q_SIGNALS:
-    void closed();
-
-private:
-    bool m_ended = false;
-};
-}  // namespace custom_alert_dialog_detail

@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Varcel
+
+// A yes/no question: OK answers true, Cancel false; a tap outside does not close it.
+Dialog {
+    id: dialog
+    property string message
+    property string icon
+    property bool answer: false
+
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.NoAutoClose
+
+    header: ColumnLayout {
+        spacing: 8
+        Label {
+            objectName: "dialogIcon"
+            visible: dialog.icon.length > 0
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 24
+            font.family: Icons.fontFamily
+            font.pixelSize: 24
+            text: dialog.icon
+        }
+        Label {
+            Layout.fillWidth: true
+            Layout.margins: 24
+            Layout.bottomMargin: 0
+            Layout.topMargin: dialog.icon.length > 0 ? 0 : 24
+            text: dialog.title
+            font.pixelSize: 20
+            wrapMode: Text.Wrap
+            horizontalAlignment: dialog.icon.length > 0 ? Text.AlignHCenter : Text.AlignLeft
+        }
+    }
+
+    Label {
+        objectName: "dialogMessage"
+        width: Math.min(implicitWidth, 420)
+        text: dialog.message
+        wrapMode: Text.Wrap
+    }
+
+    footer: DialogButtonBox {
+        alignment: Qt.AlignRight
+        Button {
+            objectName: "okButton"
+            flat: true
+            text: qsTranslate("QPlatformTheme", "OK")
+            onClicked: { dialog.answer = true; dialog.close() }
+        }
+        Button {
+            objectName: "cancelButton"
+            flat: true
+            text: qsTranslate("QPlatformTheme", "Cancel")
+            onClicked: { dialog.answer = false; dialog.close() }
+        }
+    }
+}

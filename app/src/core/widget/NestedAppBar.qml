@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Varcel
+
+// The app bar of inner pages: pinned above the scrolling content, flat in the page's own
+// colour, the title at the start and the actions at the end. With showBackButton a back
+// arrow closes the current page of the nearest StackView.
+ToolBar {
+    id: bar
+    property string title
+    property bool showBackButton: false
+    default property alias actions: actionRow.data
+
+    implicitHeight: 56
+    Material.elevation: 0
+    Material.background: Material.backgroundColor
+    z: 1
+
+    // Closes the page of the nearest StackView holding this bar.
+    function back() {
+        for (let item = bar; item; item = item.parent) {
+            if (item.StackView.view) {
+                item.StackView.view.pop()
+                return
+            }
+        }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: bar.showBackButton ? 4 : 16
+        anchors.rightMargin: 8
+        spacing: 4
+
+        ToolButton {
+            objectName: "backButton"
+            visible: bar.showBackButton
+            font.family: Icons.fontFamily
+            font.pixelSize: 24
+            text: Icons.arrowBack
+            onClicked: bar.back()
+        }
+        Label {
+            objectName: "appBarTitle"
+            Layout.fillWidth: true
+            text: bar.title
+            font.pixelSize: 20
+            elide: Text.ElideRight
+            verticalAlignment: Text.AlignVCenter
+        }
+        Row {
+            id: actionRow
+            spacing: 4
+        }
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+
+// The Material Icons font, compiled into the app, and the code points the views use:
+//   Label { font.family: Icons.fontFamily; text: Icons.language }
+class Icons : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    Q_PROPERTY(QString arrowBack MEMBER arrowBack CONSTANT)
+    Q_PROPERTY(QString language MEMBER language CONSTANT)
+    Q_PROPERTY(QString globe MEMBER globe CONSTANT)
+    Q_PROPERTY(QString tip MEMBER tip CONSTANT)
+    Q_PROPERTY(QString help MEMBER help CONSTANT)
+public:
+    explicit Icons(QObject *parent = nullptr);
+    static Icons *create(QQmlEngine *, QJSEngine *);
+
+    // The family name of the loaded font; empty when it could not be loaded.
+    static QString fontFamily();
+
+    const QString arrowBack = QChar(0xe5c4);
+    const QString language = QChar(0xe894);
+    const QString globe = QChar(0xe80b);
+    const QString tip = QChar(0xe90f);  // lightbulb outline
+    const QString help = QChar(0xe8fd);
+};

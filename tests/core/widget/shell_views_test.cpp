@@ -1,0 +1,168 @@
+#include "core/container/app_container.h"
+#include "core/widget/confirmation_dialog.h"
+#include "core/widget/custom_toast.h"
+#include "core/widget/in_app_notification_controller.h"
+#include "support/async.h"
+#include "support/log_capture.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+extern void qml_register_types_Varcel();
+
+namespace {
+
+// A shown window with the given QML as its root.
+struct ShownView {
+    explicit ShownView(const QByteArray &qml) {
+        qml_register_types_Varcel();
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(view.engine());
+        component.setData(qml, QUrl(QStringLiteral("inline.qml")));
+        root = qobject_cast<QQuickItem *>(component.create());
+        EXPECT_TRUE(root) << component.errorString().toStdString();
+        view.setContent(QUrl(), &component, root);
+        view.resize(860, 540);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+    QObject *find(const char *name) const { return root->findChild<QObject *>(QString::fromLatin1(name)); }
+    void click(const char *name) {
+        auto *item = qobject_cast<QQuickItem *>(find(name));
+        ASSERT_TRUE(item) << name;
+        QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    QQuickView view;
+    QQuickItem *root = nullptr;
+};
+
+// The answer of the port dialog for a typed text, after pressing `button`.
+QVariant portAnswer(const QString &typed, const char *button, int *resets) {
+    ShownView shown(R"(
+        import QtQuick
+        import Varcel
+        Item {
+            id: root
+            property var answer: "none"
+            property int resets: 0
+            SettingsInputDialog {
+                id: dialog
+                objectName: "dialog"
+                title: "Mixed Port"
+                initialValue: 2080
+                digitsOnly: true
+                parser: function (text) { return parseInt(text, 10) }
+                validator: function (text) { return Validators.isPort(text) }
+                resetAction: function () { root.resets += 1 }
+                onDone: function (value) { root.answer = value }
+            }
+        })");
+    auto *dialog = shown.find("dialog");
+    QMetaObject::invokeMethod(dialog, "open");
+    EXPECT_TRUE(waitUntil([&] { return dialog->property("opened").toBool(); }));
+    auto *field = shown.find("valueField");
+    EXPECT_EQ(field->property("text").toString(), "2080");
+    field->setProperty("text", QString());
+    qobject_cast<QQuickItem *>(field)->forceActiveFocus();
+    for (const QChar c : typed)
+        QTest::keyClick(&shown.view, c.toLatin1());
+    shown.click(button);
+    EXPECT_TRUE(waitUntil([&] { return shown.root->property("answer") != QVariant(QStringLiteral("none")); }));
+    *resets = shown.root->property("resets").toInt();
+    return shown.root->property("answer");
+}
+
+}  // namespace
+
+TEST(SettingsInputDialog, AnswersOnlyValuesThePortCheckAccepts) {
+    int resets = 0;
+    EXPECT_EQ(portAnswer("8080", "okButton", &resets), QVariant(8080));
+    for (const char *refused : {"0", "65536", "08080", ""})
+        EXPECT_FALSE(portAnswer(QString::fromLatin1(refused), "okButton", &resets).isValid()) << refused;
+    // Letters cannot be typed: only the digits arrive.
+    EXPECT_EQ(portAnswer("80ab80", "okButton", &resets), QVariant(8080));
+    EXPECT_FALSE(portAnswer("8080", "cancelButton", &resets).isValid());
+    EXPECT_EQ(resets, 0);
+    EXPECT_FALSE(portAnswer("8080", "resetButton", &resets).isValid());
+    EXPECT_EQ(resets, 1);
+}
+
+TEST(ConfirmationDialog, OkIsTrueCancelIsFalseAndATapOutsideDoesNothing) {
+    ShownView shown("import QtQuick\nItem { objectName: \"page\" }");
+    for (const bool ok : {true, false}) {
+        bool done = false, answer = !ok;
+        auto ask = [&]() -> QCoro::Task<void> {
+            answer = co_await showConfirmationDialog(shown.root, "Retry?", "The panel did not answer.");
+            done = true;
+        };
+        ask();
+        QObject *dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            dialog = shown.view.contentItem()->findChild<QObject *>("okButton");
+            return dialog && qobject_cast<QQuickItem *>(dialog)->isVisible();
+        }));
+        QTest::mouseClick(&shown.view, Qt::LeftButton, {}, QPoint(5, 5));  // outside
+        QTest::qWait(50);
+        EXPECT_FALSE(done);
+        auto *button = qobject_cast<QQuickItem *>(shown.view.contentItem()->findChild<QObject *>(ok ? "okButton" : "cancelButton"));
+        QTest::mouseClick(&shown.view, Qt::LeftButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+        EXPECT_EQ(answer, ok);
+        QTest::qWait(20);
+    }
+}
+
+TEST(InAppNotificationController, ShowsOverARegisteredPageAndLogsContextIsNullWithout) {
+    ScopedLogCapture logs;
+    ToastOverlay toasts;
+    InAppNotificationController controller(&toasts);
+    controller.showErrorToast("Invalid URL");
+    controller.showErrorDialog({"Failed to Add Profile", QStringLiteral("timeout")});
+    EXPECT_EQ(toasts.count(), 0);
+    EXPECT_EQ(logs->messages("InAppNotificationController"), (QStringList{"context is null", "context is null"}));
+
+    ShownView shown("import QtQuick\nItem { objectName: \"page\" }");
+    controller.registerContext(shown.root);
+    controller.showErrorToast("Invalid URL");
+    ASSERT_EQ(toasts.count(), 1);
+    EXPECT_EQ(toasts.toastAt(0), CustomToast::error("Invalid URL"));
+    controller.showErrorDialog({"Failed to Add Profile", QStringLiteral("timeout")});
+    ASSERT_TRUE(waitUntil([&] {
+        auto *message = shown.view.contentItem()->findChild<QObject *>("dialogMessage");
+        return message && message->property("text").toString() == "timeout";
+    }));
+    EXPECT_EQ(logs->messages("InAppNotificationController").size(), 2);
+}
+
+TEST(NestedAppBar, BackArrowReturnsToThePageBelow) {
+    ShownView shown(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import Varcel
+        StackView {
+            id: stack
+            objectName: "stack"
+            anchors.fill: parent
+            initialItem: Item {}
+            Component.onCompleted: stack.push(inner)
+            Component {
+                id: inner
+                Column {
+                    NestedAppBar { title: "Proxies"; showBackButton: true; width: 400 }
+                    TipCard { message: "Plan expires soon"; width: 400 }
+                }
+            }
+        })");
+    QObject *stack = shown.root;
+    ASSERT_TRUE(waitUntil([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); }));
+    auto *title = shown.root->findChild<QObject *>("appBarTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), "Proxies");
+    shown.click("backButton");
+    EXPECT_TRUE(waitUntil([&] { return stack->property("depth").toInt() == 1; }));
+}
