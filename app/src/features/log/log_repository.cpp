@@ -3,15 +3,11 @@
 #include <QDir>
 #include <QFile>
 
-namespace {
-LogFailure unexpected(const QString &error) { return LogFailure(LogUnexpectedFailure(ErrorObject(error))); }
-}  // namespace
-
 Result<void, LogFailure> LogRepository::init() {
     if (!QDir().mkpath(m_paths.workingDir))
-        return failure(unexpected(QStringLiteral("cannot create directory ") + m_paths.workingDir));
+        return failure(LogFailure::unexpected(QStringLiteral("cannot create directory ") + m_paths.workingDir));
     QFile core(m_paths.coreFile());
     if (!core.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return failure(unexpected(core.errorString()));
+        return failure(LogFailure::unexpected(core.errorString()));
     return {};
 }
