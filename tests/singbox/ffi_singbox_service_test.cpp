@@ -1,3 +1,4 @@
+#include "singbox/ffi/core_text.h"
 #include "singbox/ffi/ffi_singbox_service.h"
 #include "singbox/ffi/native_port.h"
 #include "singbox/ffi/singbox_native_library.h"
@@ -7,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -177,6 +179,46 @@ TEST_F(FFISingboxServiceTest, BadStatusMessagesAreErrorEventsAndTheStreamGoesOn)
     EXPECT_EQ(late.events, QStringList{QStringLiteral("error:invalid type")});
 }
 
+// Whatever the core sends, a log line or an error carries at most a few KiB of it, and a
+// message nested too deep is refused before anything reads it.
+TEST_F(FFISingboxServiceTest, HugeAndDeepCoreTextsAreBoundedInLogsAndErrors) {
+    ScopedLogCapture logs;
+    Recorder status;
+    status.listen(service.watchStatus());
+    setUpCore();
+    const qint64 statusPort = core.trace("setup")[0]["args"][3];
+    const QByteArray deep = QByteArray(100'000, '[') + QByteArray(100'000, ']');
+    ASSERT_EQ(ReceivePort::post(statusPort, deep.constData()), 1);
+    ASSERT_EQ(ReceivePort::post(statusPort, R"({"status":"Starting"})"), 1);
+    ASSERT_TRUE(status.waitFor(3));
+    EXPECT_EQ(status.events.mid(1), (QStringList{"error:nested deeper than 64 levels", kStarting}));
+
+    Recorder stats;
+    stats.listen(service.watchStats(), statsText);
+    ASSERT_TRUE(stats.waitFor(1));
+    const QByteArray huge(16 * 1024 * 1024, 'x');
+    ASSERT_EQ(ReceivePort::post(commandPort(1), "error:" + huge), 1);
+    ASSERT_EQ(ReceivePort::post(commandPort(1), "\xff" + huge), 1);
+    const auto errors = [&] { return stats.events.filter(QRegularExpression(QStringLiteral("^error:"))); };
+    ASSERT_TRUE(waitUntil([&] { return errors().size() == 2; }));
+    const qsizetype bound = kCoreTextLimit + 128;
+    EXPECT_TRUE(errors()[0].startsWith(QStringLiteral("error:xxx")));
+    EXPECT_TRUE(errors()[0].endsWith(QStringLiteral("… [cut %1 bytes]").arg(huge.size() - kCoreTextLimit)));
+    EXPECT_EQ(errors()[1], QStringLiteral("error:invalid type"));
+    for (const LogRecord &record : logs->records) {
+        EXPECT_LT(record.message.size(), bound) << record.message.left(80).toStdString();
+        EXPECT_LT(record.error.value_or(QString()).size(), bound);
+    }
+    EXPECT_EQ(logs->messages("FFISingboxService").filter(QStringLiteral("[cut ")).size(), 2);
+
+    core.script({{{"call", "stop"}, {"answer", std::string(1024 * 1024, 'y')}}});
+    const auto refused = run(service.stop());
+    core.script({});
+    ASSERT_FALSE(refused);
+    EXPECT_LT(refused.error().size(), bound);
+    EXPECT_TRUE(refused.error().endsWith(QStringLiteral("[cut %1 bytes]").arg(1024 * 1024 - kCoreTextLimit)));
+}
+
 TEST_F(FFISingboxServiceTest, StatsStreamIsSharedAndStopsWithItsLastListener) {
     ScopedLogCapture logs;
     Recorder status;
@@ -236,7 +278,7 @@ TEST_F(FFISingboxServiceTest, CommandMessagesErrorsAndWrongKinds) {
 
     const QStringList lines = logs->messages("FFISingboxService");
     EXPECT_TRUE(lines.contains("[service stats client] error received: error: boom"));
-    EXPECT_TRUE(lines.filter("[service status client] unexpected type, msg: ").size() == 1);
+    EXPECT_EQ(lines.filter("[service status client] unexpected type, msg: ").size(), 1);
 }
 
 TEST_F(FFISingboxServiceTest, RefusedStartRaisesTheAnswerAndALaterCallTriesAgain) {

@@ -84,19 +84,20 @@ void CommandClient<T>::broadcast(const std::function<void(const EventStream<T> &
 
 template <class T>
 void CommandClient<T>::onMessage(const QByteArray &message) {
-    const std::optional<QString> text = strictUtf8(message);
-    if (!text) {
-        m_texts.log.error(m_texts.notTextPrefix + QString::fromUtf8(message));
+    if (!message.isValidUtf8()) {
+        m_texts.log.error(m_texts.notTextPrefix + coreTextExcerpt(message));
         broadcast([](const EventStream<T> &s) { s.addError(QStringLiteral("invalid type")); });
         return;
     }
-    if (text->startsWith(QLatin1String("error:"))) {
-        m_texts.log.error(m_texts.errorReceivedPrefix.isEmpty() ? *text : m_texts.errorReceivedPrefix + *text);
-        const QString error = text->mid(6);
+    static constexpr QByteArrayView kErrorMark("error:");
+    if (message.startsWith(kErrorMark)) {
+        const QString text = coreTextExcerpt(message);
+        m_texts.log.error(m_texts.errorReceivedPrefix.isEmpty() ? text : m_texts.errorReceivedPrefix + text);
+        const QString error = coreTextExcerpt(QByteArrayView(message).sliced(kErrorMark.size()));
         broadcast([&error](const EventStream<T> &s) { s.addError(error); });
         return;
     }
-    const Result<T, QString> value = readJsonMessage<T>(*text, m_decode);
+    const Result<T, QString> value = readJsonMessage<T>(message, m_decode);
     if (!value) {
         broadcast([&value](const EventStream<T> &s) { s.addError(value.error()); });
         return;

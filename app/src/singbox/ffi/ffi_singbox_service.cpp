@@ -106,12 +106,11 @@ void FFISingboxService::init() {
 }
 
 void FFISingboxService::onStatusMessage(const QByteArray &message) {
-    const std::optional<QString> text = strictUtf8(message);
-    if (!text) {
+    if (!message.isValidUtf8()) {
         m_status->addError(QStringLiteral("invalid type"));
         return;
     }
-    const Result<SingboxStatus, QString> status = readJsonMessage<SingboxStatus>(*text, &SingboxStatus::fromEvent);
+    const Result<SingboxStatus, QString> status = readJsonMessage<SingboxStatus>(message, &SingboxStatus::fromEvent);
     if (status)
         m_status->add(*status);
     else

@@ -22,10 +22,10 @@ QByteArray encode(const QString &text) {
 QString decode(const char *answer) {
     if (answer == nullptr)
         throw CoreLibraryError("the core answered with a null pointer");
-    std::optional<QString> text = strictUtf8(QByteArrayView(answer, qsizetype(std::strlen(answer))));
-    if (!text)
+    const QByteArrayView bytes(answer, qsizetype(std::strlen(answer)));
+    if (!bytes.isValidUtf8())
         throw CoreLibraryError("the core's answer is not valid UTF-8");
-    return *std::move(text);
+    return coreTextExcerpt(bytes);
 }
 
 unsigned char flag(bool value) { return value ? 1 : 0; }

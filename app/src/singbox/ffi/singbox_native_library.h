@@ -3,7 +3,7 @@
 // The binding over one opened core library: its eleven C functions, each looked up at its
 // first call and kept. Texts go in as NUL-terminated UTF-8 copies that are freed after the
 // call (the core copies what it keeps); answers are read as strict UTF-8 at once. The empty
-// answer is success, any other is the core's error text, passed on unchanged.
+// answer is success, any other is the core's error text (an excerpt when it is long).
 
 #include <QString>
 #include <array>
