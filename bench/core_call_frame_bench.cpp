@@ -84,8 +84,7 @@ QCoro::Task<void> measure(FFISingboxService &service, FrameGaps &gaps, const QTe
         QElapsedTimer took;
         took.start();
         const auto answer = co_await service.validateConfigByPath(dir.filePath(QStringLiteral("config.json")),
-                                                                  dir.filePath(QStringLiteral("clash.yaml")), false)
-                                .run();
+                                                                  dir.filePath(QStringLiteral("clash.yaml")), false);
         out.checkTime.push_back(took.nsecsElapsed() / 1e6);
         co_await QCoro::sleepFor(std::chrono::milliseconds(50));  // the frame after the answer
         out.checkGap.push_back(gaps.longestMs());
