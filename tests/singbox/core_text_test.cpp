@@ -53,8 +53,9 @@ TEST(CoreTextTest, MessagesNestedTooDeepAreRefusedBeforeTheyAreRead) {
     EXPECT_EQ(readStatus(R"({"status":"Started"})").value(), SingboxStatus::started());
 }
 
-// The parser's and the reader's texts quote the message; a long one is cut.
-TEST(CoreTextTest, ErrorTextsQuotingAHugeMessageAreCut) {
+// The parser's and the reader's texts quote the message, and a stop carries the core's own
+// text: a long one is cut.
+TEST(CoreTextTest, CoreTextsInStatusesAndErrorsAreCut) {
     const QByteArray huge(kMiB, 'a');
     for (const QByteArray &message : {"{\"status\":\"" + huge + "\"}", "{\"status\":\"" + huge}) {
         const auto read = readStatus(message);
@@ -62,4 +63,7 @@ TEST(CoreTextTest, ErrorTextsQuotingAHugeMessageAreCut) {
         EXPECT_LT(read.error().size(), kCoreTextLimit + 32);
         EXPECT_TRUE(read.error().contains(QStringLiteral("… [cut "))) << read.error().left(80).toStdString();
     }
+    const auto stopped = readStatus(R"({"status":"Stopped","alert":"StartService","message":")" + huge + "\"}");
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->message(), QString(kCoreTextLimit, u'a') + QStringLiteral("… [cut %1 bytes]").arg(kMiB - kCoreTextLimit));
 }
