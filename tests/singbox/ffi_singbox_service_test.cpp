@@ -1,3 +1,4 @@
+#include "singbox/ffi/core_text.h"
 #include "singbox/ffi/ffi_singbox_service.h"
 #include "singbox/ffi/native_port.h"
 #include "singbox/ffi/singbox_native_library.h"
@@ -7,7 +8,9 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using json = nlohmann::json;
@@ -45,7 +48,11 @@ const QString kStarting = QStringLiteral("SingboxStatus.starting()");
 const QString kStarted = QStringLiteral("SingboxStatus.started()");
 const QString kStopping = QStringLiteral("SingboxStatus.stopping()");
 
-Result<CoreDone, QString> run(const CoreCommand &command) { return runTask(command.run()); }
+// A core call's answer as text: empty when the core accepted the call, else the failure's text.
+QString answer(QCoro::Task<CoreAnswer> call) {
+    const CoreAnswer answered = runTask(std::move(call));
+    return answered ? QString() : answered.error();
+}
 
 class FFISingboxServiceTest : public ::testing::Test {
 protected:
@@ -55,20 +62,20 @@ protected:
         if (setUp) {
             Recorder status;
             status.listen(service.watchStatus());
-            (void)run(service.stop());
+            (void)answer(service.stop());
             waitUntil([&] { return status.events.last() == kStopped && status.events.size() > 1; }, 3000);
         }
         core.script({});
     }
 
     void setUpCore() {
-        ASSERT_EQ(run(service.setup(core.directories(), false)), CoreDone{});
+        ASSERT_EQ(answer(service.setup(core.directories(), false)), QString());
         setUp = true;
     }
     void startCore(Recorder &status) {
         setUpCore();
-        ASSERT_EQ(run(service.changeOptions(usableCoreOptions())), CoreDone{});
-        ASSERT_EQ(run(service.start(core.writeConfig(), false)), CoreDone{});
+        ASSERT_EQ(answer(service.changeOptions(usableCoreOptions())), QString());
+        ASSERT_EQ(answer(service.start(core.writeConfig(), false)), QString());
         ASSERT_TRUE(waitUntil([&] { return status.events.contains(kStarted); }));
     }
     qint64 commandPort(int command) const {
@@ -110,12 +117,11 @@ TEST_F(FFISingboxServiceTest, OptionsAcceptedAndRefusedAndEverySetupCallsSetupOn
     EXPECT_EQ(setupArgs[4], 0);
 
     // The default set has blank DNS addresses: the core's own text comes back unchanged.
-    const auto refused = run(service.changeOptions(SingboxConfigOption{}));
-    ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error(), QString::fromStdString(core.trace("changeConfigOptions").back()["answer"]));
-    EXPECT_FALSE(refused.error().isEmpty());
+    const QString refused = answer(service.changeOptions(SingboxConfigOption{}));
+    EXPECT_FALSE(refused.isEmpty());
+    EXPECT_EQ(refused, QString::fromStdString(core.trace("changeConfigOptions").back()["answer"]));
 
-    EXPECT_EQ(run(service.changeOptions(usableCoreOptions())), CoreDone{});
+    EXPECT_EQ(answer(service.changeOptions(usableCoreOptions())), QString());
 }
 
 TEST_F(FFISingboxServiceTest, StartRestartStopGiveTheStatusSequence) {
@@ -124,12 +130,12 @@ TEST_F(FFISingboxServiceTest, StartRestartStopGiveTheStatusSequence) {
     startCore(status);
     EXPECT_EQ(status.events, (QStringList{kStopped, kStarting, kStarted}));
 
-    ASSERT_EQ(run(service.restart(core.writeConfig(), true)), CoreDone{});
+    ASSERT_EQ(answer(service.restart(core.writeConfig(), true)), QString());
     ASSERT_TRUE(status.waitFor(6));
     EXPECT_EQ(status.events.mid(3), (QStringList{kStopping, kStarting, kStarted}));
     EXPECT_EQ(core.trace("restart")[0]["args"][1], 1);
 
-    ASSERT_EQ(run(service.stop()), CoreDone{});
+    ASSERT_EQ(answer(service.stop()), QString());
     ASSERT_TRUE(status.waitFor(8));
     EXPECT_EQ(status.events.mid(6), (QStringList{kStopping, kStopped}));
 
@@ -143,8 +149,8 @@ TEST_F(FFISingboxServiceTest, StopWithAnAlertArrivesAsStoppedWithAlertAndMessage
     Recorder status;
     status.listen(service.watchStatus());
     setUpCore();
-    ASSERT_EQ(run(service.changeOptions(usableCoreOptions())), CoreDone{});
-    ASSERT_EQ(run(service.start(core.writeConfig(QStringLiteral("empty.json"), "  \n"), false)), CoreDone{});
+    ASSERT_EQ(answer(service.changeOptions(usableCoreOptions())), QString());
+    ASSERT_EQ(answer(service.start(core.writeConfig(QStringLiteral("empty.json"), "  \n"), false)), QString());
     ASSERT_TRUE(status.waitFor(3));
     EXPECT_EQ(status.events[1], kStarting);
     EXPECT_EQ(status.events[2], QStringLiteral("SingboxStatus.stopped(alert: SingboxAlert.emptyConfiguration, "
@@ -160,7 +166,7 @@ TEST_F(FFISingboxServiceTest, BadStatusMessagesAreErrorEventsAndTheStreamGoesOn)
                     {{"text", "not json"}},
                     {{"text", R"({"status":"Stopped","alert":"EMPTYconfiguration","message":"m"})"}}}}}});
     setUpCore();
-    ASSERT_EQ(run(service.stop()), CoreDone{});
+    ASSERT_EQ(answer(service.stop()), QString());
     ASSERT_TRUE(status.waitFor(5));
     EXPECT_EQ(status.events[1], QStringLiteral(R"(error:unexpected status [{"status":"stopped"}])"));
     EXPECT_TRUE(status.events[2].startsWith(QStringLiteral("error:[json.exception.parse_error")));
@@ -175,6 +181,45 @@ TEST_F(FFISingboxServiceTest, BadStatusMessagesAreErrorEventsAndTheStreamGoesOn)
     Recorder late;
     late.listen(service.watchStatus());
     EXPECT_EQ(late.events, QStringList{QStringLiteral("error:invalid type")});
+}
+
+// Whatever the core sends, a log line or an error carries at most a few KiB of it, and a
+// message nested too deep is refused before anything reads it.
+TEST_F(FFISingboxServiceTest, HugeAndDeepCoreTextsAreBoundedInLogsAndErrors) {
+    ScopedLogCapture logs;
+    Recorder status;
+    status.listen(service.watchStatus());
+    setUpCore();
+    const qint64 statusPort = core.trace("setup")[0]["args"][3];
+    const QByteArray deep = QByteArray(100'000, '[') + QByteArray(100'000, ']');
+    ASSERT_EQ(ReceivePort::post(statusPort, deep.constData()), 1);
+    ASSERT_EQ(ReceivePort::post(statusPort, R"({"status":"Starting"})"), 1);
+    ASSERT_TRUE(status.waitFor(3));
+    EXPECT_EQ(status.events.mid(1), (QStringList{"error:nested deeper than 64 levels", kStarting}));
+
+    Recorder stats;
+    stats.listen(service.watchStats(), statsText);
+    ASSERT_TRUE(stats.waitFor(1));
+    const QByteArray huge(16 * 1024 * 1024, 'x');
+    ASSERT_EQ(ReceivePort::post(commandPort(1), "error:" + huge), 1);
+    ASSERT_EQ(ReceivePort::post(commandPort(1), "\xff" + huge), 1);
+    const auto errors = [&] { return stats.events.filter(QRegularExpression(QStringLiteral("^error:"))); };
+    ASSERT_TRUE(waitUntil([&] { return errors().size() == 2; }));
+    const qsizetype bound = kCoreTextLimit + 128;
+    EXPECT_TRUE(errors()[0].startsWith(QStringLiteral("error:xxx")));
+    EXPECT_TRUE(errors()[0].endsWith(QStringLiteral("… [cut %1 bytes]").arg(huge.size() - kCoreTextLimit)));
+    EXPECT_EQ(errors()[1], QStringLiteral("error:invalid type"));
+    for (const LogRecord &record : logs->records) {
+        EXPECT_LT(record.message.size(), bound) << record.message.left(80).toStdString();
+        EXPECT_LT(record.error.value_or(QString()).size(), bound);
+    }
+    EXPECT_EQ(logs->messages("FFISingboxService").filter(QStringLiteral("[cut ")).size(), 2);
+
+    core.script({{{"call", "stop"}, {"answer", std::string(1024 * 1024, 'y')}}});
+    const QString refused = answer(service.stop());
+    core.script({});
+    EXPECT_LT(refused.size(), bound);
+    EXPECT_TRUE(refused.endsWith(QStringLiteral("[cut %1 bytes]").arg(1024 * 1024 - kCoreTextLimit)));
 }
 
 TEST_F(FFISingboxServiceTest, StatsStreamIsSharedAndStopsWithItsLastListener) {
@@ -196,7 +241,7 @@ TEST_F(FFISingboxServiceTest, StatsStreamIsSharedAndStopsWithItsLastListener) {
     a.subscription.cancel();
     EXPECT_TRUE(core.trace("stopCommandClient").empty());
     b.subscription.cancel();
-    ASSERT_EQ(core.trace("stopCommandClient").size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return core.trace("stopCommandClient").size() == 1; }));
     EXPECT_EQ(core.trace("stopCommandClient")[0]["args"][0], 1);
     EXPECT_EQ(ReceivePort::post(port, "{}"), 0);  // the port is closed
     EXPECT_TRUE(logs->messages("FFISingboxService").contains("stopping stats command client"));
@@ -236,26 +281,28 @@ TEST_F(FFISingboxServiceTest, CommandMessagesErrorsAndWrongKinds) {
 
     const QStringList lines = logs->messages("FFISingboxService");
     EXPECT_TRUE(lines.contains("[service stats client] error received: error: boom"));
-    EXPECT_TRUE(lines.filter("[service status client] unexpected type, msg: ").size() == 1);
+    EXPECT_EQ(lines.filter("[service stats client] unexpected type, msg: ").size(), 1);
 }
 
-TEST_F(FFISingboxServiceTest, RefusedStartRaisesTheAnswerAndALaterCallTriesAgain) {
+// A refused start is an error event, for a listener that comes after it too; the next call
+// asks the core again.
+TEST_F(FFISingboxServiceTest, RefusedStartIsAnErrorEventAndALaterCallTriesAgain) {
     ScopedLogCapture logs;
     setUpCore();
     core.script({{{"call", "startCommandClient"}, {"command", 5}, {"times", 1}, {"answer", "no groups today"}}});
-    try {
-        (void)service.watchGroups();
-        FAIL() << "no error";
-    } catch (const CoreAnswerError &e) {
-        EXPECT_EQ(e.answer(), QStringLiteral("no groups today"));
-    }
-    EXPECT_TRUE(logs->messages("FFISingboxService.watchGroups").contains("error starting group command: no groups today"));
+    const auto refused = service.watchGroups();
+    const QString line = QStringLiteral("error starting group command: no groups today");
+    ASSERT_TRUE(waitUntil([&] { return logs->messages("FFISingboxService.watchGroups").contains(line); }));
     EXPECT_EQ(ReceivePort::post(commandPort(5), "[]"), 0);
+    Recorder late;
+    late.listen(refused, groupsText);
+    EXPECT_EQ(late.events, QStringList{QStringLiteral("error:no groups today")});
 
     Recorder groups;
     groups.listen(service.watchGroups(), groupsText);
     ASSERT_TRUE(groups.waitFor(1));
     EXPECT_EQ(groups.events[0], QString());  // not running: no groups
+    EXPECT_EQ(core.trace("startCommandClient").size(), 2u);
 }
 
 TEST_F(FFISingboxServiceTest, ActiveGroupsGetAStreamEachOverOneClient) {
@@ -277,10 +324,10 @@ TEST_F(FFISingboxServiceTest, ActiveGroupsGetAStreamEachOverOneClient) {
     first.subscription.cancel();
     EXPECT_TRUE(core.trace("stopCommandClient").empty());  // the other listener keeps its stream
 
-    ASSERT_EQ(run(service.selectOutbound(QStringLiteral("select"), QStringLiteral("direct-out"))), CoreDone{});
+    ASSERT_EQ(answer(service.selectOutbound(QStringLiteral("select"), QStringLiteral("direct-out"))), QString());
     ASSERT_TRUE(second.waitFor(2));
     second.subscription.cancel();
-    ASSERT_EQ(core.trace("stopCommandClient").size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return core.trace("stopCommandClient").size() == 1; }));
     EXPECT_EQ(core.trace("stopCommandClient")[0]["args"][0], 13);
 }
 
@@ -291,30 +338,94 @@ TEST_F(FFISingboxServiceTest, ActiveGroupsKeptBeforeTheFirstListenerArriveOnce) 
                   {"answer", ""},
                   {"post", {{{"to", "arg"}, {"text", R"([{"tag":"kept","selected":"a"}])"}}}}}});
     const auto stream = service.watchActiveGroups();
-    QCoreApplication::processEvents();  // the list reaches the port before anyone listens
+    // The list reaches the port before anyone listens.
+    ASSERT_TRUE(waitUntil([&] { return !core.trace("startCommandClient").empty(); }));
+    QTest::qWait(20);
     Recorder groups;
     groups.listen(stream, groupsText);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(groups.waitFor(1));
+    QTest::qWait(20);
     EXPECT_EQ(groups.events, QStringList{QStringLiteral("kept")});
 }
 
-TEST_F(FFISingboxServiceTest, CommandsAreDeferredAndAnswersPassedOnWordForWord) {
+TEST_F(FFISingboxServiceTest, AnswersArePassedOnWordForWord) {
     ScopedLogCapture logs;
     setUpCore();
-    const CoreCommand start = service.start(QStringLiteral("/nowhere.json"), true);
-    EXPECT_TRUE(logs->messages("FFISingboxService").contains("starting, memory limit: [false]"));
-    EXPECT_TRUE(core.trace("start").empty());
-
     core.script({{{"call", "stop"}, {"answer", " "}}});
-    const auto blank = run(service.stop());
-    ASSERT_FALSE(blank.has_value());
-    EXPECT_EQ(blank.error(), QStringLiteral(" "));
+    EXPECT_EQ(answer(service.stop()), QStringLiteral(" "));
+    core.script({});
 
     // Non-ASCII arguments reach the core as their UTF-8 bytes.
     const QString path = core.path(QStringLiteral("配置.json"));
-    const auto parsed = run(service.validateConfigByPath(path, core.path(QStringLiteral("缺少.txt")), false));
-    EXPECT_FALSE(parsed.has_value());
+    EXPECT_FALSE(answer(service.validateConfigByPath(path, core.path(QStringLiteral("缺少.txt")), false)).isEmpty());
     EXPECT_EQ(core.trace("parse")[0]["args"][0], path.toStdString());
+    (void)answer(service.start(QStringLiteral("/nowhere.json"), true));
+    EXPECT_TRUE(logs->messages("FFISingboxService").contains("starting, memory limit: [false]"));
+}
+
+namespace {
+QCoro::Task<void> noteWhenAnswered(QCoro::Task<CoreAnswer> call, QString name, QStringList *answered) {
+    co_await std::move(call);
+    *answered << name;
+}
+
+// A Clash profile of `count` proxies, which the core takes a while to check.
+QByteArray largeClashProfile(int count) {
+    QByteArray text = "proxies:\n";
+    for (int i = 0; i < count; ++i)
+        text += "  - {name: \"n" + QByteArray::number(i) + "\", type: ss, server: s.example.com, port: 8388, "
+                "cipher: aes-256-gcm, password: pw}\n";
+    return text;
+}
+}  // namespace
+
+// Calls made one after the other without waiting reach the core and answer in that order.
+TEST_F(FFISingboxServiceTest, CallsReachTheCoreAndAnswerInTheOrderMade) {
+    setUpCore();
+    const QString config = core.writeConfig();
+    QStringList answered;
+    noteWhenAnswered(service.validateConfigByPath(core.path("checked.json"), config, false), "parse", &answered);
+    noteWhenAnswered(service.changeOptions(usableCoreOptions()), "changeConfigOptions", &answered);
+    noteWhenAnswered(service.start(config, false), "start", &answered);
+    noteWhenAnswered(service.urlTest(QStringLiteral("auto")), "urlTest", &answered);
+    noteWhenAnswered(service.stop(), "stop", &answered);
+    EXPECT_TRUE(answered.isEmpty());  // never on the caller's stack
+    ASSERT_TRUE(waitUntil([&] { return answered.size() == 5; }));
+    const QStringList made{"parse", "changeConfigOptions", "start", "urlTest", "stop"};
+    EXPECT_EQ(answered, made);
+    QStringList reached;
+    for (const auto &call : core.trace())
+        if (made.contains(QString::fromStdString(call["call"])))
+            reached << QString::fromStdString(call["call"]);
+    EXPECT_EQ(reached, made);
+}
+
+// A long check runs off the UI thread: the loop keeps turning until it answers.
+TEST_F(FFISingboxServiceTest, TheLoopKeepsTurningWhileTheCoreChecksAProfile) {
+    const QString profile = core.writeConfig(QStringLiteral("clash.yaml"), largeClashProfile(5000));
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(5);
+    EXPECT_EQ(answer(service.validateConfigByPath(core.path("checked.json"), profile, false)), QString());
+    EXPECT_GE(ticks, 5);
+    EXPECT_TRUE(QFile::exists(core.path("checked.json")));
+}
+
+// Destroyed with a call running and one queued: the queued one never reaches the core, the
+// running one is waited for, and neither answer arrives afterwards.
+TEST_F(FFISingboxServiceTest, DestroyedServiceMakesNoMoreCallsAndAnswersNone) {
+    const QString profile = core.writeConfig(QStringLiteral("clash.yaml"), largeClashProfile(5000));
+    QStringList answered;
+    {
+        FFISingboxService doomed;
+        noteWhenAnswered(doomed.validateConfigByPath(core.path("checked.json"), profile, false), "parse", &answered);
+        noteWhenAnswered(doomed.changeOptions(usableCoreOptions()), "changeConfigOptions", &answered);
+        QTest::qWait(20);  // the check begins
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(answered.isEmpty());
+    EXPECT_TRUE(core.trace("changeConfigOptions").empty());
 }
 
 // The loader hands back a library it has opened under the same name, so these cases run in
@@ -340,12 +451,12 @@ TEST(SingboxNativeLibraryFreshProcess, MissingLibraryAndMissingSymbol) {
         DevCoreEnvironment core(empty.path());
         FFISingboxService service;
         service.init();
-        try {
-            (void)runTask(service.stop().run());
-            FAIL() << "no error";
-        } catch (const CoreLibraryError &e) {
-            EXPECT_STREQ(e.what(), "libcore/libcore.so: cannot open shared object file: No such file or directory");
-        }
+        const QString missing = QStringLiteral("libcore/libcore.so: cannot open shared object file: No such file or directory");
+        EXPECT_EQ(answer(service.stop()), missing);
+        Recorder stats;
+        stats.listen(service.watchStats(), statsText);
+        ASSERT_TRUE(stats.waitFor(1));
+        EXPECT_EQ(stats.events, QStringList{"error:" + missing});
         EXPECT_TRUE(core.trace().empty());
     }
     // A library without the core's functions.
@@ -354,10 +465,6 @@ TEST(SingboxNativeLibraryFreshProcess, MissingLibraryAndMissingSymbol) {
     DevCoreEnvironment core(empty.path());
     FFISingboxService service;
     service.init();
-    try {
-        (void)runTask(service.setup(core.directories(), false).run());
-        FAIL() << "no error";
-    } catch (const CoreLibraryError &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("undefined symbol: setupOnce"))) << e.what();
-    }
+    const QString refused = answer(service.setup(core.directories(), false));
+    EXPECT_TRUE(refused.contains(QStringLiteral("undefined symbol: setupOnce"))) << refused.toStdString();
 }

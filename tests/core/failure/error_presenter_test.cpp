@@ -1,11 +1,9 @@
 #include "core/failure/error_presenter.h"
-#include "core/failure/exception_handler.h"
 #include "features/panel/account/account_failure.h"
 #include "features/panel/domain/domain_failure.h"
 #include "features/panel/order/order_failure.h"
 #include "features/panel/plan/plan_failure.h"
 #include "features/panel/user/user_failure.h"
-#include "support/async.h"
 
 #include <gtest/gtest.h>
 
@@ -153,30 +151,11 @@ TEST(Failure, CasesAreValuesComparedByTheirFields) {
     EXPECT_FALSE(UserFailure(UserExceptionError("a")).asUnexpected());
 }
 
-TEST(ExceptionHandler, ThrownErrorBecomesTheMappersFailureAndStopsTheBody) {
-    int steps = 0;
-    auto mapper = [](const ErrorObject &error, const std::optional<QString> &) {
-        return UserFailure(UserUnexpectedFailure(error));
-    };
-    auto result = runTask(ExceptionHandler::exceptionHandler<int, UserFailure>(
-        [&steps]() -> QCoro::Task<Result<int, UserFailure>> {
-            ++steps;
-            throw std::runtime_error("disk full");
-            ++steps;
-            co_return 1;
-        },
-        mapper));
-    ASSERT_FALSE(result);
-    EXPECT_EQ(steps, 1);
-    EXPECT_EQ(result.error(), UserFailure(UserUnexpectedFailure(ErrorObject(QStringLiteral("disk full")))));
-
-    auto passed = runTask(ExceptionHandler::handleExceptions<int, UserFailure>(
-        []() -> QCoro::Task<Result<int, UserFailure>> { co_return failure(UserFailure(UserExceptionError("no"))); }(), mapper));
-    ASSERT_FALSE(passed);
-    EXPECT_EQ(passed.error(), UserFailure(UserExceptionError("no")));
-    auto value = runTask(ExceptionHandler::handleExceptions<int, UserFailure>(
-        []() -> QCoro::Task<Result<int, UserFailure>> { co_return 7; }(), mapper));
-    EXPECT_EQ(value.value(), 7);
+TEST(Failure, FamilyBuildsItsUnexpectedCaseFromAnErrorOrAText) {
+    EXPECT_EQ(UserFailure::unexpected(QStringLiteral("disk full")),
+              UserFailure(UserUnexpectedFailure(ErrorObject(QStringLiteral("disk full")))));
+    EXPECT_EQ(OrderFailure::unexpected(receiveTimeout(), QStringLiteral("#0 main")).toString(),
+              "OrderFailure.unexpected(error: HttpError [receiveTimeout]: took too long, stackTrace: #0 main)");
 }
 
 }  // namespace

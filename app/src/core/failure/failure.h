@@ -94,18 +94,42 @@ constexpr FailureMarker markerOf() {
     else
         return FailureMarker::none;
 }
+// The first of `Cases` that wraps a caught error (void when none does).
+template <class... Cases>
+struct UnexpectedCaseOf {
+    using type = void;
+};
+template <class First, class... Rest>
+struct UnexpectedCaseOf<First, Rest...> {
+    using type = std::conditional_t<std::is_base_of_v<UnexpectedFailure, First>, First,
+                                    typename UnexpectedCaseOf<Rest...>::type>;
+};
 }  // namespace failure_detail
 
 // A closed family: one value of `Cases...`. Each case struct names itself with
 // `static constexpr const char *caseName`, lists its fields with `fields()` and may derive
 // from one marker. The family class `Family` gives `static constexpr const char *name` and
-// implements `present`.
+// implements `present`. A family with an unexpected case is built from a caught error by
+// `Family::unexpected(error)`.
 template <class Family, class... Cases>
 class FailureFamily : public Failure {
+    using Unexpected = typename failure_detail::UnexpectedCaseOf<Cases...>::type;
+
 public:
     template <class C>
         requires(std::is_same_v<std::decay_t<C>, Cases> || ...)
     FailureFamily(C value) : m_case(std::move(value)) {}
+
+    static Family unexpected(ErrorObject error, std::optional<QString> stackTrace = std::nullopt)
+        requires(!std::is_void_v<Unexpected>)
+    {
+        return Family(Unexpected(std::move(error), std::move(stackTrace)));
+    }
+    static Family unexpected(const QString &error, std::optional<QString> stackTrace = std::nullopt)
+        requires(!std::is_void_v<Unexpected>)
+    {
+        return unexpected(ErrorObject(error), std::move(stackTrace));
+    }
 
     template <class C>
     const C *as() const { return std::get_if<C>(&m_case); }

@@ -5,21 +5,17 @@
 #include <QDir>
 #include <QFile>
 
-namespace {
-LogFailure unexpected(const QString &error) { return LogFailure(LogUnexpectedFailure(ErrorObject(error))); }
-}  // namespace
-
 Result<void, LogFailure> LogRepository::init() {
     if (!QDir().mkpath(m_paths.workingDir))
-        return failure(unexpected(QStringLiteral("cannot create directory ") + m_paths.workingDir));
+        return failure(LogFailure::unexpected(QStringLiteral("cannot create directory ") + m_paths.workingDir));
     // The core appends to box.log; it holds destinations, so only its owner may read it.
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile core(m_paths.coreFile());
     if (!core.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly))
-        return failure(unexpected(QStringLiteral("cannot open %1: %2").arg(core.fileName(), core.errorString())));
+        return failure(LogFailure::unexpected(QStringLiteral("cannot open %1: %2").arg(core.fileName(), core.errorString())));
     if (!core.setPermissions(ownerOnly))
-        return failure(unexpected(QStringLiteral("cannot restrict %1: %2").arg(core.fileName(), core.errorString())));
+        return failure(LogFailure::unexpected(QStringLiteral("cannot restrict %1: %2").arg(core.fileName(), core.errorString())));
     if (auto error = LoggerController::openAppLog())
-        return failure(unexpected(*error));
+        return failure(LogFailure::unexpected(*error));
     return {};
 }

@@ -1,37 +1,38 @@
 #include "singbox/ffi/command_client.h"
 
 #include "singbox/ffi/core_text.h"
-#include "singbox/ffi/singbox_native_library.h"
 #include "singbox/model/singbox_outbound_group.h"
 #include "singbox/model/singbox_stats.h"
-#include "singbox/singbox_service.h"
-
 
 template <class T>
-CommandClient<T>::CommandClient(CommandClientTexts texts, Decode decode, Library library,
-                                std::function<void()> onStopped)
-    : m_texts(std::move(texts)), m_decode(std::move(decode)), m_library(std::move(library)),
-      m_onStopped(std::move(onStopped)), m_port(m_texts.portName) {}
+CommandClient<T>::CommandClient(CommandClientKind kind, Decode decode, Post post)
+    : m_kind(std::move(kind)), m_decode(std::move(decode)), m_post(std::move(post)), m_port(m_kind.name) {}
 
 template <class T>
-std::shared_ptr<CommandClient<T>> CommandClient<T>::start(CommandClientTexts texts, Decode decode, Library library,
-                                                          std::function<void()> onStopped) {
-    auto client = std::make_shared<CommandClient>(std::move(texts), std::move(decode), std::move(library),
-                                                  std::move(onStopped));
-    QString answer;
-    try {
-        answer = client->m_library()->startCommandClient(client->m_texts.command, client->m_port.id());
-    } catch (...) {
-        client->m_port.close();
-        throw;
-    }
-    if (!answer.isEmpty()) {
-        client->m_texts.log.error(client->m_texts.startRefusedPrefix + answer);
-        client->m_port.close();
-        client->m_running = false;
-        throw CoreAnswerError(answer);
-    }
+std::shared_ptr<CommandClient<T>> CommandClient<T>::start(CommandClientKind kind, Decode decode, Post post) {
+    auto client = std::make_shared<CommandClient>(std::move(kind), std::move(decode), std::move(post));
+    const std::weak_ptr<CommandClient> weak = client;
+    client->m_post([command = client->m_kind.command, port = client->m_port.id()](SingboxNativeLibrary &box) {
+        return box.startCommandClient(command, port);
+    },
+                   [weak](const CoreAnswer &answer) {
+                       if (auto self = weak.lock())
+                           self->onStartAnswer(answer);
+                   });
     return client;
+}
+
+template <class T>
+void CommandClient<T>::onStartAnswer(const CoreAnswer &answer) {
+    if (answer)
+        return;
+    m_kind.log.error(QStringLiteral("error starting %1 command: ").arg(m_kind.name) + answer.error());
+    if (!m_running)
+        return;  // stopped meanwhile
+    m_running = false;
+    m_port.close();
+    m_refusal = answer.error();
+    broadcast([this](const EventStream<T> &s) { s.addError(*m_refusal); });
 }
 
 template <class T>
@@ -45,14 +46,21 @@ EventStream<T> CommandClient<T>::newStream(bool replayLatest) {
     const quint64 id = ++m_lastStreamId;
     typename EventStream<T>::Hooks hooks;
     hooks.onFirstListen = [weak, id, replayLatest] {
-        if (auto self = weak.lock()) {
-            // The latest value first: attaching the port may hand over kept messages, which
-            // reach this stream by themselves and must not be replayed a second time.
-            auto it = self->m_streams.find(id);
-            if (replayLatest && self->m_latest && it != self->m_streams.end())
-                it->second.add(*self->m_latest);
-            self->attachPort();
+        auto self = weak.lock();
+        if (!self)
+            return;
+        auto it = self->m_streams.find(id);
+        if (it == self->m_streams.end())
+            return;
+        if (self->m_refusal) {
+            it->second.addError(*self->m_refusal);
+            return;
         }
+        // The latest value first: attaching the port may hand over kept messages, which
+        // reach this stream by themselves and must not be replayed a second time.
+        if (replayLatest && self->m_latest)
+            it->second.add(*self->m_latest);
+        self->attachPort();
     };
     hooks.onLastCancel = [weak, id] {
         if (auto self = weak.lock())
@@ -84,19 +92,20 @@ void CommandClient<T>::broadcast(const std::function<void(const EventStream<T> &
 
 template <class T>
 void CommandClient<T>::onMessage(const QByteArray &message) {
-    const std::optional<QString> text = strictUtf8(message);
-    if (!text) {
-        m_texts.log.error(m_texts.notTextPrefix + QString::fromUtf8(message));
+    const QString client = QStringLiteral("[service %1 client] ").arg(m_kind.name);
+    if (!message.isValidUtf8()) {
+        m_kind.log.error(client + QStringLiteral("unexpected type, msg: ") + coreTextExcerpt(message));
         broadcast([](const EventStream<T> &s) { s.addError(QStringLiteral("invalid type")); });
         return;
     }
-    if (text->startsWith(QLatin1String("error:"))) {
-        m_texts.log.error(m_texts.errorReceivedPrefix.isEmpty() ? *text : m_texts.errorReceivedPrefix + *text);
-        const QString error = text->mid(6);
+    static constexpr QByteArrayView kErrorMark("error:");
+    if (message.startsWith(kErrorMark)) {
+        m_kind.log.error(client + QStringLiteral("error received: ") + coreTextExcerpt(message));
+        const QString error = coreTextExcerpt(QByteArrayView(message).sliced(kErrorMark.size()));
         broadcast([&error](const EventStream<T> &s) { s.addError(error); });
         return;
     }
-    const Result<T, QString> value = readJsonMessage<T>(*text, m_decode);
+    const Result<T, QString> value = readJsonMessage<T>(message, m_decode);
     if (!value) {
         broadcast([&value](const EventStream<T> &s) { s.addError(value.error()); });
         return;
@@ -117,19 +126,15 @@ void CommandClient<T>::stop() {
     if (!m_running)
         return;
     m_running = false;
-    const auto keepAlive = this->shared_from_this();  // onStopped drops the owner's reference
-    m_texts.log.debug(m_texts.stopping);
+    m_kind.log.debug(QStringLiteral("stopping %1 command client").arg(m_kind.name));
     m_port.close();
-    try {
-        const QString answer = m_library()->stopCommandClient(m_texts.command);
-        if (!answer.isEmpty())
-            m_texts.logStopRefused(answer);
-    } catch (const std::exception &e) {
-        m_texts.logStopRefused(QString::fromUtf8(e.what()));
-    }
+    m_post([command = m_kind.command](SingboxNativeLibrary &box) { return box.stopCommandClient(command); },
+           [log = m_kind.log, refused = QStringLiteral("error stopping %1 command client: ").arg(m_kind.name)](
+               const CoreAnswer &answer) {
+               if (!answer)
+                   log.error(refused + answer.error());
+           });
     m_streams.clear();
-    if (m_onStopped)
-        m_onStopped();
 }
 
 template class CommandClient<SingboxStats>;

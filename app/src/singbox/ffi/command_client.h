@@ -3,46 +3,41 @@
 // One command client of the core: a receive port, the core's client for a command number
 // posting to it, and the streams its decoded messages go out on. Statistics and groups
 // have one stream each; active groups hand every request a stream of its own over the one
-// client (a new stream starts with the latest list). The client stops (port closed, core
-// told) when its last stream, having had listeners, loses its last listener.
+// client (a new stream starts with the latest value). The client stops (port closed, core
+// told) when its last stream, having had listeners, loses its last listener. A start the
+// core refuses is an error event with its answer on every stream of the client, a stream's
+// first listener included, and the client stays stopped.
 
 #include "core/logger/logger.h"
 #include "core/utils/event_stream.h"
 #include "singbox/ffi/native_port.h"
+#include "singbox/ffi/singbox_native_library.h"
 
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <map>
 
-class SingboxNativeLibrary;
-
-// The log texts and names that tell the three clients apart.
-struct CommandClientTexts {
+// What tells the clients apart: the core's command number, and the name and logger of their
+// log lines.
+struct CommandClientKind {
     int command = 0;
-    QString portName;
+    QString name;
     Logger log;
-    QString startRefusedPrefix;   // + the core's answer
-    QString notTextPrefix;        // + the message
-    QString errorReceivedPrefix;  // + the message; empty: the message alone
-    QString stopping;
-    // The stop-refused line for the core's answer, and the logger it goes to.
-    std::function<void(const QString &answer)> logStopRefused;
 };
 
 template <class T>
 class CommandClient : public std::enable_shared_from_this<CommandClient<T>> {
 public:
     using Decode = std::function<T(const nlohmann::json &)>;
-    using Library = std::function<std::shared_ptr<SingboxNativeLibrary>()>;
+    // Hands a core call to the ordered core calls; the answer comes back on the UI loop.
+    using Post = std::function<void(CoreCall call, std::function<void(const CoreAnswer &)> onAnswer)>;
 
-    // Opens the port and asks the core to start the client. A refused start is logged, the
-    // port closed, and CoreAnswerError thrown with the answer; binding failures are thrown.
-    static std::shared_ptr<CommandClient> start(CommandClientTexts texts, Decode decode, Library library,
-                                                std::function<void()> onStopped);
+    // Opens the port and asks the core to start the client.
+    static std::shared_ptr<CommandClient> start(CommandClientKind kind, Decode decode, Post post);
 
     // The one stream of a shared client (made on the first call).
     EventStream<T> sharedStream();
@@ -50,23 +45,24 @@ public:
     EventStream<T> newStream(bool replayLatest);
     bool isRunning() const { return m_running; }
 
-    CommandClient(CommandClientTexts texts, Decode decode, Library library, std::function<void()> onStopped);
+    CommandClient(CommandClientKind kind, Decode decode, Post post);
 
 private:
+    void onStartAnswer(const CoreAnswer &answer);
     void attachPort();
     void onMessage(const QByteArray &message);
     void broadcast(const std::function<void(const EventStream<T> &)> &send);
     void releaseStream(quint64 id);
     void stop();
 
-    CommandClientTexts m_texts;
+    CommandClientKind m_kind;
     Decode m_decode;
-    Library m_library;
-    std::function<void()> m_onStopped;
+    Post m_post;
     ReceivePort m_port;
     std::map<quint64, EventStream<T>> m_streams;
     quint64 m_lastStreamId = 0;
     std::optional<T> m_latest;
+    std::optional<QString> m_refusal;
     bool m_attached = false;
     bool m_running = true;
 };

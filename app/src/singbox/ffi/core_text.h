@@ -1,7 +1,8 @@
 #pragma once
 
-// Reading what the core hands back: its texts must be strict UTF-8, and its messages JSON
-// that a reader turns into a value.
+// Reading what the core hands back. Its texts reach log lines and failures only as
+// excerpts of a bounded size, and its messages are JSON of a bounded depth that a reader
+// turns into a value.
 
 #include "core/utils/format_error.h"
 #include "core/utils/result.h"
@@ -9,20 +10,33 @@
 #include <QByteArrayView>
 #include <QString>
 #include <nlohmann/json.hpp>
-#include <optional>
 
-// Nothing when the bytes are not valid UTF-8.
-std::optional<QString> strictUtf8(QByteArrayView bytes);
+// The most bytes of one core text that a log line or a failure carries.
+inline constexpr qsizetype kCoreTextLimit = 4096;
+// The deepest nesting of a core message that is read; deeper ones are refused unread (the
+// readers and the text form of a value recurse once per level).
+inline constexpr int kCoreMessageDepthLimit = 64;
 
-// The message parsed as JSON and read by `read`; the parser's or the reader's error text
-// when it does not read.
+// The text whole when its UTF-8 fits in kCoreTextLimit bytes; otherwise its first bytes,
+// cut before a character, then "… [cut N bytes]". Bytes that are not UTF-8 read as U+FFFD.
+QString coreTextExcerpt(QByteArrayView utf8);
+
+// The message parsed as JSON and read by `read`; the parser's or the reader's error text,
+// as an excerpt, when it does not read.
 template <class T, class Read>
-Result<T, QString> readJsonMessage(const QString &text, const Read &read) {
+Result<T, QString> readJsonMessage(QByteArrayView message, const Read &read) {
+    const auto refuseDeepNesting = [](int depth, nlohmann::json::parse_event_t event, const nlohmann::json &) {
+        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
+                           event == nlohmann::json::parse_event_t::array_start;
+        if (opens && depth >= kCoreMessageDepthLimit)
+            throw FormatError("nested deeper than " + std::to_string(kCoreMessageDepthLimit) + " levels");
+        return true;
+    };
     try {
-        return read(nlohmann::json::parse(text.toStdString()));
+        return read(nlohmann::json::parse(message.begin(), message.end(), refuseDeepNesting));
     } catch (const nlohmann::json::exception &e) {
-        return failure(QString::fromUtf8(e.what()));
+        return failure(coreTextExcerpt(e.what()));
     } catch (const FormatError &e) {
-        return failure(QString::fromUtf8(e.what()));
+        return failure(coreTextExcerpt(e.what()));
     }
 }

@@ -5,6 +5,7 @@
 #include "singbox/ffi/native_port.h"
 #include "singbox/ffi/singbox_native_library.h"
 
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -12,53 +13,11 @@ constexpr int kStatsCommand = 1;
 constexpr int kGroupsCommand = 5;
 constexpr int kActiveGroupsCommand = 13;
 
-std::shared_ptr<SingboxNativeLibrary> &openedLibrary() {
-    static std::shared_ptr<SingboxNativeLibrary> box;
-    return box;
-}
-
-const Logger &serviceLog() {
-    static const Logger logger(QStringLiteral("FFISingboxService"), Logger::Layer::Infrastructure);
-    return logger;
-}
+std::mutex g_libraryMutex;
+std::shared_ptr<SingboxNativeLibrary> g_library;  // under g_libraryMutex
 
 Logger childLogger(const QString &child) {
     return Logger(QStringLiteral("FFISingboxService.") + child, Logger::Layer::Infrastructure);
-}
-
-CommandClientTexts statsTexts() {
-    return {kStatsCommand,
-            QStringLiteral("stats"),
-            serviceLog(),
-            QStringLiteral("error starting status command: "),
-            QStringLiteral("[service status client] unexpected type, msg: "),
-            QStringLiteral("[service stats client] error received: "),
-            QStringLiteral("stopping stats command client"),
-            [](const QString &answer) { serviceLog().error(QStringLiteral("error stopping stats client"), answer); }};
-}
-
-CommandClientTexts groupsTexts() {
-    const Logger log = childLogger(QStringLiteral("watchGroups"));
-    return {kGroupsCommand,
-            QStringLiteral("groups"),
-            log,
-            QStringLiteral("error starting group command: "),
-            QStringLiteral("unexpected type, msg: "),
-            QStringLiteral("error received: "),
-            QStringLiteral("stopping"),
-            [](const QString &answer) { serviceLog().error(QStringLiteral("error stopping group client"), answer); }};
-}
-
-CommandClientTexts activeGroupsTexts() {
-    const Logger log = childLogger(QStringLiteral("[ActiveGroupsClient]"));
-    return {kActiveGroupsCommand,
-            QStringLiteral("active groups"),
-            log,
-            QStringLiteral("error starting: "),
-            QStringLiteral("unexpected type, msg: "),
-            QString(),
-            QStringLiteral("stopping"),
-            [log](const QString &answer) { log.error(QStringLiteral("failed stopping: ") + answer); }};
 }
 
 QString memoryLimitText(bool disableMemoryLimit) {
@@ -70,6 +29,7 @@ std::unique_ptr<SingboxService> SingboxService::create(AppContainer &) {
     return std::make_unique<FFISingboxService>();
 }
 
+FFISingboxService::FFISingboxService() = default;
 FFISingboxService::~FFISingboxService() = default;
 
 QString FFISingboxService::libraryPath() {
@@ -78,17 +38,23 @@ QString FFISingboxService::libraryPath() {
     return SingboxNativeLibrary::fileName();
 }
 
-std::shared_ptr<SingboxNativeLibrary> FFISingboxService::library() {
-    auto &box = openedLibrary();
-    if (!box) {
+Result<std::shared_ptr<SingboxNativeLibrary>, QString> FFISingboxService::library() {
+    std::lock_guard lock(g_libraryMutex);
+    if (!g_library) {
         const QString path = libraryPath();
         log().debug(QStringLiteral("singbox native libs path: \"%1\"").arg(path));
-        box = SingboxNativeLibrary::open(path);
+        auto opened = SingboxNativeLibrary::open(path);
+        if (!opened)
+            return opened;
+        g_library = *opened;
     }
-    return box;
+    return g_library;
 }
 
-void FFISingboxService::resetLibraryForTesting() { openedLibrary().reset(); }
+void FFISingboxService::resetLibraryForTesting() {
+    std::lock_guard lock(g_libraryMutex);
+    g_library.reset();
+}
 
 void FFISingboxService::init() {
     if (m_statusReceiver)
@@ -106,60 +72,68 @@ void FFISingboxService::init() {
 }
 
 void FFISingboxService::onStatusMessage(const QByteArray &message) {
-    const std::optional<QString> text = strictUtf8(message);
-    if (!text) {
+    if (!message.isValidUtf8()) {
         m_status->addError(QStringLiteral("invalid type"));
         return;
     }
-    const Result<SingboxStatus, QString> status = readJsonMessage<SingboxStatus>(*text, &SingboxStatus::fromEvent);
+    const Result<SingboxStatus, QString> status = readJsonMessage<SingboxStatus>(message, &SingboxStatus::fromEvent);
     if (status)
         m_status->add(*status);
     else
         m_status->addError(status.error());
 }
 
-CoreCommand FFISingboxService::command(std::function<QString(SingboxNativeLibrary &)> call) const {
-    return CoreCommand([call = std::move(call)] { return call(*library()); });
+CoreWorker::Job FFISingboxService::job(CoreCall call) {
+    return [call = std::move(call)]() -> CoreAnswer {
+        const auto box = library();
+        if (!box)
+            return failure(box.error());
+        return call(**box);
+    };
 }
 
-CoreCommand FFISingboxService::setup(const AppDirectories &directories, bool debug) {
+QCoro::Task<CoreAnswer> FFISingboxService::call(CoreCall call) { return m_worker.run(job(std::move(call))); }
+
+QCoro::Task<CoreAnswer> FFISingboxService::setup(const AppDirectories &directories, bool debug) {
     if (!m_statusReceiver)
         throw std::logic_error("setup before init: the status port is not open");
     const qint64 statusPort = m_statusReceiver->id();
-    return command([directories, debug, statusPort](SingboxNativeLibrary &box) {
-        box.setupOnce(ReceivePort::portApi());
+    return call([directories, debug, statusPort](SingboxNativeLibrary &box) -> CoreAnswer {
+        if (auto portApi = box.setupOnce(ReceivePort::portApi()); !portApi)
+            return portApi;
         return box.setup(directories.baseDir, directories.workingDir, directories.tempDir, statusPort, debug);
     });
 }
 
-CoreCommand FFISingboxService::validateConfigByPath(const QString &path, const QString &tempPath, bool debug) {
-    return command([=](SingboxNativeLibrary &box) { return box.parse(path, tempPath, debug); });
+QCoro::Task<CoreAnswer> FFISingboxService::validateConfigByPath(const QString &path, const QString &tempPath,
+                                                                bool debug) {
+    return call([=](SingboxNativeLibrary &box) { return box.parse(path, tempPath, debug); });
 }
 
-CoreCommand FFISingboxService::changeOptions(const SingboxConfigOption &options) {
-    return command([options](SingboxNativeLibrary &box) { return box.changeConfigOptions(options.toCompactJson()); });
+QCoro::Task<CoreAnswer> FFISingboxService::changeOptions(const SingboxConfigOption &options) {
+    return call([json = options.toCompactJson()](SingboxNativeLibrary &box) { return box.changeConfigOptions(json); });
 }
 
-CoreCommand FFISingboxService::start(const QString &configPath, bool disableMemoryLimit) {
+QCoro::Task<CoreAnswer> FFISingboxService::start(const QString &configPath, bool disableMemoryLimit) {
     log().debug(QStringLiteral("starting, memory limit: [%1]").arg(memoryLimitText(disableMemoryLimit)));
-    return command([=](SingboxNativeLibrary &box) { return box.start(configPath, disableMemoryLimit); });
+    return call([=](SingboxNativeLibrary &box) { return box.start(configPath, disableMemoryLimit); });
 }
 
-CoreCommand FFISingboxService::stop() {
-    return command([](SingboxNativeLibrary &box) { return box.stop(); });
+QCoro::Task<CoreAnswer> FFISingboxService::stop() {
+    return call([](SingboxNativeLibrary &box) { return box.stop(); });
 }
 
-CoreCommand FFISingboxService::restart(const QString &configPath, bool disableMemoryLimit) {
+QCoro::Task<CoreAnswer> FFISingboxService::restart(const QString &configPath, bool disableMemoryLimit) {
     log().debug(QStringLiteral("restarting, memory limit: [%1]").arg(memoryLimitText(disableMemoryLimit)));
-    return command([=](SingboxNativeLibrary &box) { return box.restart(configPath, disableMemoryLimit); });
+    return call([=](SingboxNativeLibrary &box) { return box.restart(configPath, disableMemoryLimit); });
 }
 
-CoreCommand FFISingboxService::selectOutbound(const QString &groupTag, const QString &outboundTag) {
-    return command([=](SingboxNativeLibrary &box) { return box.selectOutbound(groupTag, outboundTag); });
+QCoro::Task<CoreAnswer> FFISingboxService::selectOutbound(const QString &groupTag, const QString &outboundTag) {
+    return call([=](SingboxNativeLibrary &box) { return box.selectOutbound(groupTag, outboundTag); });
 }
 
-CoreCommand FFISingboxService::urlTest(const QString &groupTag) {
-    return command([=](SingboxNativeLibrary &box) { return box.urlTest(groupTag); });
+QCoro::Task<CoreAnswer> FFISingboxService::urlTest(const QString &groupTag) {
+    return call([=](SingboxNativeLibrary &box) { return box.urlTest(groupTag); });
 }
 
 EventStream<SingboxStatus> FFISingboxService::watchStatus() {
@@ -168,25 +142,35 @@ EventStream<SingboxStatus> FFISingboxService::watchStatus() {
     return *m_status;
 }
 
+// A stopped client (refused, or left by its last listener) is replaced by a new one.
+template <class T>
+CommandClient<T> &FFISingboxService::runningClient(std::shared_ptr<CommandClient<T>> &client, CommandClientKind kind,
+                                                   typename CommandClient<T>::Decode decode) {
+    if (!client || !client->isRunning())
+        client = CommandClient<T>::start(std::move(kind), std::move(decode),
+                                         [this](CoreCall call, std::function<void(const CoreAnswer &)> onAnswer) {
+                                             m_worker.post(job(std::move(call)), std::move(onAnswer));
+                                         });
+    return *client;
+}
+
 EventStream<SingboxStats> FFISingboxService::watchStats() {
-    if (!m_statsClient)
-        m_statsClient = CommandClient<SingboxStats>::start(statsTexts(), &SingboxStats::fromJson, &library,
-                                                           [this] { m_statsClient.reset(); });
-    return m_statsClient->sharedStream();
+    return runningClient(m_statsClient, {kStatsCommand, QStringLiteral("stats"), log()}, &SingboxStats::fromJson)
+        .sharedStream();
 }
 
 EventStream<QList<SingboxOutboundGroup>> FFISingboxService::watchGroups() {
-    if (!m_groupsClient)
-        m_groupsClient = CommandClient<Groups>::start(groupsTexts(), &SingboxOutboundGroup::listFromJson, &library,
-                                                      [this] { m_groupsClient.reset(); });
-    return m_groupsClient->sharedStream();
+    return runningClient(m_groupsClient, {kGroupsCommand, QStringLiteral("group"), childLogger(QStringLiteral("watchGroups"))},
+                         &SingboxOutboundGroup::listFromJson)
+        .sharedStream();
 }
 
 // The core runs one client per command number here: every request gets its own stream,
 // and the client stops only when the last of them goes.
 EventStream<QList<SingboxOutboundGroup>> FFISingboxService::watchActiveGroups() {
-    if (!m_activeGroupsClient)
-        m_activeGroupsClient = CommandClient<Groups>::start(activeGroupsTexts(), &SingboxOutboundGroup::listFromJson,
-                                                            &library, [this] { m_activeGroupsClient.reset(); });
-    return m_activeGroupsClient->newStream(true);
+    return runningClient(m_activeGroupsClient,
+                         {kActiveGroupsCommand, QStringLiteral("active group"),
+                          childLogger(QStringLiteral("[ActiveGroupsClient]"))},
+                         &SingboxOutboundGroup::listFromJson)
+        .newStream(true);
 }

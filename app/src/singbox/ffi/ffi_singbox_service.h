@@ -2,6 +2,7 @@
 
 #include "core/logger/logger.h"
 #include "singbox/ffi/command_client.h"
+#include "singbox/ffi/core_worker.h"
 #include "singbox/singbox_service.h"
 
 #include <memory>
@@ -10,7 +11,7 @@
 class ReceivePort;
 class SingboxNativeLibrary;
 
-// The core service over the core library.
+// The core service over the core library; every core call goes through one CoreWorker.
 class FFISingboxService : public SingboxService {
     VARCEL_INFRA_LOGGER(FFISingboxService)
 public:
@@ -18,25 +19,26 @@ public:
     // then opened from "libcore/" under the current directory.
     static constexpr const char *kTestHarnessVariable = "VARCEL_TEST";
 
-    FFISingboxService() = default;
+    FFISingboxService();
+    // Calls not yet begun are dropped and never answered; waits for the one running.
     ~FFISingboxService() override;
 
     void init() override;
-    CoreCommand setup(const AppDirectories &directories, bool debug) override;
-    CoreCommand validateConfigByPath(const QString &path, const QString &tempPath, bool debug) override;
-    CoreCommand changeOptions(const SingboxConfigOption &options) override;
-    CoreCommand start(const QString &configPath, bool disableMemoryLimit) override;
-    CoreCommand stop() override;
-    CoreCommand restart(const QString &configPath, bool disableMemoryLimit) override;
+    QCoro::Task<CoreAnswer> setup(const AppDirectories &directories, bool debug) override;
+    QCoro::Task<CoreAnswer> validateConfigByPath(const QString &path, const QString &tempPath, bool debug) override;
+    QCoro::Task<CoreAnswer> changeOptions(const SingboxConfigOption &options) override;
+    QCoro::Task<CoreAnswer> start(const QString &configPath, bool disableMemoryLimit) override;
+    QCoro::Task<CoreAnswer> stop() override;
+    QCoro::Task<CoreAnswer> restart(const QString &configPath, bool disableMemoryLimit) override;
+    QCoro::Task<CoreAnswer> selectOutbound(const QString &groupTag, const QString &outboundTag) override;
+    QCoro::Task<CoreAnswer> urlTest(const QString &groupTag) override;
     EventStream<SingboxStatus> watchStatus() override;
     EventStream<SingboxStats> watchStats() override;
     EventStream<QList<SingboxOutboundGroup>> watchGroups() override;
     EventStream<QList<SingboxOutboundGroup>> watchActiveGroups() override;
-    CoreCommand selectOutbound(const QString &groupTag, const QString &outboundTag) override;
-    CoreCommand urlTest(const QString &groupTag) override;
 
-    // The one library of the process, opened at its first use and kept.
-    static std::shared_ptr<SingboxNativeLibrary> library();
+    // The one library of the process, opened at its first use and kept; any thread.
+    static Result<std::shared_ptr<SingboxNativeLibrary>, QString> library();
     static QString libraryPath();
     // Forgets the opened library (it stays loaded), so that the next use opens it again.
     static void resetLibraryForTesting();
@@ -44,9 +46,16 @@ public:
 private:
     using Groups = QList<SingboxOutboundGroup>;
 
-    CoreCommand command(std::function<QString(SingboxNativeLibrary &)> call) const;
+    // The call as a job of the worker: the library opened, then the call made.
+    static CoreWorker::Job job(CoreCall call);
+    QCoro::Task<CoreAnswer> call(CoreCall call);
+    template <class T>
+    CommandClient<T> &runningClient(std::shared_ptr<CommandClient<T>> &client, CommandClientKind kind,
+                                    typename CommandClient<T>::Decode decode);
     void onStatusMessage(const QByteArray &message);
 
+    // First: destroyed last, after the clients that post to it.
+    CoreWorker m_worker;
     std::shared_ptr<ReceivePort> m_statusReceiver;
     std::optional<EventStream<SingboxStatus>> m_status;
     std::shared_ptr<CommandClient<SingboxStats>> m_statsClient;

@@ -6,37 +6,57 @@
 #include <QByteArray>
 #include <QFile>
 #include <QStringEncoder>
-#include <cstring>
 #include <dlfcn.h>
+#include <stdexcept>
 
 namespace {
+// What keeps a call from reaching the core; never leaves this file (it becomes the answer).
+class BindingError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // A NUL-terminated UTF-8 copy of a text; freed with the QByteArray after the call.
 QByteArray encode(const QString &text) {
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     QByteArray bytes = encoder.encode(text);
     if (encoder.hasError())
-        throw CoreLibraryError("a text for the core is not valid Unicode");
+        throw BindingError("a text for the core is not valid Unicode");
     return bytes;  // QByteArray keeps a 0 byte after its data
 }
 
-QString decode(const char *answer) {
+CoreAnswer readAnswer(const char *answer) {
     if (answer == nullptr)
-        throw CoreLibraryError("the core answered with a null pointer");
-    std::optional<QString> text = strictUtf8(QByteArrayView(answer, qsizetype(std::strlen(answer))));
-    if (!text)
-        throw CoreLibraryError("the core's answer is not valid UTF-8");
-    return *std::move(text);
+        return failure(QStringLiteral("the core answered with a null pointer"));
+    const QByteArrayView bytes(answer);
+    if (!bytes.isValidUtf8())
+        return failure(QStringLiteral("the core's answer is not valid UTF-8"));
+    if (bytes.isEmpty())
+        return {};
+    return failure(coreTextExcerpt(bytes));
+}
+
+// Makes the call (which answers the core's text) and reads its answer.
+template <class Call>
+CoreAnswer answerOf(Call &&call) {
+    const char *answer = nullptr;
+    try {
+        answer = call();
+    } catch (const BindingError &e) {
+        return failure(QString::fromUtf8(e.what()));
+    }
+    return readAnswer(answer);
 }
 
 unsigned char flag(bool value) { return value ? 1 : 0; }
 }  // namespace
 
-std::shared_ptr<SingboxNativeLibrary> SingboxNativeLibrary::open(const QString &path) {
+Result<std::shared_ptr<SingboxNativeLibrary>, QString> SingboxNativeLibrary::open(const QString &path) {
     dlerror();
     void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char *error = dlerror();
-        throw CoreLibraryError(error ? error : "the core library could not be opened");
+        return failure(error ? QString::fromLocal8Bit(error) : QStringLiteral("the core library could not be opened"));
     }
     return std::make_shared<SingboxNativeLibrary>(handle);
 }
@@ -51,71 +71,88 @@ QString SingboxNativeLibrary::fileName() {
 
 template <class Fn>
 Fn SingboxNativeLibrary::function(Function which, const char *name) {
-    void *&symbol = m_symbols[which];
+    void *symbol = m_symbols[which].load();
     if (!symbol) {
         dlerror();
         symbol = dlsym(m_handle, name);
         if (!symbol) {
             const char *error = dlerror();
-            throw CoreLibraryError(error ? error : std::string("the core has no function ") + name);
+            throw BindingError(error ? error : std::string("the core has no function ") + name);
         }
+        m_symbols[which].store(symbol);
     }
     return reinterpret_cast<Fn>(symbol);
 }
 
-void SingboxNativeLibrary::setupOnce(const void *portApi) {
-    function<CoreSetupOnceFn>(SetupOnce, "setupOnce")(const_cast<void *>(portApi));
+CoreAnswer SingboxNativeLibrary::setupOnce(const void *portApi) {
+    return answerOf([&] {
+        function<CoreSetupOnceFn>(SetupOnce, "setupOnce")(const_cast<void *>(portApi));
+        return "";
+    });
 }
 
-QString SingboxNativeLibrary::setup(const QString &baseDir, const QString &workingDir, const QString &tempDir,
-                                    qint64 statusPort, bool debug) {
-    auto fn = function<CoreSetupFn>(Setup, "setup");
-    const QByteArray base = encode(baseDir), working = encode(workingDir), temp = encode(tempDir);
-    return decode(fn(base.constData(), working.constData(), temp.constData(), statusPort, flag(debug)));
+CoreAnswer SingboxNativeLibrary::setup(const QString &baseDir, const QString &workingDir, const QString &tempDir,
+                                       qint64 statusPort, bool debug) {
+    return answerOf([&] {
+        auto fn = function<CoreSetupFn>(Setup, "setup");
+        const QByteArray base = encode(baseDir), working = encode(workingDir), temp = encode(tempDir);
+        return fn(base.constData(), working.constData(), temp.constData(), statusPort, flag(debug));
+    });
 }
 
-QString SingboxNativeLibrary::parse(const QString &configPath, const QString &tempPath, bool debug) {
-    auto fn = function<CoreParseFn>(Parse, "parse");
-    const QByteArray config = encode(configPath), temp = encode(tempPath);
-    return decode(fn(config.constData(), temp.constData(), flag(debug)));
+CoreAnswer SingboxNativeLibrary::parse(const QString &configPath, const QString &tempPath, bool debug) {
+    return answerOf([&] {
+        auto fn = function<CoreParseFn>(Parse, "parse");
+        const QByteArray config = encode(configPath), temp = encode(tempPath);
+        return fn(config.constData(), temp.constData(), flag(debug));
+    });
 }
 
-QString SingboxNativeLibrary::changeConfigOptions(const QString &optionsJson) {
-    auto fn = function<CoreChangeConfigOptionsFn>(ChangeConfigOptions, "changeConfigOptions");
-    const QByteArray json = encode(optionsJson);
-    return decode(fn(json.constData()));
+CoreAnswer SingboxNativeLibrary::changeConfigOptions(const QString &optionsJson) {
+    return answerOf([&] {
+        auto fn = function<CoreChangeConfigOptionsFn>(ChangeConfigOptions, "changeConfigOptions");
+        return fn(encode(optionsJson).constData());
+    });
 }
 
-QString SingboxNativeLibrary::start(const QString &configPath, bool disableMemoryLimit) {
-    auto fn = function<CoreStartFn>(Start, "start");
-    const QByteArray config = encode(configPath);
-    return decode(fn(config.constData(), flag(disableMemoryLimit)));
+CoreAnswer SingboxNativeLibrary::start(const QString &configPath, bool disableMemoryLimit) {
+    return answerOf([&] {
+        auto fn = function<CoreStartFn>(Start, "start");
+        return fn(encode(configPath).constData(), flag(disableMemoryLimit));
+    });
 }
 
-QString SingboxNativeLibrary::stop() { return decode(function<CoreStopFn>(Stop, "stop")()); }
-
-QString SingboxNativeLibrary::restart(const QString &configPath, bool disableMemoryLimit) {
-    auto fn = function<CoreRestartFn>(Restart, "restart");
-    const QByteArray config = encode(configPath);
-    return decode(fn(config.constData(), flag(disableMemoryLimit)));
+CoreAnswer SingboxNativeLibrary::stop() {
+    return answerOf([&] { return function<CoreStopFn>(Stop, "stop")(); });
 }
 
-QString SingboxNativeLibrary::startCommandClient(int command, qint64 port) {
-    return decode(function<CoreStartCommandClientFn>(StartCommandClient, "startCommandClient")(command, port));
+CoreAnswer SingboxNativeLibrary::restart(const QString &configPath, bool disableMemoryLimit) {
+    return answerOf([&] {
+        auto fn = function<CoreRestartFn>(Restart, "restart");
+        return fn(encode(configPath).constData(), flag(disableMemoryLimit));
+    });
 }
 
-QString SingboxNativeLibrary::stopCommandClient(int command) {
-    return decode(function<CoreStopCommandClientFn>(StopCommandClient, "stopCommandClient")(command));
+CoreAnswer SingboxNativeLibrary::startCommandClient(int command, qint64 port) {
+    return answerOf(
+        [&] { return function<CoreStartCommandClientFn>(StartCommandClient, "startCommandClient")(command, port); });
 }
 
-QString SingboxNativeLibrary::selectOutbound(const QString &groupTag, const QString &outboundTag) {
-    auto fn = function<CoreSelectOutboundFn>(SelectOutbound, "selectOutbound");
-    const QByteArray group = encode(groupTag), outbound = encode(outboundTag);
-    return decode(fn(group.constData(), outbound.constData()));
+CoreAnswer SingboxNativeLibrary::stopCommandClient(int command) {
+    return answerOf([&] { return function<CoreStopCommandClientFn>(StopCommandClient, "stopCommandClient")(command); });
 }
 
-QString SingboxNativeLibrary::urlTest(const QString &groupTag) {
-    auto fn = function<CoreUrlTestFn>(UrlTest, "urlTest");
-    const QByteArray group = encode(groupTag);
-    return decode(fn(group.constData()));
+CoreAnswer SingboxNativeLibrary::selectOutbound(const QString &groupTag, const QString &outboundTag) {
+    return answerOf([&] {
+        auto fn = function<CoreSelectOutboundFn>(SelectOutbound, "selectOutbound");
+        const QByteArray group = encode(groupTag), outbound = encode(outboundTag);
+        return fn(group.constData(), outbound.constData());
+    });
+}
+
+CoreAnswer SingboxNativeLibrary::urlTest(const QString &groupTag) {
+    return answerOf([&] {
+        auto fn = function<CoreUrlTestFn>(UrlTest, "urlTest");
+        return fn(encode(groupTag).constData());
+    });
 }

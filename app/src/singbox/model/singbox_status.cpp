@@ -1,6 +1,7 @@
 #include "singbox/model/singbox_status.h"
 
 #include "core/utils/format_error.h"
+#include "singbox/ffi/core_text.h"
 #include "core/utils/value_text.h"
 
 namespace {
@@ -48,7 +49,7 @@ SingboxStatus SingboxStatus::fromEvent(const nlohmann::json &event) {
             const nlohmann::json &alert = event["alert"];
             const nlohmann::json &message = event["message"];
             return stopped(alert.is_string() ? alertNamed(QString::fromStdString(alert.get<std::string>())) : std::nullopt,
-                           message.is_string() ? std::optional(QString::fromStdString(message.get<std::string>()))
+                           message.is_string() ? std::optional(coreTextExcerpt(message.get_ref<const std::string &>()))
                                                : std::nullopt);
         }
         return stopped();

@@ -1,0 +1,151 @@
+// The window's longest frame gap while the development core checks a 5,000-proxy Clash
+// subscription through the core service (validateConfigByPath), against the same window idle.
+//   bench_core_call_frames [runs]    (offscreen and software rendering unless set otherwise)
+// A QML animation runs throughout; the gap is the longest time between two frames swapped.
+#include "singbox/ffi/ffi_singbox_service.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QCoroTimer>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+QByteArray clashProfile(int proxies) {
+    QByteArray text = "port: 7890\nproxies:\n";
+    for (int i = 0; i < proxies; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (i % 2 == 0)
+            text += "  - {name: \"SS " + n + "\", type: ss, server: s" + n +
+                    ".example.com, port: 8388, cipher: aes-256-gcm, password: pw}\n";
+        else
+            text += "  - name: VMess " + n + "\n    type: vmess\n    server: v" + n +
+                    ".example.com\n    port: 443\n    uuid: b831381d-6324-4d53-ad4f-8cda48b30811\n"
+                    "    alterId: 0\n    cipher: auto\n    tls: true\n    network: ws\n    ws-opts:\n"
+                    "      path: /ray\n      headers:\n        Host: cdn.example.com\n";
+    }
+    return text;
+}
+
+const char *kAnimatedScene = R"(
+import QtQuick
+Rectangle {
+    width: 320; height: 240; color: "white"
+    Rectangle {
+        width: 80; height: 80; anchors.centerIn: parent; color: "teal"
+        RotationAnimation on rotation { from: 0; to: 360; duration: 1000; loops: Animation.Infinite }
+    }
+}
+)";
+
+// The longest gap between swapped frames since the last reset.
+class FrameGaps {
+public:
+    explicit FrameGaps(QQuickWindow *window) {
+        m_clock.start();
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            if (m_last >= 0)
+                m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+            ++m_frames;
+        });
+    }
+    void reset() { m_longest = 0, m_frames = 0; }
+    double longestMs() const { return m_longest / 1e6; }
+    int frames() const { return m_frames; }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_last = -1;
+    qint64 m_longest = 0;
+    int m_frames = 0;
+};
+
+struct Figures {
+    std::vector<double> idleGap, checkGap, checkTime;
+    bool failed = false;
+};
+
+QCoro::Task<void> measure(FFISingboxService &service, FrameGaps &gaps, const QTemporaryDir &dir, int runs,
+                          Figures &out) {
+    for (int run = 0; run < runs; ++run) {
+        gaps.reset();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(500));
+        out.idleGap.push_back(gaps.longestMs());
+
+        gaps.reset();
+        QElapsedTimer took;
+        took.start();
+        const auto answer = co_await service.validateConfigByPath(dir.filePath(QStringLiteral("config.json")),
+                                                                  dir.filePath(QStringLiteral("clash.yaml")), false);
+        out.checkTime.push_back(took.nsecsElapsed() / 1e6);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));  // the frame after the answer
+        out.checkGap.push_back(gaps.longestMs());
+        if (!answer) {
+            std::fprintf(stderr, "the core refused the profile: %s\n", qPrintable(answer.error()));
+            out.failed = true;
+            co_return;
+        }
+    }
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    QGuiApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+
+    // The core is opened from libcore/ under the build folder, as under the test harness.
+    qputenv(FFISingboxService::kTestHarnessVariable, "1");
+    QDir::setCurrent(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("..")));
+
+    QTemporaryDir dir;
+    QFile profile(dir.filePath(QStringLiteral("clash.yaml")));
+    if (!profile.open(QIODevice::WriteOnly) || profile.write(clashProfile(5000)) < 0)
+        return 1;
+    profile.close();
+
+    QFile scene(dir.filePath(QStringLiteral("Scene.qml")));
+    if (!scene.open(QIODevice::WriteOnly) || scene.write(kAnimatedScene) < 0)
+        return 1;
+    scene.close();
+    QQuickView view;
+    view.setSource(QUrl::fromLocalFile(scene.fileName()));
+    FrameGaps gaps(&view);
+    view.show();
+
+    FFISingboxService service;
+    service.init();
+    Figures figures;
+    QTimer::singleShot(0, [&] {
+        [](FFISingboxService &s, FrameGaps &g, const QTemporaryDir &d, int n, Figures &f) -> QCoro::Task<void> {
+            co_await measure(s, g, d, n, f);
+            QCoreApplication::quit();
+        }(service, gaps, dir, runs, figures);
+    });
+    app.exec();
+    if (figures.failed || gaps.frames() == 0)
+        return 1;
+    std::printf("check of a 5,000-proxy Clash subscription through the service, median of %d runs:\n", runs);
+    std::printf("  check takes %.0f ms\n", median(figures.checkTime));
+    std::printf("  longest frame gap: idle %.1f ms, during the check %.1f ms (worst run %.1f ms)\n",
+                median(figures.idleGap), median(figures.checkGap),
+                *std::max_element(figures.checkGap.begin(), figures.checkGap.end()));
+    return 0;
+}
