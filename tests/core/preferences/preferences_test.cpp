@@ -215,16 +215,43 @@ TEST_F(PreferencesTest, DebugModeDefaultFollowsEnvironment) {
     EXPECT_FALSE(Preferences(store.get(), Environment::prod).debugMode().value());
 }
 
-TEST_F(PreferencesTest, AutoDisposedHolderReadsAfreshOnItsNextUse) {
+// Every holder of a key shows what the store holds: a write through one, or any other path,
+// is seen by all of them at once.
+TEST_F(PreferencesTest, OneTruthPerKey) {
     AppContainer container;
-    registerAutoDisposePreference(container, store.get(), "disable_experimental_feature_notice", false);
-    {
-        auto lease = container.lease("disable_experimental_feature_notice");
-        EXPECT_FALSE(lease.as<PreferenceHolder>()->variantValue().toBool());
-        store->set("disable_experimental_feature_notice", true);  // another path writes
-        EXPECT_FALSE(lease.as<PreferenceHolder>()->variantValue().toBool());  // not seen while it lives
-    }
-    EXPECT_EQ(container.peek("disable_experimental_feature_notice"), nullptr);
-    auto again = container.lease("disable_experimental_feature_notice");
-    EXPECT_TRUE(again.as<PreferenceHolder>()->variantValue().toBool());
+    container.provide<PreferencesStore>([&](AppContainer &) { return std::move(store); });
+    PreferencesStore &shared = container.get<PreferencesStore>();
+    registerAutoDisposePreference(container, "intro_completed", false);
+    Preferences prefs(&shared, Environment::dev);
+    PreferencesNotifier<bool> other(PreferencesEntry<bool>(&shared, "intro_completed", false));
+    auto leased = container.lease("intro_completed");
+    auto *holder = leased.as<PreferenceHolder>();
+    QSignalSpy otherChanges(&other, &PreferenceHolder::changed);
+    QSignalSpy leasedChanges(holder, &PreferenceHolder::changed);
+
+    EXPECT_TRUE(prefs.introCompleted().update(true));
+    EXPECT_TRUE(other.value());
+    EXPECT_TRUE(holder->variantValue().toBool());
+    EXPECT_TRUE(shared.set("intro_completed", false));  // another path writes
+    EXPECT_FALSE(prefs.introCompleted().value());
+    EXPECT_FALSE(holder->variantValue().toBool());
+    EXPECT_TRUE(holder->updateFromVariant(true));
+    EXPECT_TRUE(other.value());
+    other.reset();
+    EXPECT_FALSE(prefs.introCompleted().value());
+    EXPECT_EQ(otherChanges.count(), 4);
+    EXPECT_EQ(leasedChanges.count(), 4);
+    EXPECT_TRUE(prefs.silentStart().update(true));  // another key: not theirs
+    EXPECT_EQ(otherChanges.count(), 4);
+}
+
+TEST_F(PreferencesTest, EnumerationsAreSetByTheirMemberName) {
+    Preferences prefs(store.get(), Environment::dev);
+    PreferenceHolder &region = prefs.region();
+    EXPECT_EQ(region.variantValue(), QVariant("other"));
+    EXPECT_TRUE(region.updateFromVariant(QString("cn")));
+    EXPECT_EQ(prefs.region().value(), Region::cn);
+    for (const QVariant &refused : {QVariant("CN"), QVariant(0), QVariant()})
+        EXPECT_FALSE(region.updateFromVariant(refused)) << refused.toString().toStdString();
+    EXPECT_EQ(std::get<QString>(*store->get("region")), "cn");
 }

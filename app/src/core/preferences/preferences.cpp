@@ -30,7 +30,7 @@ PreferencesNotifier<Region, QString> &Preferences::region() {
         m_region = std::make_unique<PreferencesNotifier<Region, QString>>(PreferencesEntry<Region, QString>(
             m_store, QStringLiteral("region"), Region::other,
             [](const QString &name) {
-                if (auto r = regionByName(name))
+                if (auto r = memberByName(name, Region{}))
                     return *r;
                 throw FormatError::unsupported(name, {memberName(Region::cn), memberName(Region::other)});
             },

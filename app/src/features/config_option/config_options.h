@@ -86,6 +86,8 @@ public:
 
 Q_SIGNALS:
     void credentialsReady();
+    // Any option changed (after its holder shows the new value).
+    void changed();
 
 private:
     enum CredentialsState { NotLoaded, Loading, Loaded };
