@@ -31,6 +31,22 @@ struct FakeGreeter : Greeter {
     std::string hello() override { return "fake"; }
 };
 
+// Each makes the other: a fault in the wiring of services.
+struct CycleB;
+struct CycleA {
+    static std::unique_ptr<CycleA> create(AppContainer &c);
+};
+struct CycleB {
+    static std::unique_ptr<CycleB> create(AppContainer &c) {
+        c.get<CycleA>();
+        return std::make_unique<CycleB>();
+    }
+};
+std::unique_ptr<CycleA> CycleA::create(AppContainer &c) {
+    c.get<CycleB>();
+    return std::make_unique<CycleA>();
+}
+
 class Holder : public QObject {
 public:
     explicit Holder(QVariant key) : key(std::move(key)) {}
@@ -64,6 +80,21 @@ TEST_F(ContainerTest, ProvideReplacesThePeerForTests) {
     EXPECT_EQ(c.get<Greeter>().hello(), "fake");
     AppContainer none;
     EXPECT_THROW(none.get<Greeter>(), std::logic_error);
+}
+
+TEST_F(ContainerTest, ACycleInCreationFailsNamingTheTypes) {
+    AppContainer c;
+    try {
+        c.get<CycleA>();
+        FAIL() << "no error";
+    } catch (const std::logic_error &e) {
+        EXPECT_STREQ(e.what(), "cycle while creating: (anonymous namespace)::CycleA -> (anonymous namespace)::CycleB "
+                               "-> (anonymous namespace)::CycleA");
+    }
+    EXPECT_FALSE(c.has<CycleA>());
+    EXPECT_FALSE(c.has<CycleB>());
+    c.get<ServiceB>();  // the container is still usable
+    EXPECT_EQ(events, (std::vector<std::string>{"make A", "make B"}));
 }
 
 TEST_F(ContainerTest, LeasedHolderLingersAndComesBack) {
@@ -105,6 +136,23 @@ TEST_F(ContainerTest, FamiliesKeepOneInstancePerKeyAndSharedLeases) {
     EXPECT_EQ(c.peek("order", "T1"), nullptr);
     EXPECT_TRUE(waitUntil([&] { return t1.isNull(); }));
     EXPECT_EQ(c.liveHolderCount(), 1);
+}
+
+// Keys are values of their own type; objects are keys by identity.
+TEST_F(ContainerTest, FamilyKeysCompareByTypeAndValue) {
+    AppContainer c;
+    c.registerHolder("order", [](AppContainer &, const QVariant &key) { return new Holder(key); },
+                     std::chrono::milliseconds(0));
+    QObject first, second;
+    auto number = c.lease("order", 42);
+    auto text = c.lease("order", QString("42"));
+    auto real = c.lease("order", 42.0);
+    auto one = c.lease("order", QVariant::fromValue(&first));
+    auto two = c.lease("order", QVariant::fromValue(&second));
+    EXPECT_EQ(c.liveHolderCount(), 5);
+    EXPECT_EQ(c.lease("order", 42).object(), number.object());
+    EXPECT_EQ(c.lease("order", QVariant::fromValue(&first)).object(), one.object());
+    EXPECT_EQ(c.liveHolderCount(), 5);
 }
 
 TEST_F(ContainerTest, LeaseOutlivingItsContainerIsHarmless) {

@@ -1,11 +1,17 @@
 #include "core/preferences/preferences.h"
 
+#include "core/container/app_container.h"
 #include "core/utils/format_error.h"
+#include "providers.h"
 
 Preferences::Preferences(PreferencesStore *store, Environment environment, QObject *parent)
     : QObject(parent), m_store(store), m_environment(environment) {}
 
 Preferences::~Preferences() = default;
+
+std::unique_ptr<Preferences> Preferences::create(AppContainer &container) {
+    return std::make_unique<Preferences>(&container.get<PreferencesStore>(), container.get<EnvironmentValue>().value);
+}
 
 PreferencesNotifier<bool> &Preferences::flag(std::unique_ptr<PreferencesNotifier<bool>> &slot, const char *key,
                                              bool def) {

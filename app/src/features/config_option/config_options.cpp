@@ -1,5 +1,6 @@
 #include "features/config_option/config_options.h"
 
+#include "core/container/app_container.h"
 #include "core/utils/format_error.h"
 #include "core/utils/interval_converter.h"
 #include "core/utils/validators.h"
@@ -152,6 +153,10 @@ ConfigOptions::ConfigOptions(PreferencesStore *s, SecureStore &secrets, QObject 
 }
 
 ConfigOptions::~ConfigOptions() = default;
+
+std::unique_ptr<ConfigOptions> ConfigOptions::create(AppContainer &container) {
+    return std::make_unique<ConfigOptions>(&container.get<PreferencesStore>(), container.get<SecureStore>());
+}
 
 QList<CredentialPreference *> ConfigOptions::credentials() {
     return {&warpWireguardConfig,  &warpLicenseKey,  &warpAccountId,  &warpAccessToken,

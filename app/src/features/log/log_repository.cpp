@@ -1,5 +1,8 @@
 #include "features/log/log_repository.h"
 
+#include "core/container/app_container.h"
+#include "core/directories/app_directories.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -14,4 +17,8 @@ Result<void, LogFailure> LogRepository::init() {
     if (!core.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return failure(unexpected(core.errorString()));
     return {};
+}
+
+std::unique_ptr<LogRepository> LogRepository::create(AppContainer &container) {
+    return std::make_unique<LogRepository>(LogPathResolver{container.get<AppDirectories>().workingDir});
 }
