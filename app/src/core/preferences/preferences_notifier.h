@@ -4,10 +4,13 @@
 
 #include <QObject>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 // The part of a preference holder that views see: the value and the two actions.
 class PreferenceHolder : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("leased from the container or read from a preferences service")
     Q_PROPERTY(QVariant value READ variantValue NOTIFY changed)
     Q_PROPERTY(QString key READ key CONSTANT)
 public:
