@@ -1,6 +1,9 @@
 #include "core/container/app_container.h"
 #include "core/container/lease_item.h"
+#include "core/localization/translations_provider.h"
 #include "core/preferences/preferences_notifier.h"
+#include "core/widget/custom_toast.h"
+#include "features/window/window_notifier.h"
 #include "providers.h"
 #include "support/async.h"
 
@@ -299,4 +302,32 @@ TEST_F(LeaseViewTest, AViewReadsARegisteredHolderTyped) {
     EXPECT_EQ(container.get<PreferencesStore>().get("disable_experimental_feature_notice"),
               std::optional<PrefValue>(true));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("; ").toStdString();
+}
+
+// The app-wide QML singletons are the container's own instances, owned by C++; without a
+// container a view still loads and the singleton reads as nothing.
+TEST_F(LeaseViewTest, AppWideSingletonsAreTheContainersInstances) {
+    QTemporaryDir dir;
+    container.provide<PreferencesStore>([&](AppContainer &) { return PreferencesStore::open(dir.filePath("p.json")); });
+    const char *body = "QtObject { property QtObject toasts: Toasts; property QtObject window: WindowController\n"
+                       "  property QtObject localization: Localization }";
+    auto view = load(body);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->property("toasts").value<QObject *>(), &container.get<ToastOverlay>());
+    EXPECT_EQ(view->property("window").value<QObject *>(), &container.get<WindowNotifier>());
+    EXPECT_EQ(view->property("localization").value<QObject *>(), &container.get<TranslationsProvider>());
+    view.reset();
+    engine.collectGarbage();
+    EXPECT_TRUE(container.has<ToastOverlay>());  // still there, still usable
+    container.get<ToastOverlay>().showInfo("after the view");
+    EXPECT_EQ(container.get<ToastOverlay>().count(), 1);
+
+    AppContainer::setRoot(nullptr);
+    QQmlEngine other;
+    other.setOutputWarningsToStandardError(false);
+    QQmlComponent component(&other);
+    component.setData(QByteArray("import QtQml\nimport Varcel\n") + body, QUrl());
+    std::unique_ptr<QObject> bare(component.create());
+    ASSERT_TRUE(bare) << component.errorString().toStdString();
+    EXPECT_EQ(bare->property("toasts").value<QObject *>(), nullptr);
 }

@@ -111,12 +111,22 @@ public:
     }
 
     // The root container's T for a QML singleton's static create(QQmlEngine*, QJSEngine*):
-    // the engine never owns it.
+    // the engine never owns it. Nothing, and a warning, when it cannot be had: no exception
+    // may pass through the engine.
     template <class T>
     static T *qmlSingleton() {
-        T *instance = &root()->get<T>();
-        QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
-        return instance;
+        // Qt 6.4 makes a default-constructible singleton type itself and never calls create().
+        static_assert(!std::is_default_constructible_v<T>, "a QML singleton from the container needs no default constructor");
+        try {
+            if (!root())
+                throw std::logic_error("no application container");
+            T *instance = &root()->get<T>();
+            QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+            return instance;
+        } catch (const std::exception &e) {
+            qWarning("QML singleton %s not made: %s", typeText(typeid(T)).c_str(), e.what());
+            return nullptr;
+        }
     }
 
     void registerHolder(const QString &name, HolderFactory factory, std::chrono::milliseconds linger);

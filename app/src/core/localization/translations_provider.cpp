@@ -18,7 +18,8 @@ std::unique_ptr<TranslationsProvider> TranslationsProvider::create(AppContainer 
 
 TranslationsProvider *TranslationsProvider::create(QQmlEngine *engine, QJSEngine *) {
     auto *provider = AppContainer::qmlSingleton<TranslationsProvider>();
-    provider->attachEngine(engine);
+    if (provider)
+        provider->attachEngine(engine);
     return provider;
 }
 

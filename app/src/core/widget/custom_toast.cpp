@@ -11,7 +11,7 @@ QString textForm(AlertType type) {
 ToastOverlay::ToastOverlay(QObject *parent) : QAbstractListModel(parent) {}
 ToastOverlay::~ToastOverlay() = default;
 
-std::unique_ptr<ToastOverlay> ToastOverlay::create(AppContainer &) { return std::make_unique<ToastOverlay>(); }
+std::unique_ptr<ToastOverlay> ToastOverlay::create(AppContainer &) { return std::make_unique<ToastOverlay>(nullptr); }
 ToastOverlay *ToastOverlay::create(QQmlEngine *, QJSEngine *) { return AppContainer::qmlSingleton<ToastOverlay>(); }
 
 void ToastOverlay::show(const CustomToast &toast) {

@@ -43,7 +43,8 @@ class ToastOverlay : public QAbstractListModel {
 public:
     enum Role { IdRole = Qt::UserRole + 1, MessageRole, TypeRole, DurationRole };
 
-    explicit ToastOverlay(QObject *parent = nullptr);
+    // No default constructor: QML would make its own singleton with it (see qmlSingleton).
+    explicit ToastOverlay(QObject *parent);
     ~ToastOverlay() override;
     static std::unique_ptr<ToastOverlay> create(AppContainer &container);
     static ToastOverlay *create(QQmlEngine *, QJSEngine *);  // the container's instance
