@@ -4,11 +4,11 @@
 
 class AppContainer;
 
-// The environment of the running build. Its own provider fails: start-up fixes it.
+// The environment of the running build: start-up provides it (it has no create()).
 struct EnvironmentValue {
     Environment value;
 };
 
-// Registers the default factory of every application-wide service. Tests call this and
-// then put fakes in place with AppContainer::provide().
+// Registers every holder that views lease by name. Services need no registration: each is
+// made by its type's static create(); tests put fakes in place with AppContainer::provide().
 void registerProviders(AppContainer &container);

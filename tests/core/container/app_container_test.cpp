@@ -1,10 +1,18 @@
 #include "core/container/app_container.h"
 #include "core/container/lease_item.h"
+#include "core/localization/translations_provider.h"
+#include "core/preferences/preferences_notifier.h"
+#include "core/widget/custom_toast.h"
+#include "features/window/window_notifier.h"
+#include "providers.h"
 #include "support/async.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+extern void qml_register_types_Varcel();
 
 namespace {
 
@@ -30,6 +38,22 @@ struct Greeter {
 struct FakeGreeter : Greeter {
     std::string hello() override { return "fake"; }
 };
+
+// Each makes the other: a fault in the wiring of services.
+struct CycleB;
+struct CycleA {
+    static std::unique_ptr<CycleA> create(AppContainer &c);
+};
+struct CycleB {
+    static std::unique_ptr<CycleB> create(AppContainer &c) {
+        c.get<CycleA>();
+        return std::make_unique<CycleB>();
+    }
+};
+std::unique_ptr<CycleA> CycleA::create(AppContainer &c) {
+    c.get<CycleB>();
+    return std::make_unique<CycleA>();
+}
 
 class Holder : public QObject {
 public:
@@ -64,6 +88,21 @@ TEST_F(ContainerTest, ProvideReplacesThePeerForTests) {
     EXPECT_EQ(c.get<Greeter>().hello(), "fake");
     AppContainer none;
     EXPECT_THROW(none.get<Greeter>(), std::logic_error);
+}
+
+TEST_F(ContainerTest, ACycleInCreationFailsNamingTheTypes) {
+    AppContainer c;
+    try {
+        c.get<CycleA>();
+        FAIL() << "no error";
+    } catch (const std::logic_error &e) {
+        EXPECT_STREQ(e.what(), "cycle while creating: (anonymous namespace)::CycleA -> (anonymous namespace)::CycleB "
+                               "-> (anonymous namespace)::CycleA");
+    }
+    EXPECT_FALSE(c.has<CycleA>());
+    EXPECT_FALSE(c.has<CycleB>());
+    c.get<ServiceB>();  // the container is still usable
+    EXPECT_EQ(events, (std::vector<std::string>{"make A", "make B"}));
 }
 
 TEST_F(ContainerTest, LeasedHolderLingersAndComesBack) {
@@ -107,6 +146,23 @@ TEST_F(ContainerTest, FamiliesKeepOneInstancePerKeyAndSharedLeases) {
     EXPECT_EQ(c.liveHolderCount(), 1);
 }
 
+// Keys are values of their own type; objects are keys by identity.
+TEST_F(ContainerTest, FamilyKeysCompareByTypeAndValue) {
+    AppContainer c;
+    c.registerHolder("order", [](AppContainer &, const QVariant &key) { return new Holder(key); },
+                     std::chrono::milliseconds(0));
+    QObject first, second;
+    auto number = c.lease("order", 42);
+    auto text = c.lease("order", QString("42"));
+    auto real = c.lease("order", 42.0);
+    auto one = c.lease("order", QVariant::fromValue(&first));
+    auto two = c.lease("order", QVariant::fromValue(&second));
+    EXPECT_EQ(c.liveHolderCount(), 5);
+    EXPECT_EQ(c.lease("order", 42).object(), number.object());
+    EXPECT_EQ(c.lease("order", QVariant::fromValue(&first)).object(), one.object());
+    EXPECT_EQ(c.liveHolderCount(), 5);
+}
+
 TEST_F(ContainerTest, LeaseOutlivingItsContainerIsHarmless) {
     auto c = std::make_unique<AppContainer>();
     c->registerHolder("x", [](AppContainer &, const QVariant &k) { return new Holder(k); }, std::chrono::seconds(5));
@@ -116,19 +172,162 @@ TEST_F(ContainerTest, LeaseOutlivingItsContainerIsHarmless) {
     SUCCEED();
 }
 
-TEST_F(ContainerTest, QmlViewLeasesWhileItExists) {
-    AppContainer c;
-    AppContainer::setRoot(&c);
-    c.registerHolder("stats", [](AppContainer &, const QVariant &k) { return new Holder(k); }, std::chrono::milliseconds(0));
-    qmlRegisterType<LeaseItem>("LeaseTest", 1, 0, "Lease");
+// Views lease through the Lease element of the application's QML module.
+class LeaseViewTest : public ContainerTest {
+protected:
+    void SetUp() override {
+        ContainerTest::SetUp();
+        static bool registered = false;
+        if (!registered) {
+            qml_register_types_Varcel();
+            registered = true;
+        }
+        AppContainer::setRoot(&container);
+        engine.setOutputWarningsToStandardError(false);
+        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
+            for (const auto &w : list)
+                warnings << w.description();
+        });
+        container.registerHolder("family", [this](AppContainer &, const QVariant &key) {
+            made << key;
+            return new Holder(key);
+        }, std::chrono::milliseconds(0));
+        container.registerHolder("broken", [](AppContainer &, const QVariant &) -> QObject * {
+            throw std::runtime_error("store unreachable");
+        }, std::chrono::milliseconds(0));
+    }
+    void TearDown() override {
+        AppContainer::setRoot(nullptr);
+        ContainerTest::TearDown();
+    }
+    std::unique_ptr<QObject> load(const QByteArray &body) {
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport Varcel\n" + body, QUrl());
+        std::unique_ptr<QObject> view(component.create());
+        EXPECT_TRUE(view) << component.errorString().toStdString();
+        return view;
+    }
+    AppContainer container;
     QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData("import QtQml\nimport LeaseTest\nLease { holder: \"stats\" }", QUrl());
-    std::unique_ptr<QObject> view(component.create());
-    ASSERT_TRUE(view) << component.errorString().toStdString();
-    EXPECT_NE(view->property("object").value<QObject *>(), nullptr);
-    EXPECT_NE(c.peek("stats"), nullptr);
+    QVariantList made;
+    QStringList warnings;
+};
+
+TEST_F(LeaseViewTest, LeasesOnceCompleteAndWarnsInsteadOfFailing) {
+    struct Case {
+        const char *what;
+        QByteArray qml;
+        int made;                     // holders the factory made
+        std::optional<QVariant> key;  // the key each of them got, where one is fixed
+        int objects;                  // leases that hold an object
+        const char *warning;          // part of the one warning, or none
+    };
+    const Case cases[] = {
+        {"key before holder", "Lease { key: 42; holder: \"family\" }", 1, QVariant(42), 1, nullptr},
+        {"no key", "Lease { holder: \"family\" }", 1, QVariant(), 1, nullptr},
+        {"unknown name", "Lease { holder: \"nowhere\" }", 0, {}, 0, "cannot lease holder \"nowhere\""},
+        {"throwing factory", "Lease { holder: \"broken\" }", 0, {}, 0, "store unreachable"},
+        {"two object keys",
+         "QtObject { property QtObject a: QtObject {} property QtObject b: QtObject {}\n"
+         "  property Lease first: Lease { holder: \"family\"; key: a }\n"
+         "  property Lease second: Lease { holder: \"family\"; key: b } }",
+         2, {}, 2, nullptr},
+        {"same number twice",
+         "QtObject { property Lease first: Lease { holder: \"family\"; key: 7 }\n"
+         "  property Lease second: Lease { holder: \"family\"; key: 7 } }",
+         1, QVariant(7), 2, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        made.clear();
+        warnings.clear();
+        auto view = load(c.qml);
+        ASSERT_TRUE(view);
+        QList<QObject *> leases = view->findChildren<QObject *>();
+        leases << view.get();
+        int objects = 0;
+        QSet<QObject *> distinct;
+        for (QObject *lease : leases)
+            if (auto *held = lease->property("object").value<QObject *>()) {
+                ++objects;
+                distinct << held;
+            }
+        EXPECT_EQ(objects, c.objects);
+        EXPECT_EQ(distinct.size(), c.made);
+        EXPECT_EQ(container.liveHolderCount(), c.made);
+        EXPECT_EQ(made.size(), c.made);
+        if (c.key)
+            for (const QVariant &key : std::as_const(made))
+                EXPECT_EQ(key, *c.key);
+        EXPECT_EQ(warnings.size(), c.warning ? 1 : 0) << warnings.join("; ").toStdString();
+        if (c.warning && !warnings.isEmpty())
+            EXPECT_TRUE(warnings.first().contains(c.warning)) << warnings.first().toStdString();
+        view.reset();
+        EXPECT_EQ(container.liveHolderCount(), 0);  // the view went: so did its holders
+    }
+}
+
+TEST_F(LeaseViewTest, ANewKeyLeasesAgainAndLetsTheOldHolderGo) {
+    auto view = load("Lease { holder: \"family\"; key: 1 }");
+    ASSERT_TRUE(view);
+    QPointer<QObject> first = view->property("object").value<QObject *>();
+    view->setProperty("key", 2);
+    EXPECT_EQ(made, (QVariantList{1, 2}));
+    EXPECT_EQ(container.peek("family", 1), nullptr);
+    EXPECT_EQ(view->property("object").value<QObject *>(), container.peek("family", 2));
+    EXPECT_TRUE(waitUntil([&] { return first.isNull(); }));
+    view->setProperty("holder", "nowhere");
+    EXPECT_EQ(view->property("object").value<QObject *>(), nullptr);
+    EXPECT_EQ(container.liveHolderCount(), 0);
+    EXPECT_EQ(warnings.size(), 1);
+}
+
+// A view names the holder's type once and binds to its typed properties.
+TEST_F(LeaseViewTest, AViewReadsARegisteredHolderTyped) {
+    QTemporaryDir dir;
+    container.provide<PreferencesStore>([&](AppContainer &) { return PreferencesStore::open(dir.filePath("p.json")); });
+    registerProviders(container);
+    auto view = load(R"(QtObject {
+        property Lease lease: Lease { holder: "disable_experimental_feature_notice" }
+        readonly property PreferenceHolder notice: lease.object as PreferenceHolder
+        readonly property bool disabled: notice ? notice.value : true
+        function disable() { return notice.updateFromVariant(true) }
+    })");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->property("disabled"), QVariant(false));
+    QVariant written;
+    QMetaObject::invokeMethod(view.get(), "disable", Q_RETURN_ARG(QVariant, written));
+    EXPECT_EQ(written, QVariant(true));
+    EXPECT_EQ(view->property("disabled"), QVariant(true));
+    EXPECT_EQ(container.get<PreferencesStore>().get("disable_experimental_feature_notice"),
+              std::optional<PrefValue>(true));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("; ").toStdString();
+}
+
+// The app-wide QML singletons are the container's own instances, owned by C++; without a
+// container a view still loads and the singleton reads as nothing.
+TEST_F(LeaseViewTest, AppWideSingletonsAreTheContainersInstances) {
+    QTemporaryDir dir;
+    container.provide<PreferencesStore>([&](AppContainer &) { return PreferencesStore::open(dir.filePath("p.json")); });
+    const char *body = "QtObject { property QtObject toasts: Toasts; property QtObject window: WindowController\n"
+                       "  property QtObject localization: Localization }";
+    auto view = load(body);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->property("toasts").value<QObject *>(), &container.get<ToastOverlay>());
+    EXPECT_EQ(view->property("window").value<QObject *>(), &container.get<WindowNotifier>());
+    EXPECT_EQ(view->property("localization").value<QObject *>(), &container.get<TranslationsProvider>());
     view.reset();
-    EXPECT_EQ(c.peek("stats"), nullptr);
+    engine.collectGarbage();
+    EXPECT_TRUE(container.has<ToastOverlay>());  // still there, still usable
+    container.get<ToastOverlay>().showInfo("after the view");
+    EXPECT_EQ(container.get<ToastOverlay>().count(), 1);
+
     AppContainer::setRoot(nullptr);
+    QQmlEngine other;
+    other.setOutputWarningsToStandardError(false);
+    QQmlComponent component(&other);
+    component.setData(QByteArray("import QtQml\nimport Varcel\n") + body, QUrl());
+    std::unique_ptr<QObject> bare(component.create());
+    ASSERT_TRUE(bare) << component.errorString().toStdString();
+    EXPECT_EQ(bare->property("toasts").value<QObject *>(), nullptr);
 }

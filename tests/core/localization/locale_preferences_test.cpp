@@ -100,6 +100,17 @@ TEST_F(LocaleTest, ChangeLocaleSwitchesTheTextsBeforeTheWriteAndStoresTheName) {
     EXPECT_EQ(LocalePreferences(store.get(), englishDevice).locale(), AppLocale::zhCn);
 }
 
+TEST_F(LocaleTest, AStoredChoiceMadeElsewhereIsFollowed) {
+    LocalePreferences prefs(store.get(), englishDevice);
+    std::vector<AppLocale> seen;
+    QObject::connect(&prefs, &LocalePreferences::changed, [&](AppLocale locale) { seen.push_back(locale); });
+    LocalePreferences(store.get(), englishDevice).changeLocale(AppLocale::zhCn);
+    EXPECT_EQ(prefs.locale(), AppLocale::zhCn);
+    ASSERT_TRUE(store->remove("locale"));  // no choice: the device's language again
+    EXPECT_EQ(prefs.locale(), AppLocale::en);
+    EXPECT_EQ(seen, (std::vector<AppLocale>{AppLocale::zhCn, AppLocale::en}));
+}
+
 TEST(AppLocale, NamesAndToolkitLocales) {
     EXPECT_EQ(textForm(AppLocale::en), "AppLocale.en");
     EXPECT_EQ(textForm(AppLocale::zhCn), "AppLocale.zhCn");

@@ -1,6 +1,8 @@
 #include "core/preferences/preferences_migration.h"
 #include "support/log_capture.h"
+#include "support/refused_writes.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -8,6 +10,17 @@ class MigrationTest : public ::testing::Test {
 protected:
     void SetUp() override { store = PreferencesStore::open(dir.filePath("prefs.json")); }
     QString text(const QString &key) { return std::get<QString>(*store->get(key)); }
+    QByteArray fileBytes() const {
+        QFile file(dir.filePath("prefs.json"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void storeOldLayout() {
+        store->set("service-mode", QString("tun"));
+        store->set("ipv6-mode", QString("prefer"));
+        store->set("remote-domain-dns-strategy", QString("preferIpv6"));
+        store->set("localDns-port", qint64(53));
+        store->set("enable-tun", true);
+    }
     QTemporaryDir dir;
     std::unique_ptr<PreferencesStore> store;
     ScopedLogCapture logs;
@@ -78,4 +91,34 @@ TEST_F(MigrationTest, NewerVersionRunsNoStep) {
     PreferencesMigration(store.get()).migrate();
     EXPECT_EQ(text("service-mode"), "tun");
     EXPECT_EQ(std::get<qint64>(*store->get("preferences_version")), 5);
+}
+
+// The whole migration reaches the disk in one save: the file already holds every change when
+// the first of them is signalled.
+TEST_F(MigrationTest, ChangesAreSavedInOneWrite) {
+    storeOldLayout();
+    QList<QByteArray> seenByWatchers;
+    QObject::connect(store.get(), &PreferencesStore::changed, [&] { seenByWatchers << fileBytes(); });
+    PreferencesMigration(store.get()).migrate();
+    const QByteArray saved = fileBytes();
+    EXPECT_EQ(seenByWatchers.size(), 8);  // 2 values, 2 renames, 1 removal, the version
+    for (const QByteArray &seen : seenByWatchers)
+        EXPECT_EQ(seen, saved);
+    EXPECT_EQ(text("remote-dns-domain-strategy"), "prefer_ipv6");
+    EXPECT_EQ(PreferencesStore::open(dir.filePath("prefs.json"))->keys().size(), 5);
+}
+
+TEST_F(MigrationTest, ARefusedSaveLeavesTheOldLayoutToMigrateNextTime) {
+    storeOldLayout();
+    const QByteArray before = fileBytes();
+    {
+        RefusedWrites refused;
+        EXPECT_THROW(PreferencesMigration(store.get()).migrate(), std::runtime_error);
+    }
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(text("service-mode"), "tun");
+    EXPECT_FALSE(store->contains("preferences_version"));
+    PreferencesMigration(store.get()).migrate();
+    EXPECT_EQ(text("service-mode"), "vpn");
+    EXPECT_EQ(std::get<qint64>(*store->get("preferences_version")), 1);
 }

@@ -3,10 +3,15 @@
 #include "core/preferences/preferences_entry.h"
 #include "core/preferences/preferences_store.h"
 #include "support/log_capture.h"
+#include "support/refused_writes.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 template <>
 struct TypeNameOf<QList<int>> {
@@ -17,6 +22,15 @@ class PreferencesTest : public ::testing::Test {
 protected:
     void SetUp() override { store = PreferencesStore::open(dir.filePath("prefs.json")); }
     std::unique_ptr<PreferencesStore> reopen() { return PreferencesStore::open(dir.filePath("prefs.json")); }
+    QByteArray fileBytes(const QString &name = "prefs.json") const {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void writeFile(const QByteArray &bytes) const {
+        QFile file(dir.filePath("prefs.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
     QTemporaryDir dir;
     std::unique_ptr<PreferencesStore> store;
     ScopedLogCapture logs;
@@ -38,15 +52,100 @@ TEST_F(PreferencesTest, EveryKindSurvivesAReopenWithItsKind) {
     EXPECT_EQ(std::get<QStringList>(*again->get("l")), (QStringList{"a", "b"}));
 }
 
-TEST_F(PreferencesTest, CorruptFileIsKeptAsideAndStoreStartsEmpty) {
+TEST_F(PreferencesTest, UnreadableFilesAreKeptAsideEachUnderItsOwnName) {
     store.reset();
-    QFile f(dir.filePath("prefs.json"));
-    f.open(QIODevice::WriteOnly);
-    f.write("{not json");
-    f.close();
+    const QByteArray files[] = {"{not json", "[1, 2]", ""};
+    for (const QByteArray &bytes : files) {
+        writeFile(bytes);
+        const auto again = reopen();
+        EXPECT_TRUE(again->keys().isEmpty());
+        EXPECT_FALSE(QFile::exists(dir.filePath("prefs.json")));
+    }
+    EXPECT_EQ(fileBytes("prefs.json.corrupt"), files[0]);
+    EXPECT_EQ(fileBytes("prefs.json.corrupt.1"), files[1]);
+    EXPECT_EQ(fileBytes("prefs.json.corrupt.2"), files[2]);
+}
+
+TEST_F(PreferencesTest, ValuesOfKindsNotReadAreKeptInTheFile) {
+    store.reset();
+    writeFile(R"({"nothing": null, "object": {"a": 1}, "numbers": [1, 2], "tagged": {"double": "x"},
+                 "both": {"int": "5", "double": 5}, "numbers2": [3], "flag": true})");
     const auto again = reopen();
-    EXPECT_TRUE(again->keys().isEmpty());
-    EXPECT_TRUE(QFile::exists(dir.filePath("prefs.json.corrupt")));
+    EXPECT_EQ(again->keys(), QStringList{"flag"});
+    EXPECT_EQ(again->get("numbers"), std::nullopt);
+    ASSERT_TRUE(again->set("other", QString("x")));
+    ASSERT_TRUE(again->set("numbers2", QStringList{"a"}));  // a write replaces what was kept
+    ASSERT_TRUE(again->remove("object"));                  // and so does a removal
+    const QJsonObject saved = QJsonDocument::fromJson(fileBytes()).object();
+    const QJsonObject expected = QJsonDocument::fromJson(R"({"nothing": null, "numbers": [1, 2],
+        "tagged": {"double": "x"}, "both": {"int": "5", "double": 5}, "numbers2": ["a"], "flag": true,
+        "other": "x"})").object();
+    EXPECT_EQ(saved, expected);
+}
+
+TEST_F(PreferencesTest, FileIsOwnerOnlyWhenMadeAndWhenRewritten) {
+    const auto mode = [&] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(dir.filePath("prefs.json")).constData(), &info) == 0 ? info.st_mode & 0777 : 0u;
+    };
+    ASSERT_TRUE(store->set("a", true));
+    EXPECT_EQ(mode(), 0600u);
+    ::chmod(QFile::encodeName(dir.filePath("prefs.json")).constData(), 0644);
+    ASSERT_TRUE(store->set("a", false));
+    EXPECT_EQ(mode(), 0600u);
+}
+
+TEST_F(PreferencesTest, AChangeThatChangesNothingWritesNothing) {
+    QSignalSpy changes(store.get(), &PreferencesStore::changed);
+    EXPECT_TRUE(store->remove("absent"));
+    PreferencesBatch batch(*store);
+    batch.set("a", true);
+    batch.remove("a");
+    EXPECT_TRUE(batch.commit());
+    EXPECT_FALSE(QFile::exists(dir.filePath("prefs.json")));  // an empty store is not saved
+    ASSERT_TRUE(store->set("a", true));
+    const QByteArray saved = fileBytes();
+    QFile::remove(dir.filePath("prefs.json"));
+    EXPECT_TRUE(store->set("a", true));  // the same value again
+    EXPECT_FALSE(QFile::exists(dir.filePath("prefs.json")));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_FALSE(saved.isEmpty());
+}
+
+// A disk that refuses the write: the file keeps its bytes, memory its values, and the caller
+// is told. Each way of writing is tried.
+TEST_F(PreferencesTest, ARefusedWriteLeavesFileAndMemoryAsTheyWere) {
+    ASSERT_TRUE(store->set("flag", true));
+    ASSERT_TRUE(store->set("name", QString("kept")));
+    const QByteArray before = fileBytes();
+    PreferencesNotifier<bool> flag(PreferencesEntry<bool>(store.get(), "flag", false));
+    QSignalSpy changes(store.get(), &PreferencesStore::changed);
+    const std::pair<const char *, std::function<bool()>> writes[] = {
+        {"holder update", [&] { return flag.update(false); }},
+        {"set", [&] { return store->set("name", QString("lost")); }},
+        {"remove", [&] { return store->remove("name"); }},
+        {"batch", [&] {
+             PreferencesBatch batch(*store);
+             batch.set("flag", false);
+             batch.set("new", qint64(1));
+             return batch.commit();
+         }},
+    };
+    for (const auto &[what, write] : writes) {
+        SCOPED_TRACE(what);
+        bool written = true;
+        {
+            RefusedWrites refused;
+            written = write();
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(fileBytes(), before);
+        EXPECT_TRUE(flag.value());
+        EXPECT_EQ(store->get("name"), std::optional<PrefValue>(QString("kept")));
+        EXPECT_FALSE(store->contains("new"));
+    }
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(reopen()->get("flag"), std::optional<PrefValue>(true));
 }
 
 TEST_F(PreferencesTest, ReadsNeverFail) {
@@ -116,16 +215,43 @@ TEST_F(PreferencesTest, DebugModeDefaultFollowsEnvironment) {
     EXPECT_FALSE(Preferences(store.get(), Environment::prod).debugMode().value());
 }
 
-TEST_F(PreferencesTest, AutoDisposedHolderReadsAfreshOnItsNextUse) {
+// Every holder of a key shows what the store holds: a write through one, or any other path,
+// is seen by all of them at once.
+TEST_F(PreferencesTest, OneTruthPerKey) {
     AppContainer container;
-    registerAutoDisposePreference(container, store.get(), "disable_experimental_feature_notice", false);
-    {
-        auto lease = container.lease("disable_experimental_feature_notice");
-        EXPECT_FALSE(lease.as<PreferenceHolder>()->variantValue().toBool());
-        store->set("disable_experimental_feature_notice", true);  // another path writes
-        EXPECT_FALSE(lease.as<PreferenceHolder>()->variantValue().toBool());  // not seen while it lives
-    }
-    EXPECT_EQ(container.peek("disable_experimental_feature_notice"), nullptr);
-    auto again = container.lease("disable_experimental_feature_notice");
-    EXPECT_TRUE(again.as<PreferenceHolder>()->variantValue().toBool());
+    container.provide<PreferencesStore>([&](AppContainer &) { return std::move(store); });
+    PreferencesStore &shared = container.get<PreferencesStore>();
+    registerAutoDisposePreference(container, "intro_completed", false);
+    Preferences prefs(&shared, Environment::dev);
+    PreferencesNotifier<bool> other(PreferencesEntry<bool>(&shared, "intro_completed", false));
+    auto leased = container.lease("intro_completed");
+    auto *holder = leased.as<PreferenceHolder>();
+    QSignalSpy otherChanges(&other, &PreferenceHolder::changed);
+    QSignalSpy leasedChanges(holder, &PreferenceHolder::changed);
+
+    EXPECT_TRUE(prefs.introCompleted().update(true));
+    EXPECT_TRUE(other.value());
+    EXPECT_TRUE(holder->variantValue().toBool());
+    EXPECT_TRUE(shared.set("intro_completed", false));  // another path writes
+    EXPECT_FALSE(prefs.introCompleted().value());
+    EXPECT_FALSE(holder->variantValue().toBool());
+    EXPECT_TRUE(holder->updateFromVariant(true));
+    EXPECT_TRUE(other.value());
+    other.reset();
+    EXPECT_FALSE(prefs.introCompleted().value());
+    EXPECT_EQ(otherChanges.count(), 4);
+    EXPECT_EQ(leasedChanges.count(), 4);
+    EXPECT_TRUE(prefs.silentStart().update(true));  // another key: not theirs
+    EXPECT_EQ(otherChanges.count(), 4);
+}
+
+TEST_F(PreferencesTest, EnumerationsAreSetByTheirMemberName) {
+    Preferences prefs(store.get(), Environment::dev);
+    PreferenceHolder &region = prefs.region();
+    EXPECT_EQ(region.variantValue(), QVariant("other"));
+    EXPECT_TRUE(region.updateFromVariant(QString("cn")));
+    EXPECT_EQ(prefs.region().value(), Region::cn);
+    for (const QVariant &refused : {QVariant("CN"), QVariant(0), QVariant()})
+        EXPECT_FALSE(region.updateFromVariant(refused)) << refused.toString().toStdString();
+    EXPECT_EQ(std::get<QString>(*store->get("region")), "cn");
 }

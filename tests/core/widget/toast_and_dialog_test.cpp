@@ -24,7 +24,7 @@ TEST(CustomToast, FormFixesKindAndDuration) {
 }
 
 TEST(ToastOverlay, ToastsStayForTheirDurationAndCloseOnRequest) {
-    ToastOverlay overlay;
+    ToastOverlay overlay(nullptr);
     overlay.show(CustomToast::error(QString()));  // an empty error toast still shows, for 5 s
     overlay.showInfo("Copied");
     ASSERT_EQ(overlay.count(), 2);
@@ -78,7 +78,7 @@ protected:
 };
 
 TEST_F(WidgetViewTest, OverlayStacksToastsAtTheBottomLeftAndShowsTheirText) {
-    ToastOverlay overlay;
+    ToastOverlay overlay(nullptr);
     view.setInitialProperties({{QStringLiteral("overlay"), QVariant::fromValue<QObject *>(&overlay)}});
     load(QStringLiteral("qrc:/qt/qml/Varcel/src/core/widget/ToastHost.qml"));
     overlay.show(CustomToast::error("Connection Timeout"));

@@ -9,6 +9,7 @@
 
 #include <QCoroTimer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -150,10 +151,13 @@ const QList<OptionRow> &optionTable() {
 TEST_F(ConfigOptionsTest, EveryOptionHasItsKeyDefaultAndStoredForm) {
     ASSERT_EQ(optionTable().size(), 39);  // the eight credentials are tested below
     auto fresh = options();
+    QSignalSpy changes(fresh.get(), &ConfigOptions::changed);
     for (const auto &r : optionTable()) {
         SCOPED_TRACE(r.key.toStdString());
         r.expectKeyAndDefault(*fresh);
+        const int before = changes.count();
         EXPECT_TRUE(r.writeSample(*fresh));
+        EXPECT_EQ(changes.count(), before + 1);  // one signal for any option
         EXPECT_EQ(store->get(r.key), std::optional<PrefValue>(r.storedSample));
     }
     // The stored forms read back as the same values after the file is opened again.
@@ -260,10 +264,30 @@ TEST_F(ConfigOptionsTest, WritesTakeTheStoredFormOfTheirKind) {
     // The fraction of a second is dropped.
     EXPECT_TRUE(opts->urlTestInterval.update(microseconds(90500ms)));
     EXPECT_EQ(std::get<qint64>(*store->get("url-test-interval")), 90);
-    EXPECT_EQ(opts->urlTestInterval.value(), microseconds(90500ms));
+    EXPECT_EQ(opts->urlTestInterval.value(), microseconds(90s));  // the holder shows what is stored
     // The empty strategy key is a stored text of its own.
     EXPECT_TRUE(opts->directDnsDomainStrategy.update(DomainStrategy::auto_));
     EXPECT_EQ(std::get<QString>(*store->get("direct-dns-domain-strategy")), "");
+}
+
+TEST_F(ConfigOptionsTest, ViewsSetEnumerationsByMemberName) {
+    auto opts = options();
+    PreferenceHolder &mode = opts->serviceMode;
+    EXPECT_EQ(mode.variantValue(), QVariant("systemProxy"));
+    EXPECT_TRUE(mode.updateFromVariant(QString("tun")));
+    EXPECT_EQ(std::get<QString>(*store->get("service-mode")), "vpn");  // stored as its key
+    EXPECT_FALSE(mode.updateFromVariant(QString("vpn")));               // a key is no name
+    EXPECT_EQ(opts->serviceMode.value(), ServiceMode::tun);
+    PreferenceHolder &level = opts->logLevel;  // an enumeration in its own namespace
+    EXPECT_TRUE(level.updateFromVariant(QString("debug")));
+    EXPECT_EQ(opts->logLevel.value(), singbox::LogLevel::debug);
+}
+
+TEST_F(ConfigOptionsTest, ACredentialChangeIsAnOptionChange) {
+    auto opts = options();
+    QSignalSpy changes(opts.get(), &ConfigOptions::changed);
+    EXPECT_TRUE(runTask(opts->warpLicenseKey.update("key")));
+    EXPECT_EQ(changes.count(), 1);
 }
 
 TEST_F(ConfigOptionsTest, ResetRemovesTheStoredValue) {

@@ -1,6 +1,8 @@
 #include "core/app_info/app_info_entity.h"
 
+#include "core/container/app_container.h"
 #include "core/utils/value_text.h"
+#include "providers.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -30,6 +32,10 @@ QString AppInfoEntity::toString() const {
         .add("operatingSystemVersion", operatingSystemVersion)
         .add("environment", textForm(environment))
         .text();
+}
+
+std::unique_ptr<AppInfoEntity> AppInfoEntity::create(AppContainer &container) {
+    return std::make_unique<AppInfoEntity>(current(container.get<EnvironmentValue>().value));
 }
 
 AppInfoEntity AppInfoEntity::current(Environment environment) {

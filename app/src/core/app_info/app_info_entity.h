@@ -3,6 +3,9 @@
 #include "core/model/environment.h"
 
 #include <QString>
+#include <memory>
+
+class AppContainer;
 
 // What the running application is; derives the user agent and the version texts.
 struct AppInfoEntity {
@@ -21,6 +24,7 @@ struct AppInfoEntity {
 
     // Reads the package information of this build and the running system.
     static AppInfoEntity current(Environment environment);
+    static std::unique_ptr<AppInfoEntity> create(AppContainer &container);  // current() of its environment
 
     bool operator==(const AppInfoEntity &) const = default;
 };

@@ -1,17 +1,19 @@
 #include "core/container/app_container.h"
 
-#include <QJsonDocument>
-#include <QJsonValue>
+#include <algorithm>
+#include <cxxabi.h>
 
 namespace {
 QPointer<AppContainer> g_root;
-}
+
+bool isObjectKey(const QVariant &key) { return key.metaType().flags().testFlag(QMetaType::PointerToQObject); }
+}  // namespace
 
 HolderLease &HolderLease::operator=(HolderLease &&other) noexcept {
     if (this != &other) {
         release();
         m_container = other.m_container;
-        m_slot = std::move(other.m_slot);
+        m_slot = other.m_slot;
         m_object = other.m_object;
         other.m_container = nullptr;
         other.m_object = nullptr;
@@ -41,63 +43,102 @@ AppContainer::~AppContainer() {
 AppContainer *AppContainer::root() { return g_root; }
 void AppContainer::setRoot(AppContainer *container) { g_root = container; }
 
-QString AppContainer::slotName(const QString &name, const QVariant &key) {
+std::string AppContainer::typeText(std::type_index type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void *)> readable(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                      std::free);
+    return status == 0 && readable ? std::string(readable.get()) : std::string(type.name());
+}
+
+AppContainer::Creating::Creating(AppContainer &container, std::type_index type) : m_container(container) {
+    auto &chain = container.m_creating;
+    if (const auto again = std::find(chain.begin(), chain.end(), type); again != chain.end()) {
+        std::string text = "cycle while creating: ";
+        for (auto it = again; it != chain.end(); ++it)
+            text += typeText(*it) + " -> ";
+        throw std::logic_error(text + typeText(type));
+    }
+    chain.push_back(type);
+}
+
+AppContainer::Creating::~Creating() { m_container.m_creating.pop_back(); }
+
+bool AppContainer::HolderSlot::matches(const QString &otherName, const QVariant &otherKey) const {
+    if (name != otherName || key.metaType() != otherKey.metaType())
+        return false;
     if (!key.isValid())
-        return name;
-    return name + QLatin1Char('\x1f') + QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{key}).toJson(QJsonDocument::Compact));
+        return true;
+    if (isObjectKey(key))
+        return keyObject && keyObject == otherKey.value<QObject *>();
+    return key == otherKey;
 }
 
 void AppContainer::registerHolder(const QString &name, HolderFactory factory, std::chrono::milliseconds linger) {
-    m_holderKinds.insert(name, HolderKind{std::move(factory), linger});
+    m_holderKinds.insert_or_assign(name, HolderKind{std::move(factory), linger});
+}
+
+quint64 AppContainer::findHolder(const QString &name, const QVariant &key) const {
+    for (const auto &[id, slot] : m_holders)
+        if (slot.matches(name, key))
+            return id;
+    return 0;
 }
 
 HolderLease AppContainer::lease(const QString &name, const QVariant &key) {
-    const auto kind = m_holderKinds.constFind(name);
-    if (kind == m_holderKinds.cend())
+    const auto kind = m_holderKinds.find(name);
+    if (kind == m_holderKinds.end())
         throw std::logic_error(("no holder named " + name).toStdString());
-    const QString slotKey = slotName(name, key);
-    auto it = m_holders.find(slotKey);
-    if (it == m_holders.end()) {
+    quint64 id = findHolder(name, key);
+    if (!id) {
+        std::unique_ptr<QObject> object(kind->second.factory(*this, key));
+        if (!object)
+            throw std::logic_error(("holder " + name + " was made as nothing").toStdString());
+        // Views read holders through properties; the engine must never collect one.
+        QJSEngine::setObjectOwnership(object.get(), QJSEngine::CppOwnership);
         HolderSlot slot;
         slot.name = name;
         slot.key = key;
-        slot.object.reset(kind->factory(*this, key));
-        it = m_holders.emplace(slotKey, std::move(slot)).first;
+        if (isObjectKey(key))
+            slot.keyObject = key.value<QObject *>();
+        slot.object = std::move(object);
+        id = m_nextSlot++;
+        m_holders.emplace(id, std::move(slot));
     }
-    HolderSlot &slot = it->second;
+    HolderSlot &slot = m_holders.at(id);
     if (slot.linger)
         slot.linger->stop();
     ++slot.leases;
-    return HolderLease(this, slotKey, slot.object.get());
+    return HolderLease(this, id, slot.object.get());
 }
 
 QObject *AppContainer::peek(const QString &name, const QVariant &key) const {
-    const auto it = m_holders.find(slotName(name, key));
-    return it == m_holders.end() ? nullptr : it->second.object.get();
+    const quint64 id = findHolder(name, key);
+    return id ? m_holders.at(id).object.get() : nullptr;
 }
 
-void AppContainer::releaseLease(const QString &slotKey) {
-    auto it = m_holders.find(slotKey);
+void AppContainer::releaseLease(quint64 slotId) {
+    auto it = m_holders.find(slotId);
     if (it == m_holders.end())
         return;
     HolderSlot &slot = it->second;
     if (--slot.leases > 0)
         return;
-    const auto linger = m_holderKinds.value(slot.name).linger;
+    const auto kind = m_holderKinds.find(slot.name);
+    const auto linger = kind == m_holderKinds.end() ? std::chrono::milliseconds(0) : kind->second.linger;
     if (linger.count() <= 0) {
-        dispose(slotKey);
+        dispose(slotId);
         return;
     }
     if (!slot.linger) {
         slot.linger = std::make_unique<QTimer>();
         slot.linger->setSingleShot(true);
-        connect(slot.linger.get(), &QTimer::timeout, this, [this, slotKey] { dispose(slotKey); });
+        connect(slot.linger.get(), &QTimer::timeout, this, [this, slotId] { dispose(slotId); });
     }
     slot.linger->start(linger);
 }
 
-void AppContainer::dispose(const QString &slotKey) {
-    auto it = m_holders.find(slotKey);
+void AppContainer::dispose(quint64 slotId) {
+    auto it = m_holders.find(slotId);
     if (it == m_holders.end() || it->second.leases > 0)
         return;
     const QString name = it->second.name;

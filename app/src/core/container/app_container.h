@@ -2,27 +2,32 @@
 
 // The application-wide container of services and state holders.
 //
-// Services: one instance per container, made on first use by `get<T>()` and kept until the
-// container is destroyed. A service type either has a static `create(AppContainer&)` that
-// returns `std::unique_ptr<T>`, or is given a factory with `provide<T>()` (tests use that to
-// put fakes in place of peers). Services are destroyed in the reverse order of creation.
+// Services: one instance per container, made on first use by `get<T>()` through the type's
+// static `create(AppContainer&)` returning `std::unique_ptr<T>`, and kept until the container
+// is destroyed. `provide<T>()` puts another factory in place: tests use it for fakes, start-up
+// for values made outside (the environment). A type whose making asks, directly or not, for
+// itself fails with std::logic_error naming the chain. Services are destroyed in the reverse
+// order of creation.
 //
-// Leased holders: screen-level state holders registered by name with `registerHolder()`.
-// `lease(name, key)` hands out a `HolderLease`; the holder exists while it has leases, and
-// when the last lease goes it lingers for its linger time (a new lease within that time gets
-// the same instance) and is then destroyed. A family is one name with many keys: each key
-// has its own instance. QML views lease through the `Lease` element (lease_item.h).
+// Leased holders: screen-level state holders registered by name with `registerHolder()` (all
+// in providers.cpp). `lease(name, key)` hands out a `HolderLease`; the holder exists while it
+// has leases, and when the last lease goes it lingers for its linger time (a new lease within
+// that time gets the same instance) and is then destroyed. A family is one name with many
+// keys: each key has its own instance. Keys compare by type and value, objects by identity
+// (while they live). QML views lease through the `Lease` element (lease_item.h).
 //
 // Everything here runs on the UI thread.
 
-#include <QHash>
+#include <QJSEngine>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -46,11 +51,11 @@ public:
 
 private:
     friend class AppContainer;
-    HolderLease(AppContainer *container, QString slot, QObject *object)
-        : m_container(container), m_slot(std::move(slot)), m_object(object) {}
+    HolderLease(AppContainer *container, quint64 slot, QObject *object)
+        : m_container(container), m_slot(slot), m_object(object) {}
 
     QPointer<AppContainer> m_container;
-    QString m_slot;
+    quint64 m_slot = 0;
     QObject *m_object = nullptr;
 };
 
@@ -68,21 +73,20 @@ public:
 
     template <class T>
     T &get() {
-        auto &slot = m_services[std::type_index(typeid(T))];
-        if (!slot.instance) {
-            std::unique_ptr<T> made;
-            if (slot.factory)
-                made.reset(static_cast<T *>(slot.factory(*this)));
-            else if constexpr (requires(AppContainer &c) { T::create(c); })
-                made = T::create(*this);
-            else
-                throw std::logic_error(std::string("no provider for ") + typeid(T).name());
-            // Another service may have been made while this one was built: re-find the slot.
-            auto &fresh = m_services[std::type_index(typeid(T))];
-            fresh.instance = std::shared_ptr<void>(made.release(), [](void *p) { delete static_cast<T *>(p); });
-            m_creationOrder.push_back(std::type_index(typeid(T)));
-            return *static_cast<T *>(fresh.instance.get());
-        }
+        const std::type_index type(typeid(T));
+        if (auto it = m_services.find(type); it != m_services.end() && it->second.instance)
+            return *static_cast<T *>(it->second.instance.get());
+        Creating creating(*this, type);  // throws on a cycle
+        std::unique_ptr<T> made;
+        if (auto it = m_services.find(type); it != m_services.end() && it->second.factory)
+            made.reset(static_cast<T *>(it->second.factory(*this)));
+        else if constexpr (requires(AppContainer &c) { T::create(c); })
+            made = T::create(*this);
+        else
+            throw std::logic_error("no provider for " + typeText(type));
+        auto &slot = m_services[type];
+        slot.instance = std::shared_ptr<void>(made.release(), [](void *p) { delete static_cast<T *>(p); });
+        m_creationOrder.push_back(type);
         return *static_cast<T *>(slot.instance.get());
     }
 
@@ -92,7 +96,7 @@ public:
         return it != m_services.end() && it->second.instance;
     }
 
-    // Puts a factory (or, in tests, a fake) in place for T; must come before the first get<T>().
+    // Puts a factory (in tests, a fake) in place for T; must come before the first get<T>().
     template <class T>
     void provide(std::function<std::unique_ptr<T>(AppContainer &)> factory) {
         m_services[std::type_index(typeid(T))].factory = [factory](AppContainer &c) -> void * {
@@ -106,7 +110,27 @@ public:
         provide<T>([shared](AppContainer &) { return std::move(*shared); });
     }
 
+    // The root container's T for a QML singleton's static create(QQmlEngine*, QJSEngine*):
+    // the engine never owns it. Nothing, and a warning, when it cannot be had: no exception
+    // may pass through the engine.
+    template <class T>
+    static T *qmlSingleton() {
+        // Qt 6.4 makes a default-constructible singleton type itself and never calls create().
+        static_assert(!std::is_default_constructible_v<T>, "a QML singleton from the container needs no default constructor");
+        try {
+            if (!root())
+                throw std::logic_error("no application container");
+            T *instance = &root()->get<T>();
+            QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+            return instance;
+        } catch (const std::exception &e) {
+            qWarning("QML singleton %s not made: %s", typeText(typeid(T)).c_str(), e.what());
+            return nullptr;
+        }
+    }
+
     void registerHolder(const QString &name, HolderFactory factory, std::chrono::milliseconds linger);
+    // Throws std::logic_error for an unknown name; what the factory throws passes through.
     HolderLease lease(const QString &name, const QVariant &key = {});
     // The live instance for name/key, without leasing it (for tests and diagnostics).
     QObject *peek(const QString &name, const QVariant &key = {}) const;
@@ -128,17 +152,33 @@ private:
     struct HolderSlot {
         QString name;
         QVariant key;
+        QPointer<QObject> keyObject;  // for an object key: a slot whose key is gone matches no lease
         std::unique_ptr<QObject> object;
         int leases = 0;
         std::unique_ptr<QTimer> linger;
+        bool matches(const QString &name, const QVariant &key) const;
+    };
+    // Marks a type as being made for as long as it lives.
+    class Creating {
+    public:
+        Creating(AppContainer &container, std::type_index type);
+        ~Creating();
+        Creating(const Creating &) = delete;
+        Creating &operator=(const Creating &) = delete;
+
+    private:
+        AppContainer &m_container;
     };
 
-    static QString slotName(const QString &name, const QVariant &key);
-    void releaseLease(const QString &slot);
-    void dispose(const QString &slot);
+    static std::string typeText(std::type_index type);
+    quint64 findHolder(const QString &name, const QVariant &key) const;  // 0: none
+    void releaseLease(quint64 slot);
+    void dispose(quint64 slot);
 
     std::unordered_map<std::type_index, ServiceSlot> m_services;
     std::vector<std::type_index> m_creationOrder;
-    QHash<QString, HolderKind> m_holderKinds;
-    std::unordered_map<QString, HolderSlot> m_holders;
+    std::vector<std::type_index> m_creating;
+    std::unordered_map<QString, HolderKind> m_holderKinds;
+    std::map<quint64, HolderSlot> m_holders;
+    quint64 m_nextSlot = 1;
 };

@@ -3,16 +3,21 @@
 #include "core/container/app_container.h"
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
 // A view's lease on a state holder of the root container: the holder lives while the view
-// that declares the lease does (and lingers after, as registered).
-//   Lease { id: stats; holder: "stats" }   Label { text: stats.object.value }
-class LeaseItem : public QObject {
+// that declares the lease does (and lingers after, as registered). It leases once the
+// element is complete, and again when `holder` or `key` change afterwards. A holder that
+// cannot be leased (an unknown name, a factory that fails) is a QML warning and no object.
+//   Lease { id: stats; holder: "stats" }
+//   readonly property StatsNotifier statsHolder: stats.object as StatsNotifier
+class LeaseItem : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_NAMED_ELEMENT(Lease)
-    Q_PROPERTY(QString holder READ holder WRITE setHolder NOTIFY objectChanged)
-    Q_PROPERTY(QVariant key READ key WRITE setKey NOTIFY objectChanged)
+    Q_PROPERTY(QString holder READ holder WRITE setHolder NOTIFY holderChanged)
+    Q_PROPERTY(QVariant key READ key WRITE setKey NOTIFY keyChanged)
     Q_PROPERTY(QObject *object READ object NOTIFY objectChanged)
 public:
     using QObject::QObject;
@@ -23,7 +28,12 @@ public:
     void setKey(const QVariant &key);
     QObject *object() const { return m_lease.object(); }
 
+    void classBegin() override {}
+    void componentComplete() override;
+
 Q_SIGNALS:
+    void holderChanged();
+    void keyChanged();
     void objectChanged();
 
 private:
@@ -32,4 +42,5 @@ private:
     QString m_holder;
     QVariant m_key;
     HolderLease m_lease;
+    bool m_complete = false;
 };

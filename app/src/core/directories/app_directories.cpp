@@ -20,6 +20,8 @@ void ensureDir(const QString &path) {
 }
 }  // namespace
 
+std::unique_ptr<AppDirectories> AppDirectories::create(AppContainer &) { return std::make_unique<AppDirectories>(load()); }
+
 AppDirectories AppDirectories::load() {
     AppDirectories dirs;
     dirs.baseDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

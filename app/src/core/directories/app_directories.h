@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+
+class AppContainer;
 
 // Where the application keeps its files. Every path comes from QStandardPaths, so tests can
 // redirect them through XDG_* / HOME / TMPDIR.
@@ -11,6 +14,7 @@ struct AppDirectories {
 
     // Resolves and creates the folders; throws std::runtime_error when one cannot be made.
     static AppDirectories load();
+    static std::unique_ptr<AppDirectories> create(AppContainer &container);  // load()
     // The folder of the local database and web data: an app-specific "Library" folder.
     static QString getDatabaseDirectory();
 

@@ -4,16 +4,26 @@
 #include "core/preferences/preferences_store.h"
 
 LocalePreferences::LocalePreferences(PreferencesStore *store, DeviceLocale device, QObject *parent)
-    : QObject(parent), m_store(store), m_locale(readStartValue(device)) {}
+    : QObject(parent), m_store(store), m_device(std::move(device)), m_locale(readStored()) {
+    connect(store, &PreferencesStore::changed, this, [this](const QString &changedKey) {
+        if (changedKey != QLatin1String(key))
+            return;
+        const AppLocale stored = readStored();
+        if (stored == m_locale)
+            return;
+        m_locale = stored;
+        Q_EMIT changed(stored);
+    });
+}
 
 std::unique_ptr<LocalePreferences> LocalePreferences::create(AppContainer &container) {
     return std::make_unique<LocalePreferences>(&container.get<PreferencesStore>());
 }
 
-AppLocale LocalePreferences::readStartValue(const DeviceLocale &device) const {
+AppLocale LocalePreferences::readStored() const {
     const auto stored = m_store->get(QString::fromLatin1(key));
     if (!stored)
-        return AppLocaleUtils::findDeviceLocale(device);
+        return AppLocaleUtils::findDeviceLocale(m_device);
     const QString *text = std::get_if<QString>(&*stored);
     const QString shown = text ? *text : prefValueText(*stored);
     // Earlier versions stored the language code alone.

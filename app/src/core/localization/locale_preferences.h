@@ -8,8 +8,8 @@
 class AppContainer;
 class PreferencesStore;
 
-// The current language. Its start value is the stored choice under "locale" or, when the
-// user has chosen none, the device's language (not stored). It changes only by changeLocale.
+// The current language: the stored choice under "locale" or, when the user has chosen none,
+// the device's language (not stored). It follows every change of the stored choice.
 class LocalePreferences : public QObject {
     Q_OBJECT
     VARCEL_APP_LOGGER(LocalePreferences)
@@ -31,8 +31,9 @@ Q_SIGNALS:
     void changed(AppLocale locale);
 
 private:
-    AppLocale readStartValue(const DeviceLocale &device) const;
+    AppLocale readStored() const;
 
     PreferencesStore *m_store;
+    DeviceLocale m_device;
     AppLocale m_locale;
 };

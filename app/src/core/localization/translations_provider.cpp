@@ -16,6 +16,13 @@ std::unique_ptr<TranslationsProvider> TranslationsProvider::create(AppContainer 
     return std::make_unique<TranslationsProvider>(&container.get<LocalePreferences>());
 }
 
+TranslationsProvider *TranslationsProvider::create(QQmlEngine *engine, QJSEngine *) {
+    auto *provider = AppContainer::qmlSingleton<TranslationsProvider>();
+    if (provider)
+        provider->attachEngine(engine);
+    return provider;
+}
+
 void TranslationsProvider::attachEngine(QQmlEngine *engine) {
     for (const auto &known : std::as_const(m_engines))
         if (known == engine)
@@ -59,11 +66,4 @@ void TranslationsProvider::install() {
 void TranslationsProvider::uninstall() {
     for (QTranslator *table : m_translations.translators())
         QCoreApplication::removeTranslator(table);
-}
-
-TranslationsProvider *LocalizationForeign::create(QQmlEngine *engine, QJSEngine *) {
-    auto *provider = &AppContainer::root()->get<TranslationsProvider>();
-    QJSEngine::setObjectOwnership(provider, QJSEngine::CppOwnership);
-    provider->attachEngine(engine);
-    return provider;
 }

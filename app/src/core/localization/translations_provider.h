@@ -13,9 +13,12 @@ class AppContainer;
 
 // The text set of the current language. It follows LocalePreferences: on every change it
 // builds the new set, installs its tables into the application (so qsTrId/qtTrId read it)
-// and re-renders every attached QML engine, without a restart.
+// and re-renders every attached QML engine, without a restart. Views reach it as the QML
+// singleton Localization.
 class TranslationsProvider : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Localization)
+    QML_SINGLETON
     // The current language's stored name: "en" or "zhCn".
     Q_PROPERTY(QString locale READ localeName NOTIFY changed)
     // The supported languages as {locale, name} pairs, English first.
@@ -24,6 +27,8 @@ public:
     explicit TranslationsProvider(LocalePreferences *preferences, QObject *parent = nullptr);
     ~TranslationsProvider() override;
     static std::unique_ptr<TranslationsProvider> create(AppContainer &container);
+    // The container's instance, attached to the engine that asks.
+    static TranslationsProvider *create(QQmlEngine *engine, QJSEngine *);
 
     const Translations &translations() const { return m_translations; }
 
@@ -46,14 +51,4 @@ private:
     LocalePreferences *m_preferences;
     Translations m_translations;
     QList<QPointer<QQmlEngine>> m_engines;
-};
-
-// Views reach the current language through this singleton: the container's instance.
-struct LocalizationForeign {
-    Q_GADGET
-    QML_FOREIGN(TranslationsProvider)
-    QML_SINGLETON
-    QML_NAMED_ELEMENT(Localization)
-public:
-    static TranslationsProvider *create(QQmlEngine *engine, QJSEngine *);
 };

@@ -20,7 +20,7 @@ Release readRelease(const QString &buildKey) {
     return Release::general;
 }
 
-std::optional<Region> regionByName(const QString &name) {
+std::optional<Region> memberByName(const QString &name, Region) {
     for (Region r : {Region::cn, Region::other})
         if (memberName(r) == name)
             return r;

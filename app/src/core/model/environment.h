@@ -19,7 +19,7 @@ QString textForm(Region value);
 QString releaseKey(Release value);  // "general", "google-play"
 // The member whose key equals the release key fixed at build time; general otherwise.
 Release readRelease(const QString &buildKey);
-std::optional<Region> regionByName(const QString &name);
+std::optional<Region> memberByName(const QString &name, Region);  // the member named "cn" or "other"
 
 template <> struct TypeNameOf<Environment> { static QString name() { return QStringLiteral("Environment"); } };
 template <> struct TypeNameOf<Release> { static QString name() { return QStringLiteral("Release"); } };

@@ -1,11 +1,17 @@
 #include "core/preferences/preferences.h"
 
+#include "core/container/app_container.h"
 #include "core/utils/format_error.h"
+#include "providers.h"
 
 Preferences::Preferences(PreferencesStore *store, Environment environment, QObject *parent)
     : QObject(parent), m_store(store), m_environment(environment) {}
 
 Preferences::~Preferences() = default;
+
+std::unique_ptr<Preferences> Preferences::create(AppContainer &container) {
+    return std::make_unique<Preferences>(&container.get<PreferencesStore>(), container.get<EnvironmentValue>().value);
+}
 
 PreferencesNotifier<bool> &Preferences::flag(std::unique_ptr<PreferencesNotifier<bool>> &slot, const char *key,
                                              bool def) {
@@ -30,7 +36,7 @@ PreferencesNotifier<Region, QString> &Preferences::region() {
         m_region = std::make_unique<PreferencesNotifier<Region, QString>>(PreferencesEntry<Region, QString>(
             m_store, QStringLiteral("region"), Region::other,
             [](const QString &name) {
-                if (auto r = regionByName(name))
+                if (auto r = memberByName(name, Region{}))
                     return *r;
                 throw FormatError::unsupported(name, {memberName(Region::cn), memberName(Region::other)});
             },

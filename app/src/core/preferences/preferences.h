@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class AppContainer;
+
 // The general application preferences. Each holder is made on first use and kept.
 class Preferences : public QObject {
     Q_OBJECT
@@ -13,6 +15,7 @@ class Preferences : public QObject {
 public:
     Preferences(PreferencesStore *store, Environment environment, QObject *parent = nullptr);
     ~Preferences() override;
+    static std::unique_ptr<Preferences> create(AppContainer &container);
 
     PreferencesNotifier<bool> &introCompleted();
     PreferencesNotifier<Region, QString> &region();

@@ -8,61 +8,23 @@
 #include <functional>
 #include <stdexcept>
 
-// How a value kind is held in the store. Kinds other than these need mapFrom/mapTo.
+// A stored kind is one of PrefValue's kinds, read back as itself; a real also reads a whole number.
+template <class P, class Variant = PrefValue>
+inline constexpr bool isStoredKind = false;
+template <class P, class... Kinds>
+inline constexpr bool isStoredKind<P, std::variant<Kinds...>> = (std::is_same_v<P, Kinds> || ...);
 template <class P>
-struct PrefKind;
-template <>
-struct PrefKind<QString> {
-    static std::optional<QString> from(const PrefValue &v) {
-        if (auto *s = std::get_if<QString>(&v)) return *s;
-        return std::nullopt;
-    }
-    static PrefValue to(const QString &v) { return v; }
-};
-template <>
-struct PrefKind<bool> {
-    static std::optional<bool> from(const PrefValue &v) {
-        if (auto *b = std::get_if<bool>(&v)) return *b;
-        return std::nullopt;
-    }
-    static PrefValue to(bool v) { return v; }
-};
-template <>
-struct PrefKind<qint64> {
-    static std::optional<qint64> from(const PrefValue &v) {
-        if (auto *i = std::get_if<qint64>(&v)) return *i;
-        return std::nullopt;
-    }
-    static PrefValue to(qint64 v) { return v; }
-};
-template <>
-struct PrefKind<int> {
-    static std::optional<int> from(const PrefValue &v) {
-        if (auto *i = std::get_if<qint64>(&v); i && *i >= INT_MIN && *i <= INT_MAX) return int(*i);
-        return std::nullopt;
-    }
-    static PrefValue to(int v) { return qint64(v); }
-};
-template <>
-struct PrefKind<double> {
-    static std::optional<double> from(const PrefValue &v) {
-        if (auto *d = std::get_if<double>(&v)) return *d;
-        if (auto *i = std::get_if<qint64>(&v)) return double(*i);  // a whole real reads back as a whole number
-        return std::nullopt;
-    }
-    static PrefValue to(double v) { return v; }
-};
-template <>
-struct PrefKind<QStringList> {
-    static std::optional<QStringList> from(const PrefValue &v) {
-        if (auto *l = std::get_if<QStringList>(&v)) return *l;
-        return std::nullopt;
-    }
-    static PrefValue to(const QStringList &v) { return v; }
-};
+concept StoredKind = isStoredKind<P>;
 
-template <class T>
-concept StoredKind = requires(const PrefValue &v) { PrefKind<T>::from(v); };
+template <StoredKind P>
+std::optional<P> fromStored(const PrefValue &v) {
+    if (auto *p = std::get_if<P>(&v))
+        return *p;
+    if constexpr (std::is_same_v<P, double>)
+        if (auto *i = std::get_if<qint64>(&v))
+            return double(*i);
+    return std::nullopt;
+}
 
 // One typed, persisted preference. Reading never fails: a missing, mistyped or rejected
 // value yields the default and a warning. Writing answers whether the value was stored.
@@ -103,7 +65,7 @@ public:
     bool write(const T &value) {
         try {
             const P storedForm = toStored(value);
-            const PrefValue prefValue = PrefKind<P>::to(storedForm);
+            const PrefValue prefValue = storedForm;
             m_log.debug(QStringLiteral("updating preference [%1](%2) to [%3]")
                             .arg(m_key, typeName<T>(), redacted(prefValueText(prefValue))));
             if (m_validator && !m_validator(value)) {
@@ -124,12 +86,14 @@ public:
             m_log.warning(QStringLiteral("error removing preference[%1]: could not write the store").arg(m_key));
     }
 
+    PreferencesStore *store() const { return m_store; }
+
     // Values of secret preferences never reach a log line.
     void setSecret(bool secret) { m_secret = secret; }
 
 private:
     T convertStored(const PrefValue &stored) const {
-        auto typed = PrefKind<P>::from(stored);
+        auto typed = fromStored<P>(stored);
         if (!typed)
             throw std::runtime_error(QStringLiteral("type '%1' is not a subtype of type '%2'")
                                          .arg(prefKindName(stored), typeName<P>())

@@ -6,8 +6,8 @@
 namespace {
 // A stored value of the wrong kind must never block start-up: it is treated as absent.
 template <class V>
-std::optional<V> readKind(PreferencesStore *store, const QString &key, const Logger &log) {
-    const auto stored = store->get(key);
+std::optional<V> readKind(const PreferencesBatch &store, const QString &key, const Logger &log) {
+    const auto stored = store.get(key);
     if (!stored)
         return std::nullopt;
     if (auto *v = std::get_if<V>(&*stored))
@@ -21,7 +21,8 @@ PreferencesMigration::PreferencesMigration(PreferencesStore *store) : m_store(st
 
 void PreferencesMigration::migrate() {
     const QString versionKey = QString::fromLatin1(kVersionKey);
-    const qint64 version = readKind<qint64>(m_store, versionKey, log()).value_or(0);
+    PreferencesBatch changes(*m_store);
+    const qint64 version = readKind<qint64>(changes, versionKey, log()).value_or(0);
     if (version == kLatestVersion) {
         log().debug(QStringLiteral("already using the latest version (v%1)").arg(version));
         return;
@@ -29,13 +30,14 @@ void PreferencesMigration::migrate() {
     QElapsedTimer watch;
     watch.start();
     log().debug(QStringLiteral("migrating from v[%1] to v[%2]").arg(version).arg(kLatestVersion));
-    const std::vector<std::function<void()>> steps = {[this] { PreferencesVersion1Migration(m_store).migrate(); }};
+    const std::vector<std::function<void()>> steps = {[&changes] { PreferencesVersion1Migration(changes).migrate(); }};
     for (qint64 i = version; i >= 0 && i < kLatestVersion; ++i) {
         log().debug(QStringLiteral("step [%1](v%2)").arg(i).arg(i + 1));
         steps[size_t(i)]();
-        if (!m_store->set(versionKey, qint64(i + 1)))
-            throw std::runtime_error("could not store the preferences version");
+        changes.set(versionKey, qint64(i + 1));
     }
+    if (!changes.commit())
+        throw std::runtime_error("could not save the migrated preferences");
     log().debug(QStringLiteral("migration took [%1]ms").arg(watch.elapsed()));
 }
 
@@ -64,17 +66,7 @@ QString PreferencesVersion1Migration::mapDomainStrategy(const QString &stored) {
 }
 
 std::optional<QString> PreferencesVersion1Migration::readText(const QString &key) const {
-    return readKind<QString>(m_store, key, log());
-}
-
-void PreferencesVersion1Migration::write(const QString &key, const PrefValue &value) {
-    if (!m_store->set(key, value))
-        throw std::runtime_error(("could not write preference " + key).toStdString());
-}
-
-void PreferencesVersion1Migration::removeKey(const QString &key) {
-    if (!m_store->remove(key))
-        throw std::runtime_error(("could not remove preference " + key).toStdString());
+    return readKind<QString>(m_changes, key, log());
 }
 
 void PreferencesVersion1Migration::renameStrategy(const QString &from, const QString &to) {
@@ -83,28 +75,28 @@ void PreferencesVersion1Migration::renameStrategy(const QString &from, const QSt
         return;
     const QString next = mapDomainStrategy(*old);
     log().debug(QStringLiteral("changing [%1] = [%2] to [%3] = [%4]").arg(from, *old, to, next));
-    removeKey(from);
-    write(to, next);
+    m_changes.remove(from);
+    m_changes.set(to, next);
 }
 
 void PreferencesVersion1Migration::migrate() {
     if (const auto mode = readText(QStringLiteral("service-mode"))) {
         const QString next = mapServiceMode(*mode);
         log().debug(QStringLiteral("changing service-mode from [%1] to [%2]").arg(*mode, next));
-        write(QStringLiteral("service-mode"), next);
+        m_changes.set(QStringLiteral("service-mode"), next);
     }
     if (const auto ipv6 = readText(QStringLiteral("ipv6-mode"))) {
         const QString next = mapIpv6Mode(*ipv6);
         log().debug(QStringLiteral("changing ipv6-mode from [%1] to [%2]").arg(*ipv6, next));
-        write(QStringLiteral("ipv6-mode"), next);
+        m_changes.set(QStringLiteral("ipv6-mode"), next);
     }
     renameStrategy(QStringLiteral("remote-domain-dns-strategy"), QStringLiteral("remote-dns-domain-strategy"));
     renameStrategy(QStringLiteral("direct-domain-dns-strategy"), QStringLiteral("direct-dns-domain-strategy"));
-    if (const auto port = readKind<qint64>(m_store, QStringLiteral("localDns-port"), log())) {
+    if (const auto port = readKind<qint64>(m_changes, QStringLiteral("localDns-port"), log())) {
         log().debug(QStringLiteral("changing [localDns-port] to [local-dns-port]"));
-        removeKey(QStringLiteral("localDns-port"));
-        write(QStringLiteral("local-dns-port"), *port);
+        m_changes.remove(QStringLiteral("localDns-port"));
+        m_changes.set(QStringLiteral("local-dns-port"), *port);
     }
     for (const char *retired : {"execute-config-as-is", "enable-tun", "set-system-proxy", "cron_profiles_update"})
-        removeKey(QString::fromLatin1(retired));
+        m_changes.remove(QString::fromLatin1(retired));
 }

@@ -6,8 +6,9 @@
 #include <functional>
 #include <vector>
 
-// Brings a preferences store of an older layout to the latest one, step by step; the
-// version reached is stored after each step, so a failed run resumes where it stopped.
+// Brings a preferences store of an older layout to the latest one, step by step. All steps
+// and the version reached are saved in one write: a failed run leaves the file as it was,
+// and the next start runs the steps again.
 class PreferencesMigration {
     VARCEL_INFRA_LOGGER(PreferencesMigration)
 public:
@@ -15,7 +16,7 @@ public:
     static constexpr const char *kVersionKey = "preferences_version";
 
     explicit PreferencesMigration(PreferencesStore *store);
-    // Throws std::runtime_error when a step cannot write the store.
+    // Throws std::runtime_error when the changes cannot be saved.
     void migrate();
 
 private:
@@ -25,7 +26,7 @@ private:
 class PreferencesVersion1Migration {
     VARCEL_INFRA_LOGGER(PreferencesVersion1Migration)
 public:
-    explicit PreferencesVersion1Migration(PreferencesStore *store) : m_store(store) {}
+    explicit PreferencesVersion1Migration(PreferencesBatch &changes) : m_changes(changes) {}
     void migrate();
 
     static QString mapServiceMode(const QString &stored);
@@ -34,9 +35,7 @@ public:
 
 private:
     std::optional<QString> readText(const QString &key) const;
-    void write(const QString &key, const PrefValue &value);
-    void removeKey(const QString &key);
     void renameStrategy(const QString &from, const QString &to);
 
-    PreferencesStore *m_store;
+    PreferencesBatch &m_changes;
 };

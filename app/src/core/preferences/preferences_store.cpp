@@ -1,5 +1,6 @@
 #include "core/preferences/preferences_store.h"
 
+#include "core/container/app_container.h"
 #include "core/logger/logger.h"
 
 #include <QDir>
@@ -57,8 +58,10 @@ std::optional<PrefValue> fromJson(const QJsonValue &json) {
         return list;
     }
     case QJsonValue::Object: {
+        // Only the two tagged forms written above; any other object is not ours to read.
         const QJsonObject o = json.toObject();
-        if (o.contains(QStringLiteral("double"))) return o.value(QStringLiteral("double")).toDouble();
+        if (o.size() != 1) return std::nullopt;
+        if (const QJsonValue d = o.value(QStringLiteral("double")); d.isDouble()) return d.toDouble();
         bool ok = false;
         const qint64 i = o.value(QStringLiteral("int")).toString().toLongLong(&ok);
         if (ok) return i;
@@ -97,6 +100,28 @@ QString PreferencesStore::defaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/preferences.json");
 }
 
+std::unique_ptr<PreferencesStore> PreferencesStore::create(AppContainer &) {
+    prefLog().debug(QStringLiteral("initializing preferences"));
+    try {
+        return open(defaultPath());
+    } catch (const std::exception &e) {
+        prefLog().error(QStringLiteral("error initializing preferences"), QString::fromUtf8(e.what()));
+        throw;
+    }
+}
+
+namespace {
+// Keeps an unreadable file under the first free name, so an earlier copy is never replaced.
+QString moveAside(const QString &path) {
+    QString aside = path + QStringLiteral(".corrupt");
+    for (int n = 1; QFileInfo::exists(aside); ++n)
+        aside = path + QStringLiteral(".corrupt.%1").arg(n);
+    if (!QFile::rename(path, aside))
+        throw std::runtime_error(("cannot move the unreadable preferences " + path + " aside").toStdString());
+    return aside;
+}
+}  // namespace
+
 std::unique_ptr<PreferencesStore> PreferencesStore::open(const QString &path) {
     std::unique_ptr<PreferencesStore> store(new PreferencesStore(path));
     QFile file(path);
@@ -108,19 +133,19 @@ std::unique_ptr<PreferencesStore> PreferencesStore::open(const QString &path) {
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     file.close();
     if (!doc.isObject()) {
-        const QString aside = path + QStringLiteral(".corrupt");
-        QFile::remove(aside);
-        QFile::rename(path, aside);
+        const QString aside = moveAside(path);
         prefLog().warning(QStringLiteral("preferences file is unreadable, kept as [%1] and starting empty").arg(aside),
                           error.errorString());
         return store;
     }
     const QJsonObject object = doc.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (auto value = fromJson(it.value()))
+        if (auto value = fromJson(it.value())) {
             store->m_values.insert(it.key(), *value);
-        else
-            prefLog().warning(QStringLiteral("skipping stored preference [%1] of unknown kind").arg(it.key()));
+        } else {
+            store->m_unread.insert(it.key(), it.value());
+            prefLog().warning(QStringLiteral("keeping stored preference [%1] of a kind not read").arg(it.key()));
+        }
     }
     return store;
 }
@@ -133,35 +158,65 @@ std::optional<PrefValue> PreferencesStore::get(const QString &key) const {
 }
 
 bool PreferencesStore::set(const QString &key, const PrefValue &value) {
-    auto next = m_values;
-    next.insert(key, value);
-    if (!persist(next))
-        return false;
-    m_values = std::move(next);
-    Q_EMIT changed(key);
-    return true;
+    PreferencesBatch batch(*this);
+    batch.set(key, value);
+    return batch.commit();
 }
 
 bool PreferencesStore::remove(const QString &key) {
-    if (!m_values.contains(key))
-        return true;
-    auto next = m_values;
-    next.remove(key);
-    if (!persist(next))
-        return false;
-    m_values = std::move(next);
-    Q_EMIT changed(key);
-    return true;
+    PreferencesBatch batch(*this);
+    batch.remove(key);
+    return batch.commit();
 }
 
-bool PreferencesStore::persist(const QHash<QString, PrefValue> &values) const {
-    QJsonObject object;
+bool PreferencesStore::save(const QHash<QString, PrefValue> &values, const QJsonObject &unread) const {
+    QJsonObject object = unread;
     for (auto it = values.begin(); it != values.end(); ++it)
         object.insert(it.key(), toJson(it.value()));
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Every step is checked before the commit: a commit after a refused write would put a
+    // short file in place of the old one. Owner-only like the core's own files, on every save.
+    const bool saved = QDir().mkpath(QFileInfo(m_path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
+                       file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                       file.write(bytes) == bytes.size() && file.flush() && file.commit();
+    if (!saved)
+        prefLog().warning(QStringLiteral("could not save the preferences to [%1]").arg(m_path), file.errorString());
+    return saved;
+}
+
+std::optional<PrefValue> PreferencesBatch::get(const QString &key) const {
+    if (const auto it = m_changes.constFind(key); it != m_changes.cend())
+        return *it;
+    return m_store.get(key);
+}
+
+bool PreferencesBatch::commit() {
+    auto values = m_store.m_values;
+    auto unread = m_store.m_unread;
+    QStringList changedKeys;
+    for (auto it = m_changes.cbegin(); it != m_changes.cend(); ++it) {
+        const QString &key = it.key();
+        const auto &change = it.value();
+        const auto current = values.constFind(key);
+        const bool stored = current != values.cend();
+        if (!unread.contains(key) && (change ? stored && *current == *change : !stored))
+            continue;  // already so
+        if (change)
+            values.insert(key, *change);
+        else
+            values.remove(key);
+        unread.remove(key);
+        changedKeys << key;
+    }
+    m_changes.clear();
+    if (changedKeys.isEmpty())
+        return true;
+    if (!m_store.save(values, unread))
         return false;
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    return file.commit();
+    m_store.m_values = std::move(values);
+    m_store.m_unread = std::move(unread);
+    for (const QString &key : std::as_const(changedKeys))
+        Q_EMIT m_store.changed(key);
+    return true;
 }

@@ -11,7 +11,8 @@ QString textForm(AlertType type) {
 ToastOverlay::ToastOverlay(QObject *parent) : QAbstractListModel(parent) {}
 ToastOverlay::~ToastOverlay() = default;
 
-std::unique_ptr<ToastOverlay> ToastOverlay::create(AppContainer &) { return std::make_unique<ToastOverlay>(); }
+std::unique_ptr<ToastOverlay> ToastOverlay::create(AppContainer &) { return std::make_unique<ToastOverlay>(nullptr); }
+ToastOverlay *ToastOverlay::create(QQmlEngine *, QJSEngine *) { return AppContainer::qmlSingleton<ToastOverlay>(); }
 
 void ToastOverlay::show(const CustomToast &toast) {
     const int id = m_nextId++;
@@ -61,10 +62,4 @@ QVariant ToastOverlay::data(const QModelIndex &index, int role) const {
 
 QHash<int, QByteArray> ToastOverlay::roleNames() const {
     return {{IdRole, "toastId"}, {MessageRole, "message"}, {TypeRole, "type"}, {DurationRole, "duration"}};
-}
-
-ToastOverlay *ToastsForeign::create(QQmlEngine *, QJSEngine *) {
-    auto *overlay = &AppContainer::root()->get<ToastOverlay>();
-    QJSEngine::setObjectOwnership(overlay, QJSEngine::CppOwnership);
-    return overlay;
 }

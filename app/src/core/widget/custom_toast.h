@@ -33,16 +33,21 @@ struct CustomToast {
 };
 
 // The window's toast overlay: the toasts on screen, oldest first. Each closes by itself
-// after its duration or when the user closes it; several may show at once.
+// after its duration or when the user closes it; several may show at once. Views show
+// toasts through the QML singleton Toasts.
 class ToastOverlay : public QAbstractListModel {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Toasts)
+    QML_SINGLETON
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role { IdRole = Qt::UserRole + 1, MessageRole, TypeRole, DurationRole };
 
-    explicit ToastOverlay(QObject *parent = nullptr);
+    // No default constructor: QML would make its own singleton with it (see qmlSingleton).
+    explicit ToastOverlay(QObject *parent);
     ~ToastOverlay() override;
     static std::unique_ptr<ToastOverlay> create(AppContainer &container);
+    static ToastOverlay *create(QQmlEngine *, QJSEngine *);  // the container's instance
 
     // Returns at once; the toast stays for its duration.
     void show(const CustomToast &toast);
@@ -71,14 +76,4 @@ private:
     };
     std::vector<Shown> m_toasts;
     int m_nextId = 1;
-};
-
-// Views show toasts through this singleton: the container's overlay.
-struct ToastsForeign {
-    Q_GADGET
-    QML_FOREIGN(ToastOverlay)
-    QML_SINGLETON
-    QML_NAMED_ELEMENT(Toasts)
-public:
-    static ToastOverlay *create(QQmlEngine *, QJSEngine *);
 };

@@ -1,5 +1,6 @@
 #include "features/config_option/config_options.h"
 
+#include "core/container/app_container.h"
 #include "core/utils/format_error.h"
 #include "core/utils/interval_converter.h"
 #include "core/utils/validators.h"
@@ -133,9 +134,29 @@ ConfigOptions::ConfigOptions(PreferencesStore *s, SecureStore &secrets, QObject 
       // The second license key's key is spelled so in stores already in use.
       warp2LicenseKey(secrets, QStringLiteral("warp2s-license-key")),
       warp2AccountId(secrets, QStringLiteral("warp2-account-id")),
-      warp2AccessToken(secrets, QStringLiteral("warp2-access-token")) {}
+      warp2AccessToken(secrets, QStringLiteral("warp2-access-token")) {
+    const QList<PreferenceHolder *> stored{
+        &serviceMode,      &logLevel,          &resolveDestination,    &ipv6Mode,
+        &remoteDnsAddress, &remoteDnsDomainStrategy, &directDnsAddress, &directDnsDomainStrategy,
+        &mixedPort,        &tproxyPort,        &localDnsPort,          &tunImplementation,
+        &mtu,              &strictRoute,       &connectionTestUrl,     &urlTestInterval,
+        &enableClashApi,   &clashApiPort,      &bypassLan,             &allowConnectionFromLan,
+        &enableFakeDns,    &enableDnsRouting,  &independentDnsCache,   &enableMux,
+        &muxPadding,       &muxMaxStreams,     &muxProtocol,           &enableTlsFragment,
+        &tlsFragmentSize,  &tlsFragmentSleep,  &enableTlsMixedSniCase, &enableTlsPadding,
+        &tlsPaddingSize,   &enableWarp,        &warpDetourMode,        &warpCleanIp,
+        &warpPort,         &warpNoise,         &warpNoiseDelay};
+    for (PreferenceHolder *option : stored)
+        connect(option, &PreferenceHolder::changed, this, &ConfigOptions::changed);
+    for (CredentialPreference *credential : credentials())
+        connect(credential, &CredentialPreference::changed, this, &ConfigOptions::changed);
+}
 
 ConfigOptions::~ConfigOptions() = default;
+
+std::unique_ptr<ConfigOptions> ConfigOptions::create(AppContainer &container) {
+    return std::make_unique<ConfigOptions>(&container.get<PreferencesStore>(), container.get<SecureStore>());
+}
 
 QList<CredentialPreference *> ConfigOptions::credentials() {
     return {&warpWireguardConfig,  &warpLicenseKey,  &warpAccountId,  &warpAccessToken,

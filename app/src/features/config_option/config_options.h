@@ -29,6 +29,7 @@ public:
 
     ConfigOptions(PreferencesStore *store, SecureStore &secrets, QObject *parent = nullptr);
     ~ConfigOptions() override;
+    static std::unique_ptr<ConfigOptions> create(AppContainer &container);
 
     // Reads the eight credentials from the secure store once; callers that come while the
     // read is under way wait for it. Never fails: an unreadable credential stays empty.
@@ -86,6 +87,8 @@ public:
 
 Q_SIGNALS:
     void credentialsReady();
+    // Any option changed (after its holder shows the new value).
+    void changed();
 
 private:
     enum CredentialsState { NotLoaded, Loading, Loaded };

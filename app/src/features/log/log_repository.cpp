@@ -1,5 +1,7 @@
 #include "features/log/log_repository.h"
 
+#include "core/container/app_container.h"
+#include "core/directories/app_directories.h"
 #include "core/logger/logger_controller.h"
 
 #include <QDir>
@@ -18,4 +20,8 @@ Result<void, LogFailure> LogRepository::init() {
     if (auto error = LoggerController::openAppLog())
         return failure(LogFailure::unexpected(*error));
     return {};
+}
+
+std::unique_ptr<LogRepository> LogRepository::create(AppContainer &container) {
+    return std::make_unique<LogRepository>(LogPathResolver{container.get<AppDirectories>().workingDir});
 }

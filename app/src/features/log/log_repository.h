@@ -5,7 +5,10 @@
 #include "core/utils/result.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
+
+class AppContainer;
 
 // The two log files of the working directory.
 struct LogPathResolver {
@@ -33,6 +36,7 @@ public:
 class LogRepository {
 public:
     explicit LogRepository(LogPathResolver paths) : m_paths(std::move(paths)) {}
+    static std::unique_ptr<LogRepository> create(AppContainer &container);  // in the working folder
     // Makes the working directory and empties the core's log. "app.log" is emptied by the
     // file logger itself when it opens it, so the first lines of this run stay in it; that it
     // could be opened is checked here. Both files are their owner's only.

@@ -9,6 +9,8 @@ std::unique_ptr<WindowNotifier> WindowNotifier::create(AppContainer &) {
     return std::make_unique<WindowNotifier>(Platform::windowFrame());
 }
 
+WindowNotifier *WindowNotifier::create(QQmlEngine *, QJSEngine *) { return AppContainer::qmlSingleton<WindowNotifier>(); }
+
 WindowNotifier::WindowNotifier(WindowFrame *frame, QObject *parent) : QObject(parent), m_frame(frame) {}
 
 WindowNotifier::~WindowNotifier() {

@@ -4,17 +4,22 @@
 #include "platform/window_frame.h"
 
 #include <QObject>
+#include <QQmlEngine>
 #include <functional>
 
 class AppContainer;
 
 // The main window's holder: sizes it, shows and hides it, turns the close button into
 // hiding, and quits the application in order.
+// Views reach it as the QML singleton WindowController.
 class WindowNotifier : public QObject, public WindowFrameListener {
     Q_OBJECT
+    QML_NAMED_ELEMENT(WindowController)
+    QML_SINGLETON
     VARCEL_APP_LOGGER(WindowNotifier)
 public:
     static std::unique_ptr<WindowNotifier> create(AppContainer &container);
+    static WindowNotifier *create(QQmlEngine *, QJSEngine *);  // the container's instance
     explicit WindowNotifier(WindowFrame *frame, QObject *parent = nullptr);
     ~WindowNotifier() override;
 

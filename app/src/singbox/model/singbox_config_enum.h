@@ -108,6 +108,16 @@ std::optional<E> enumByName(const QString &name) {
     return std::nullopt;
 }
 
+// The same, found by argument-dependent lookup from generic code (a preference set by name).
+template <TabledEnum E>
+std::optional<E> memberByName(const QString &name, E) {
+    return enumByName<E>(name);
+}
+
+namespace singbox {
+using ::memberByName;
+}  // namespace singbox
+
 template <TabledEnum E>
 std::optional<E> enumByKey(const QString &key) {
     for (const auto &m : EnumTable<E>::members())
