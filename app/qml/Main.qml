@@ -21,11 +21,8 @@ Pane {
         onActiveChanged: if (active) WindowController.startDragging()
     }
 
-    Label {
-        anchors.centerIn: parent
-        text: "Varcel"
-        font.pixelSize: 28
-        font.weight: Font.Medium
+    StartPage {
+        anchors.fill: parent
     }
 
     // Toasts of every screen stack over the window's bottom-left corner.

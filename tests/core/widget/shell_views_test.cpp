@@ -119,7 +119,7 @@ TEST(ConfirmationDialog, OkIsTrueCancelIsFalseAndATapOutsideDoesNothing) {
 
 TEST(InAppNotificationController, ShowsOverARegisteredPageAndLogsContextIsNullWithout) {
     ScopedLogCapture logs;
-    ToastOverlay toasts;
+    ToastOverlay toasts(nullptr);
     InAppNotificationController controller(&toasts);
     controller.showErrorToast("Invalid URL");
     controller.showErrorDialog({"Failed to Add Profile", QStringLiteral("timeout")});

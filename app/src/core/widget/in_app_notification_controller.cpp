@@ -15,9 +15,7 @@ std::unique_ptr<InAppNotificationController> InAppNotificationController::create
 }
 
 InAppNotificationController *InAppNotificationController::create(QQmlEngine *, QJSEngine *) {
-    auto *controller = &AppContainer::root()->get<InAppNotificationController>();
-    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
-    return controller;
+    return AppContainer::qmlSingleton<InAppNotificationController>();
 }
 
 void InAppNotificationController::registerContext(QQuickItem *page) { m_context = page; }

@@ -154,6 +154,8 @@ ConfigOptions::ConfigOptions(PreferencesStore *s, SecureStore &secrets, QObject 
 
 ConfigOptions::~ConfigOptions() = default;
 
+ConfigOptions *ConfigOptions::create(QQmlEngine *, QJSEngine *) { return AppContainer::qmlSingleton<ConfigOptions>(); }
+
 std::unique_ptr<ConfigOptions> ConfigOptions::create(AppContainer &container) {
     return std::make_unique<ConfigOptions>(&container.get<PreferencesStore>(), container.get<SecureStore>());
 }

@@ -11,6 +11,7 @@
 #include "singbox/model/singbox_config_enum.h"
 
 #include <QCoroTask>
+#include <QQmlEngine>
 #include <chrono>
 
 class AppContainer;
@@ -18,6 +19,11 @@ class SecureStore;
 
 class ConfigOptions : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // The options that views edit directly.
+    Q_PROPERTY(PreferenceHolder *mixedPortHolder READ mixedPortHolder CONSTANT)
+    Q_PROPERTY(PreferenceHolder *tproxyPortHolder READ tproxyPortHolder CONSTANT)
 public:
     // Defaults of the three options the panel's code settings may overwrite.
     static constexpr const char *kDefaultRemoteDnsAddress = "tcp://1.1.1.1";
@@ -30,6 +36,9 @@ public:
     ConfigOptions(PreferencesStore *store, SecureStore &secrets, QObject *parent = nullptr);
     ~ConfigOptions() override;
     static std::unique_ptr<ConfigOptions> create(AppContainer &container);
+    static ConfigOptions *create(QQmlEngine *, QJSEngine *);
+    PreferenceHolder *mixedPortHolder() { return &mixedPort; }
+    PreferenceHolder *tproxyPortHolder() { return &tproxyPort; }
 
     // Reads the eight credentials from the secure store once; callers that come while the
     // read is under way wait for it. Never fails: an unreadable credential stays empty.
