@@ -1,0 +1,63 @@
+#include "features/geo_asset/geo_asset_repository.h"
+
+#include "core/failure/exception_handler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <stdexcept>
+
+namespace {
+GeoAssetFailure asUnexpected(const ErrorObject &error, const std::optional<QString> &stack) {
+    return GeoAssetFailure::unexpected(error, stack);
+}
+
+// A copy is written under a temporary name and renamed into place, so a half-written file is
+// never taken for a good one.
+void copyAsset(const QString &asset, const QString &target) {
+    QFile source(asset);
+    if (!source.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("cannot read the asset %1: %2").arg(asset, source.errorString()).toStdString());
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(target, out.errorString()).toStdString());
+    const QByteArray bytes = source.readAll();
+    if (out.write(bytes) != bytes.size() || !out.flush() || !out.commit())
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(target, out.errorString()).toStdString());
+}
+}  // namespace
+
+GeoAssetRepositoryImpl::GeoAssetRepositoryImpl(std::shared_ptr<GeoAssetDataSource> source, GeoAssetPathResolver paths,
+                                               QString assetsRoot)
+    : m_source(std::move(source)), m_paths(std::move(paths)), m_assetsRoot(std::move(assetsRoot)) {}
+
+QCoro::Task<Result<void, GeoAssetFailure>> GeoAssetRepositoryImpl::init() {
+    co_return co_await ExceptionHandler::exceptionHandler(
+        [this]() -> QCoro::Task<Result<void, GeoAssetFailure>> {
+            log().debug(QStringLiteral("initializing"));
+            const QString geoip = m_paths.file(QStringLiteral("SagerNet/sing-geoip"), QStringLiteral("geoip.db"));
+            const QString geosite = m_paths.file(QStringLiteral("SagerNet/sing-geosite"), QStringLiteral("geosite.db"));
+            const bool fresh = !QDir(m_paths.directory()).exists();
+            if (fresh && !QDir().mkpath(m_paths.directory()))
+                throw std::runtime_error(QStringLiteral("cannot create %1").arg(m_paths.directory()).toStdString());
+            // An existing copy is kept as it is, whatever its size.
+            if (fresh || !QFile::exists(geoip))
+                copyAsset(m_assetsRoot + QStringLiteral("/geoip.db"), geoip);
+            if (fresh || !QFile::exists(geosite))
+                copyAsset(m_assetsRoot + QStringLiteral("/geosite.db"), geosite);
+            co_return Result<void, GeoAssetFailure>();
+        },
+        asUnexpected);
+}
+
+QCoro::Task<Result<GeoAssetPair, GeoAssetFailure>> GeoAssetRepositoryImpl::getActivePair() {
+    co_return co_await ExceptionHandler::exceptionHandler(
+        [this]() -> QCoro::Task<Result<GeoAssetPair, GeoAssetFailure>> {
+            const auto geoip = co_await m_source->getActiveAssetByType(GeoAssetType::geoip);
+            const auto geosite = co_await m_source->getActiveAssetByType(GeoAssetType::geosite);
+            if (!geoip || !geosite)
+                co_return failure(GeoAssetFailure(GeoAssetActiveAssetNotFound()));
+            co_return GeoAssetPair{*geoip, *geosite};
+        },
+        asUnexpected);
+}

@@ -1,0 +1,119 @@
+#include "core/localization/app_locale.h"
+#include "core/failure/error_presenter.h"
+#include "features/geo_asset/geo_asset_repository.h"
+#include "support/async.h"
+#include "support/refused_writes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray contents(const QString &path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+class TableSource : public GeoAssetDataSource {
+public:
+    QCoro::Task<std::optional<GeoAssetEntity>> getActiveAssetByType(GeoAssetType type) override {
+        if (failing)
+            throw std::runtime_error("database is locked");
+        for (const auto &row : rows)
+            if (row.type == type && row.active)
+                co_return row;
+        co_return std::nullopt;
+    }
+    QList<GeoAssetEntity> rows{
+        {"sing-box-geoip", "geoip.db", GeoAssetType::geoip, true, "SagerNet/sing-geoip", std::nullopt, std::nullopt},
+        {"sing-box-geosite", "geosite.db", GeoAssetType::geosite, true, "SagerNet/sing-geosite", std::nullopt, std::nullopt}};
+    bool failing = false;
+};
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::shared_ptr<TableSource> source = std::make_shared<TableSource>();
+    GeoAssetRepositoryImpl repository{source, GeoAssetPathResolver(dir.path())};
+    QString geoip() const { return dir.filePath("geo-assets/sagernet-sing-geoip-geoip.db"); }
+    QString geosite() const { return dir.filePath("geo-assets/sagernet-sing-geosite-geosite.db"); }
+};
+}  // namespace
+
+TEST(GeoAssetPathResolver, NamesFilesFromProviderAndFileName) {
+    const GeoAssetPathResolver paths("/work/dir");
+    EXPECT_EQ(paths.directory(), "/work/dir/geo-assets");
+    EXPECT_EQ(paths.file("", "geoip.db"), "/work/dir/geo-assets/geoip.db");
+    EXPECT_EQ(paths.file(" SagerNet/Sing-GeoIP ", "geoip.db"), "/work/dir/geo-assets/sagernet-sing-geoip-geoip.db");
+    EXPECT_EQ(paths.relativePath("SagerNet/sing-geoip", "geoip.db"), "geo-assets/sagernet-sing-geoip-geoip.db");
+    EXPECT_EQ(paths.resolvePath("geo-assets/sagernet-sing-geoip-geoip.db"), "/work/dir/geo-assets/sagernet-sing-geoip-geoip.db");
+    EXPECT_EQ(paths.resolvePath("/elsewhere/geoip.db"), "/elsewhere/geoip.db");
+}
+
+TEST(GeoAssetRepository, CopiesMissingFilesOnlyAndKeepsExistingOnes) {
+    Fixture f;
+    ASSERT_TRUE(runTask(f.repository.init()));
+    EXPECT_EQ(contents(f.geoip()), contents(":/assets/core/geoip.db"));
+    EXPECT_EQ(contents(f.geosite()), contents(":/assets/core/geosite.db"));
+    EXPECT_FALSE(contents(f.geoip()).isEmpty());
+
+    // The GeoSite file alone deleted; the GeoIP file emptied: only GeoSite is written again.
+    QFile::remove(f.geosite());
+    QFile(f.geoip()).open(QIODevice::WriteOnly | QIODevice::Truncate);
+    ASSERT_TRUE(runTask(f.repository.init()));
+    EXPECT_TRUE(contents(f.geoip()).isEmpty());
+    EXPECT_EQ(contents(f.geosite()), contents(":/assets/core/geosite.db"));
+}
+
+TEST(GeoAssetRepository, AMissingAssetOrAnUnwritableFolderIsTheUnexpectedCaseAndLeavesNoPartialFile) {
+    {
+        QTemporaryDir dir;
+        GeoAssetRepositoryImpl repository(std::make_shared<TableSource>(), GeoAssetPathResolver(dir.path()), ":/no/such");
+        const auto result = runTask(repository.init());
+        ASSERT_FALSE(result);
+        EXPECT_TRUE(result.error().isUnexpected());
+        EXPECT_TRUE(QDir(dir.filePath("geo-assets")).isEmpty());
+    }
+    {
+        // The disk refuses the copy: the step fails and no partial file is left to be taken for a good one.
+        Fixture f;
+        Result<void, GeoAssetFailure> result;
+        {
+            RefusedWrites full;
+            result = runTask(f.repository.init());
+        }
+        ASSERT_FALSE(result);
+        EXPECT_TRUE(result.error().toString().startsWith("GeoAssetFailure.unexpected(error: cannot write "));
+        EXPECT_TRUE(QDir(f.dir.filePath("geo-assets")).isEmpty());
+    }
+    {
+        // "geo-assets" taken by a file.
+        Fixture f;
+        QFile(f.dir.filePath("geo-assets")).open(QIODevice::WriteOnly);
+        const auto result = runTask(f.repository.init());
+        ASSERT_FALSE(result);
+        EXPECT_TRUE(result.error().toString().startsWith("GeoAssetFailure.unexpected(error: cannot create "));
+    }
+}
+
+TEST(GeoAssetRepository, ActivePairOrItsFailures) {
+    Fixture f;
+    const auto pair = runTask(f.repository.getActivePair());
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(pair->geoip.id, "sing-box-geoip");
+    EXPECT_EQ(pair->geosite.providerName, "SagerNet/sing-geosite");
+
+    f.source->rows[0].active = false;
+    const auto missing = runTask(f.repository.getActivePair());
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), GeoAssetFailure(GeoAssetActiveAssetNotFound()));
+    EXPECT_EQ(missing.error().toString(), "GeoAssetFailure.activeAssetNotFound()");
+    const auto presented = ErrorPresenter(Translations::build(AppLocale::en)).errorToPair(missing.error());
+    EXPECT_EQ(presented, (PresentationPair{"Active Geo Asset Not Found", std::nullopt}));
+
+    f.source->failing = true;
+    const auto broken = runTask(f.repository.getActivePair());
+    ASSERT_FALSE(broken);
+    EXPECT_EQ(broken.error().toString(), "GeoAssetFailure.unexpected(error: database is locked, stackTrace: null)");
+}
