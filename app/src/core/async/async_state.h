@@ -77,6 +77,8 @@ public:
 
     const AsyncState &state() const { return m_state; }
     const T &value() const { return m_value; }
+    // The error of the current state, as it came (a failure keeps its family and case).
+    const std::optional<ErrorObject> &error() const { return m_error; }
 
     template <class F>
     void load(QCoro::Task<Result<T, F>> task) {
@@ -99,14 +101,21 @@ public:
             [this](const QString &error) { setError(ErrorObject(error)); });
     }
 
-    void setLoading() { apply(AsyncState::loading()); }
+    void setLoading() {
+        m_error.reset();
+        apply(AsyncState::loading());
+    }
     void setData(T value) {
         m_value = std::move(value);
+        m_error.reset();
         m_state = AsyncState::data();
         if (m_changed)
             m_changed();
     }
-    void setError(const ErrorObject &error) { apply(AsyncState::error(error, m_translations)); }
+    void setError(const ErrorObject &error) {
+        m_error = error;
+        apply(AsyncState::error(error, m_translations));
+    }
 
 private:
     struct Token {
@@ -145,6 +154,7 @@ private:
     std::function<void()> m_changed;
     T m_value;
     AsyncState m_state;
+    std::optional<ErrorObject> m_error;
     std::shared_ptr<Token> m_token = std::make_shared<Token>();
     StreamSubscription m_subscription;
 };

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/failure/failure.h"
+#include "core/localization/translations.h"
+
+struct ConfigOptionUnexpectedFailure : UnexpectedFailure {
+    static constexpr const char *caseName = "unexpected";
+    using UnexpectedFailure::UnexpectedFailure;
+    bool operator==(const ConfigOptionUnexpectedFailure &) const = default;
+};
+
+// The option set could not be assembled; never shown to the user.
+class ConfigOptionFailure : public FailureFamily<ConfigOptionFailure, ConfigOptionUnexpectedFailure> {
+public:
+    static constexpr const char *name = "ConfigOptionFailure";
+    using FailureFamily::FailureFamily;
+    PresentationPair present(const Translations &t) const override {
+        return {t.text(QT_TRID_NOOP("failure.unexpected")), std::nullopt};
+    }
+};
