@@ -1,0 +1,163 @@
+#pragma once
+
+// The application's HTTP client for plain downloads outside the panel API (profiles,
+// subscriptions, the intro page's region lookup).
+//
+// Every request: the client's user agent; Basic authorization from the address's user
+// information (percent-decoded, and removed from the address sent); one inactivity time-out
+// for connecting, sending and receiving; at most 5 redirects, never from https to http;
+// a cap on the body size; retries of transient failures after growing waits. Only http and
+// https addresses are fetched. After `setProxyPort`, requests go through the HTTP proxy at
+// 127.0.0.1 on that port while the connection is up, and directly when that proxy cannot be
+// reached; while the connection is down they go directly, so that no other local program on
+// that port sees the addresses and credentials. Failures are `HttpError` values whose texts
+// carry no user information or query. Everything runs on the UI event loop; a client outlives
+// the requests made through it (the shared one lives as long as the process).
+
+#include "core/http_client/http_error.h"
+#include "core/logger/logger.h"
+#include "core/utils/result.h"
+
+#include <QCoroTask>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AppContainer;
+class QNetworkAccessManager;
+
+// What answered: the status line, the headers and the final address (after redirects,
+// without user information).
+struct HttpResponseHead {
+    int statusCode = 0;
+    QByteArray statusText;
+    QUrl url;
+    QList<QNetworkReply::RawHeaderPair> headers;
+
+    // The first header of that name, compared without case; empty when absent.
+    QByteArray header(const QByteArray &name) const;
+};
+
+template <class T>
+struct HttpResponse : HttpResponseHead {
+    T data{};
+};
+
+template <>
+struct HttpResponse<void> : HttpResponseHead {};
+
+// Cancels the requests it was given to; a cancelled request is not retried.
+class HttpCancelToken : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    void cancel();
+    bool isCancelled() const { return m_cancelled; }
+
+Q_SIGNALS:
+    void cancelled();
+
+private:
+    bool m_cancelled = false;
+};
+
+// The waits before the first, second, ... retry; their count is the most retries.
+struct HttpRetryPolicy {
+    std::vector<std::chrono::milliseconds> waits{std::chrono::seconds(1), std::chrono::seconds(2), std::chrono::seconds(3)};
+};
+
+class AppHttpClient : public QObject {
+    Q_OBJECT
+    VARCEL_INFRA_LOGGER(AppHttpClient)
+public:
+    using milliseconds = std::chrono::milliseconds;
+
+    static constexpr qint64 kDefaultMaxBodyBytes = qint64(32) << 20;
+    static constexpr int kMaxRedirects = 5;
+
+    using RetryPolicy = HttpRetryPolicy;
+
+    AppHttpClient(bool debug, milliseconds timeout, QString userAgent, RetryPolicy retries = {},
+                  QObject *parent = nullptr);
+    ~AppHttpClient() override;
+
+    // The shared client: no request log, 15 s, the application's user agent, routed through
+    // the "mixed-port" option's port as the option changes.
+    static std::unique_ptr<AppHttpClient> create(AppContainer &c);
+
+    // Routes later requests through the local proxy on this port (replacing the previous port);
+    // a port outside 1..65535 routes them directly.
+    void setProxyPort(int port);
+    // Whether the connection is up (its core listens on the proxy port). Not connected until set.
+    void setConnectedSource(std::function<bool()> isConnected);
+
+    // A GET whose body is read into memory, as bytes, UTF-8 text or a JSON object.
+    template <class T = QByteArray>
+    QCoro::Task<Result<HttpResponse<T>, HttpError>> get(QUrl url, qint64 maxBytes = kDefaultMaxBodyBytes);
+
+    // A GET whose body is written to the file at `path`, which is replaced only when the whole
+    // body arrived.
+    QCoro::Task<Result<HttpResponse<void>, HttpError>> download(QUrl url, QString path,
+                                                               QPointer<HttpCancelToken> cancelToken = {},
+                                                               qint64 maxBytes = kDefaultMaxBodyBytes);
+
+private:
+    class BodySink;
+    class MemorySink;
+    class FileSink;
+    struct Attempt;
+
+    QCoro::Task<Result<HttpResponse<QByteArray>, HttpError>> getBytes(QUrl url, qint64 maxBytes);
+    QCoro::Task<Result<HttpResponseHead, HttpError>> fetch(QUrl url, BodySink &sink,
+                                                           QPointer<HttpCancelToken> token, qint64 maxBytes);
+    QCoro::Task<Attempt> sendRouted(const QNetworkRequest &request, BodySink &sink,
+                                    QPointer<HttpCancelToken> token, qint64 maxBytes);
+    QCoro::Task<Attempt> send(QNetworkAccessManager &manager, const QNetworkRequest &request, BodySink &sink,
+                              QPointer<HttpCancelToken> token, qint64 maxBytes, bool viaProxy);
+    QNetworkRequest makeRequest(const QUrl &url) const;
+    static HttpError decodeFailure(const QString &what);
+
+    const bool m_debug;
+    const milliseconds m_timeout;
+    const QString m_userAgent;
+    const RetryPolicy m_retries;
+    std::unique_ptr<QNetworkAccessManager> m_direct;
+    std::unique_ptr<QNetworkAccessManager> m_proxied;  // made by the first setProxyPort
+    int m_proxyPort = 0;                               // 0: no routing through a proxy
+    std::function<bool()> m_isConnected = [] { return false; };
+};
+
+template <class T>
+QCoro::Task<Result<HttpResponse<T>, HttpError>> AppHttpClient::get(QUrl url, qint64 maxBytes) {
+    auto fetched = co_await getBytes(std::move(url), maxBytes);
+    if constexpr (std::is_same_v<T, QByteArray>) {
+        co_return fetched;
+    } else {
+        if (!fetched)
+            co_return failure(fetched.error());
+        HttpResponse<T> out;
+        static_cast<HttpResponseHead &>(out) = static_cast<const HttpResponseHead &>(*fetched);
+        if constexpr (std::is_same_v<T, QString>) {
+            out.data = QString::fromUtf8(fetched->data);
+        } else {
+            static_assert(std::is_same_v<T, QJsonObject>, "get reads bytes, text or a JSON object");
+            QJsonParseError error;
+            const QJsonDocument document = QJsonDocument::fromJson(fetched->data, &error);
+            if (error.error != QJsonParseError::NoError)
+                co_return failure(decodeFailure(error.errorString()));
+            if (!document.isObject())
+                co_return failure(decodeFailure(QStringLiteral("not an object")));
+            out.data = document.object();
+        }
+        co_return out;
+    }
+}
