@@ -74,11 +74,18 @@ class AppHttpClient::MemorySink : public BodySink {
 public:
     std::optional<QString> begin() override {
         bytes.clear();
+        m_expected = 0;
         return std::nullopt;
     }
-    // One allocation instead of growing through copies of a large body.
-    void expect(qint64 length) override { bytes.reserve(length); }
+    void expect(qint64 length) override { m_expected = length; }
     bool write(const QByteArray &more) override {
+        if (bytes.isEmpty()) {
+            bytes = more;  // shared, not copied: often the whole body comes at once
+            return true;
+        }
+        // One allocation for the rest instead of growing through copies of a large body.
+        if (bytes.capacity() < m_expected)
+            bytes.reserve(m_expected);
         bytes += more;
         return true;
     }
@@ -86,6 +93,9 @@ public:
     QString errorText() const override { return {}; }
 
     QByteArray bytes;
+
+private:
+    qint64 m_expected = 0;
 };
 
 // The file is replaced only by a complete body; a failed or cancelled attempt leaves it as it was.
