@@ -1,4 +1,6 @@
 #include "core/container/app_container.h"
+#include "core/localization/translations_provider.h"
+#include "core/preferences/preferences_store.h"
 #include "core/widget/confirmation_dialog.h"
 #include "core/widget/custom_toast.h"
 #include "core/widget/in_app_notification_controller.h"
@@ -9,6 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -31,7 +34,20 @@ struct ShownView {
         view.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
     }
-    QObject *find(const char *name) const { return root->findChild<QObject *>(QString::fromLatin1(name)); }
+    // Also in popups, which live in the window's overlay, and among a repeater's items.
+    QObject *find(const char *name) const {
+        if (QObject *own = root->findChild<QObject *>(QString::fromLatin1(name)))
+            return own;
+        return findItem(view.contentItem(), QString::fromLatin1(name));
+    }
+    static QQuickItem *findItem(QQuickItem *item, const QString &name) {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        return nullptr;
+    }
     void click(const char *name) {
         auto *item = qobject_cast<QQuickItem *>(find(name));
         ASSERT_TRUE(item) << name;
@@ -165,4 +181,40 @@ TEST(NestedAppBar, BackArrowReturnsToThePageBelow) {
     EXPECT_EQ(title->property("text").toString(), "Proxies");
     shown.click("backButton");
     EXPECT_TRUE(waitUntil([&] { return stack->property("depth").toInt() == 1; }));
+}
+
+TEST(LocalePrefTile, ChoosesTheLanguageFromItsDialog) {
+    QTemporaryDir dir;
+    AppContainer container;
+    container.provide<PreferencesStore>([&](AppContainer &) { return PreferencesStore::open(dir.filePath("preferences.json")); });
+    AppContainer *previousRoot = AppContainer::root();
+    AppContainer::setRoot(&container);
+    {
+        ShownView shown(R"(
+            import QtQuick
+            import Varcel
+            Item { width: 400; height: 300; LocalePrefTile { width: 120; height: 40 } })");
+        container.get<TranslationsProvider>().attachEngine(shown.view.engine());
+        auto *link = shown.find("localeLink");
+        ASSERT_TRUE(link);
+        EXPECT_EQ(link->property("text").toString(), "English");
+        auto choose = [&](const char *entry) {
+            shown.click("localeLink");
+            auto *dialog = shown.find("localeDialog");
+            ASSERT_TRUE(waitUntil([&] { return dialog->property("opened").toBool(); }));
+            shown.click(entry);
+            ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
+        };
+        choose("locale_zhCn");
+        EXPECT_EQ(link->property("text").toString(), "中文");
+        EXPECT_EQ(std::get<QString>(container.get<PreferencesStore>().get("locale").value()), "zhCn");
+        int changes = 0;
+        QObject::connect(&container.get<TranslationsProvider>(), &TranslationsProvider::changed, [&] { ++changes; });
+        choose("locale_zhCn");  // the language in use: stored again, nothing else changes
+        EXPECT_EQ(changes, 0);
+        EXPECT_EQ(link->property("text").toString(), "中文");
+        EXPECT_EQ(std::get<QString>(container.get<PreferencesStore>().get("locale").value()), "zhCn");
+        container.get<TranslationsProvider>().changeLocale("en");
+    }
+    AppContainer::setRoot(previousRoot);
 }
