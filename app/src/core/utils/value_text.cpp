@@ -26,6 +26,13 @@ QString durationText(std::chrono::microseconds duration) {
         .arg(fraction, 6, 10, QLatin1Char('0'));
 }
 
+QString dateTimeText(const QDateTime &value) {
+    if (!value.isValid())
+        return QStringLiteral("invalid");
+    const QString text = value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return value.timeSpec() == Qt::UTC ? text + u'Z' : text;
+}
+
 FieldsText &FieldsText::add(const QString &name, const QString &value) {
     m_fields << name + QStringLiteral(": ") + value;
     return *this;

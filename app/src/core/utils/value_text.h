@@ -1,9 +1,10 @@
 #pragma once
 
 // The renderings of values in log lines and debug texts, kept in one place:
-// a decoded value as compact JSON, a duration as H:MM:SS.ffffff, and the text form of a
-// record, "Type(field: value, ...)".
+// a decoded value as compact JSON, a duration as H:MM:SS.ffffff, a date-time as
+// yyyy-MM-dd HH:mm:ss.zzz, and the text form of a record, "Type(field: value, ...)".
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -16,6 +17,9 @@ QString jsonValueText(const nlohmann::ordered_json &value);
 
 // 0:10:00.000000
 QString durationText(std::chrono::microseconds duration);
+
+// 2024-05-01 10:00:00.000 in the date-time's own clock, with a final "Z" for UTC.
+QString dateTimeText(const QDateTime &value);
 
 // Collects "name: value" pairs and closes them as "Type(a: 1, b: x)".
 class FieldsText {
