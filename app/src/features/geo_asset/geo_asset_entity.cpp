@@ -6,6 +6,8 @@ QString memberName(GeoAssetType type) {
     return type == GeoAssetType::geoip ? QStringLiteral("geoip") : QStringLiteral("geosite");
 }
 
+QString textForm(GeoAssetType type) { return QStringLiteral("GeoAssetType.") + memberName(type); }
+
 std::optional<GeoAssetType> memberByName(const QString &name, GeoAssetType) {
     if (name == QLatin1String("geoip"))
         return GeoAssetType::geoip;
@@ -18,7 +20,7 @@ QString GeoAssetEntity::toString() const {
     return FieldsText(QStringLiteral("GeoAssetEntity"))
         .add("id", id)
         .add("name", name)
-        .add("type", QStringLiteral("GeoAssetType.") + memberName(type))
+        .add("type", textForm(type))
         .add("active", active)
         .add("providerName", providerName)
         .add("version", version)

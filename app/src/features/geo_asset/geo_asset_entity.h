@@ -8,6 +8,7 @@
 
 enum class GeoAssetType { geoip, geosite };
 QString memberName(GeoAssetType type);  // "geoip", "geosite": the stored form
+QString textForm(GeoAssetType type);    // "GeoAssetType.geoip"
 std::optional<GeoAssetType> memberByName(const QString &name, GeoAssetType);
 
 // One geo database the core routes with; one active entity per type.
