@@ -1,4 +1,5 @@
 #include "core/database/geo_asset_entries.h"
+#include "core/database/instants.h"
 #include "core/database/profile_entries.h"
 
 #include <QJsonDocument>
@@ -7,8 +8,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QDateTime utc(int y, int mo, int d, int h, int mi) { return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC); }
 
 const ProfileEntry remoteRow{
     .id = "StoreKey.autoProfileId",

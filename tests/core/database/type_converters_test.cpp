@@ -1,3 +1,4 @@
+#include "core/database/instants.h"
 #include "core/database/type_converters.h"
 
 #include <QDateTime>
@@ -8,13 +9,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
-}
-QDateTime atOffset(int y, int mo, int d, int h, int mi, int offsetMinutes) {
-    return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::OffsetFromUTC, offsetMinutes * 60);
-}
 
 TEST(DateTimeConverterTest, WritesUtcWithMillisecondsSoThatTextOrderIsTimeOrder) {
     EXPECT_EQ(*DateTimeConverter::toSql(atOffset(2024, 5, 1, 10, 0, 8 * 60)), "2024-05-01T02:00:00.000Z");

@@ -1,0 +1,352 @@
+#include "core/async/async_state.h"
+#include "core/container/app_container.h"
+#include "core/database/app_database.h"
+#include "core/database/raw_sqlite.h"
+#include "core/database/table_accessor.h"
+#include "core/directories/app_directories.h"
+#include "core/localization/app_locale.h"
+#include "support/async.h"
+#include "support/log_capture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+const QList<GeoAssetEntry> defaultGeoAssets = {
+    {"sing-box-geoip", GeoAssetType::geoip, true, "geoip.db", "SagerNet/sing-geoip", std::nullopt, std::nullopt},
+    {"sing-box-geosite", GeoAssetType::geosite, true, "geosite.db", "SagerNet/sing-geosite", std::nullopt, std::nullopt},
+};
+
+const SqlClause byId{"ORDER BY id", {}};
+
+GeoAssetEntriesCompanion geoRow(const QString &id, const QString &name) {
+    return GeoAssetEntriesCompanion::insert(id, GeoAssetType::geoip, false, name, "someone/else");
+}
+
+ProfileEntriesCompanion profileRow(const QString &id) {
+    return ProfileEntriesCompanion::insert(id, ProfileType::local, false, "Profile " + id,
+                                           QDateTime(QDate(2024, 5, 1), QTime(2, 0), Qt::UTC));
+}
+
+std::string text(const DatabaseFailure &f) { return f.toString().toStdString(); }
+
+class AppDatabaseTest : public ::testing::Test {
+protected:
+    QString path() const { return dir.filePath("db.sqlite"); }
+    std::unique_ptr<AppDatabase> database(const QString &file = {}) {
+        return std::make_unique<AppDatabase>(DatabaseConnection([f = file.isEmpty() ? path() : file] { return f; }));
+    }
+    // The schema of a file made new by this version, to compare migrated files with.
+    QStringList newFileSchema() {
+        const QString fresh = dir.filePath("fresh.sqlite");
+        EXPECT_TRUE(database(fresh)->ensureOpen());
+        return RawSqlite(fresh).schema();
+    }
+
+    QTemporaryDir dir;
+    ScopedLogCapture logs;
+};
+
+TEST_F(AppDatabaseTest, NewFileIsMadeOnTheFirstStatementWithBothTablesTheDefaultGeoAssetsAndVersion3) {
+    auto db = database();
+    EXPECT_FALSE(QFile::exists(path()));  // nothing touches the disk before a statement
+
+    const auto geo = db->geoAssetEntries().select(byId);
+    ASSERT_TRUE(geo) << text(geo.error());
+    EXPECT_EQ(*geo, defaultGeoAssets);
+    EXPECT_TRUE(logs->messages("AppDatabase").contains("populating default geo assets"));
+
+    RawSqlite raw(path());
+    EXPECT_EQ(raw.userVersion(), 3);
+    // name | type | NOT NULL | primary key
+    EXPECT_EQ(raw.rows(R"(SELECT name, type, "notnull", pk FROM pragma_table_info('profile_entries'))"),
+              QStringList({"id|TEXT|1|1", "type|TEXT|1|0", "active|INTEGER|1|0", "name|TEXT|1|0", "url|TEXT|0|0",
+                           "last_update|TEXT|1|0", "update_interval|INTEGER|0|0", "upload|INTEGER|0|0",
+                           "download|INTEGER|0|0", "total|INTEGER|0|0", "expire|TEXT|0|0", "web_page_url|TEXT|0|0",
+                           "support_url|TEXT|0|0"}));
+    EXPECT_EQ(raw.rows(R"(SELECT name, type, "notnull", pk FROM pragma_table_info('geo_asset_entries'))"),
+              QStringList({"id|TEXT|1|1", "type|TEXT|1|0", "active|INTEGER|1|0", "name|TEXT|1|0",
+                           "provider_name|TEXT|1|0", "version|TEXT|0|0", "last_check|TEXT|0|0"}));
+    EXPECT_EQ(raw.rows(R"(SELECT i.origin, group_concat(c.name) FROM pragma_index_list('geo_asset_entries') i, )"
+                       R"(pragma_index_info(i.name) c WHERE i."unique" GROUP BY i.name ORDER BY i.origin)"),
+              QStringList({"pk|id", "u|name,provider_name"}));
+}
+
+TEST_F(AppDatabaseTest, EachOlderVersionMigratesToTheCurrentShapeKeepingEveryProfile) {
+    const QString keptColumns = "id, active, name, url, last_update, update_interval, upload, download, total, "
+                                "expire, web_page_url, support_url";
+    struct Case {
+        int version;
+        void (*write)(const QString &);
+        QString insertTail;  // the rows, in this version's columns
+        QStringList typesAfter;
+    };
+    const QList<Case> cases = {
+        {1, writeVersion1File,
+         "(" + keptColumns + ") VALUES ('a', 1, 'Alpha', 'https://example.com/sub?token=1', "
+         "'2024-05-01T10:00:00.000 +08:00', 3600, 1, 2, 3, '2025-01-01T00:00:00.000Z', 'https://w', 'https://s'), "
+         "('b', 0, 'Beta', NULL, '2024-05-02T00:00:00.000Z', NULL, NULL, NULL, NULL, NULL, NULL, NULL)",
+         {"a|remote", "b|remote"}},
+        {2, writeVersion2File,
+         "(type, " + keptColumns + ") VALUES ('local', 'a', 1, 'Alpha', NULL, '2024-05-01T02:00:00.000Z', "
+         "NULL, NULL, NULL, NULL, NULL, NULL, NULL)",
+         {"a|local"}},
+    };
+    const QStringList expectedSchema = newFileSchema();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
+        const QString file = dir.filePath(QStringLiteral("v%1.sqlite").arg(c.version));
+        c.write(file);
+        RawSqlite(file).exec("INSERT INTO profile_entries " + c.insertTail);
+        const QStringList before = RawSqlite(file).rows("SELECT " + keptColumns + " FROM profile_entries ORDER BY id");
+
+        auto db = database(file);
+        const auto profiles = db->profileEntries().select(byId);
+        ASSERT_TRUE(profiles) << text(profiles.error());
+        EXPECT_EQ(profiles->size(), before.size());
+        const auto geo = db->geoAssetEntries().select(byId);
+        ASSERT_TRUE(geo) << text(geo.error());
+        EXPECT_EQ(*geo, defaultGeoAssets);
+
+        RawSqlite raw(file);
+        EXPECT_EQ(raw.userVersion(), 3);
+        EXPECT_EQ(raw.rows("SELECT " + keptColumns + " FROM profile_entries ORDER BY id"), before);
+        EXPECT_EQ(raw.rows("SELECT id, type FROM profile_entries ORDER BY id"), c.typesAfter);
+        EXPECT_EQ(raw.schema(), expectedSchema);
+    }
+}
+
+TEST_F(AppDatabaseTest, Version2FileWithTheGeoIpFileUnderAnotherIdKeepsItAndGetsOnlyTheGeoSiteRow) {
+    writeVersion2File(path());
+    {
+        RawSqlite raw(path());
+        raw.exec(R"(CREATE TABLE "geo_asset_entries" ("id" TEXT NOT NULL, "type" TEXT NOT NULL, )"
+                 R"("active" INTEGER NOT NULL CHECK ("active" IN (0, 1)), "name" TEXT NOT NULL, )"
+                 R"("provider_name" TEXT NOT NULL, "version" TEXT NULL, "last_check" TEXT NULL, )"
+                 R"(PRIMARY KEY ("id"), UNIQUE ("name", "provider_name")))");
+        raw.exec("INSERT INTO geo_asset_entries VALUES ('mine', 'geoip', 0, 'geoip.db', 'SagerNet/sing-geoip', "
+                 "'v1', NULL)");
+    }
+    const auto geo = database()->geoAssetEntries().select(byId);
+    ASSERT_TRUE(geo) << text(geo.error());
+    EXPECT_EQ(*geo, QList<GeoAssetEntry>({
+                        {"mine", GeoAssetType::geoip, false, "geoip.db", "SagerNet/sing-geoip", "v1", std::nullopt},
+                        defaultGeoAssets[1],
+                    }));
+    EXPECT_EQ(RawSqlite(path()).userVersion(), 3);
+}
+
+TEST_F(AppDatabaseTest, PrePopulationRunTwiceLeavesTheTwoRows) {
+    auto db = database();
+    ASSERT_TRUE(db->populateDefaultGeoAssets());
+    ASSERT_TRUE(db->populateDefaultGeoAssets());
+    EXPECT_EQ(*db->geoAssetEntries().select(byId), defaultGeoAssets);
+}
+
+TEST_F(AppDatabaseTest, AFailedStepIsRolledBackAndTheFileStaysAtTheLastCompletedStep) {
+    // Version 1 had no check on "active": a 2 cannot enter the version-2 table.
+    writeVersion1File(path());
+    RawSqlite(path()).exec("INSERT INTO profile_entries (id, active, name, last_update) VALUES ('a', 2, 'A', 'x')");
+    const QByteArray v1Bytes = fileBytes(path());
+    auto failed = database()->profileEntries().select();
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(fileBytes(path()), v1Bytes);
+
+    // The first step completes; the second meets a geo-asset table of a foreign shape.
+    RawSqlite(path()).exec("UPDATE profile_entries SET active = 1");
+    RawSqlite(path()).exec(R"(CREATE TABLE "geo_asset_entries" ("id" TEXT NOT NULL PRIMARY KEY))");
+    failed = database()->profileEntries().select();
+    ASSERT_FALSE(failed);
+    const auto *open = failed.error().as<DatabaseOpenFailure>();
+    ASSERT_TRUE(open) << text(failed.error());
+    EXPECT_EQ(open->file, path());
+    EXPECT_TRUE(open->message.contains("no column named type")) << open->message.toStdString();
+    RawSqlite raw(path());
+    EXPECT_EQ(raw.userVersion(), 2);
+    EXPECT_EQ(raw.rows("SELECT id, type FROM profile_entries"), QStringList{"a|remote"});
+}
+
+TEST_F(AppDatabaseTest, AFileItCannotUseIsLeftUntouchedAndEveryStatementOfTheRunAnswersTheFailure) {
+    struct Case {
+        const char *name;
+        std::function<void(const QString &)> make;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"not SQLite",
+         [](const QString &file) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray("name,url\nhome,https://example.com\n").repeated(20));
+         },
+         "file is not a database"},
+        {"newer version",
+         [](const QString &file) {
+             RawSqlite raw(file);
+             raw.exec("CREATE TABLE profile_entries (id TEXT, later TEXT)");
+             raw.exec("PRAGMA user_version = 4");
+         },
+         "schema version 4 is newer than 3"},
+        {"unknown version",
+         [](const QString &file) {
+             RawSqlite raw(file);
+             raw.exec("CREATE TABLE profile_entries (id TEXT)");
+             raw.exec("PRAGMA user_version = -1");
+         },
+         "Unknown migration from -1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromLatin1(c.name) + ".sqlite");
+        c.make(file);
+        const QByteArray before = fileBytes(file);
+        auto db = database(file);
+
+        const auto read = db->profileEntries().select();
+        ASSERT_FALSE(read);
+        const auto *open = read.error().as<DatabaseOpenFailure>();
+        ASSERT_TRUE(open) << text(read.error());
+        EXPECT_EQ(open->file, file);
+        EXPECT_TRUE(open->message.contains(c.message)) << open->message.toStdString();
+        EXPECT_EQ(fileBytes(file), before);
+
+        // Not tried again: the next statements answer the same failure, even with the file gone.
+        EXPECT_EQ(db->geoAssetEntries().insert(geoRow("x", "x.db")).error(), read.error());
+        QFile::remove(file);
+        EXPECT_EQ(db->transaction([] { return Result<int, DatabaseFailure>(1); }).error(), read.error());
+        EXPECT_FALSE(QFile::exists(file));
+    }
+}
+
+TEST_F(AppDatabaseTest, AFolderItCannotWriteInFailsTheOpeningNamingTheFile) {
+    QFile blocker(dir.filePath("not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QList<QString> files = {dir.filePath("not-a-folder/db.sqlite")};
+    if (geteuid() != 0) {  // the superuser writes anywhere
+        ASSERT_TRUE(QDir(dir.path()).mkdir("read-only"));
+        QFile::setPermissions(dir.filePath("read-only"), QFile::ReadOwner | QFile::ExeOwner);
+        files << dir.filePath("read-only/db.sqlite");
+    }
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const auto read = database(file)->profileEntries().select();
+        ASSERT_FALSE(read);
+        ASSERT_TRUE(read.error().as<DatabaseOpenFailure>()) << text(read.error());
+        EXPECT_EQ(read.error().as<DatabaseOpenFailure>()->file, file);
+        EXPECT_FALSE(QFile::exists(file));
+    }
+
+    // A database folder that cannot be made: the folder's error.
+    AppDatabase db(DatabaseConnection([]() -> QString { throw std::runtime_error("cannot create directory /x"); }));
+    const auto read = db.profileEntries().select();
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().as<DatabaseOpenFailure>()->message, "cannot create directory /x");
+}
+
+TEST_F(AppDatabaseTest, ATransactionKeepsAllOfItsWorkOrNone) {
+    auto db = database();
+    const auto profiles = [&db] {
+        const auto rows = db->profileEntries().select(byId);
+        QStringList ids;
+        for (const auto &row : *rows)
+            ids << row.id;
+        return ids;
+    };
+    const auto failed = db->transaction([&]() -> Result<void, DatabaseFailure> {
+        EXPECT_TRUE(db->profileEntries().insert(profileRow("a")));
+        return db->profileEntries().insert(profileRow("a"));  // the same id again
+    });
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(failed.error().as<DatabaseQueryFailure>()->message.contains("UNIQUE constraint failed: profile_entries.id"));
+    EXPECT_EQ(profiles(), QStringList());
+
+    EXPECT_THROW(db->transaction([&]() -> Result<void, DatabaseFailure> {
+        EXPECT_TRUE(db->profileEntries().insert(profileRow("b")));
+        throw std::runtime_error("boom");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(profiles(), QStringList());
+
+    // An inner transaction that fails takes back only its own work.
+    ASSERT_TRUE(db->transaction([&]() -> Result<void, DatabaseFailure> {
+        EXPECT_TRUE(db->profileEntries().insert(profileRow("c")));
+        EXPECT_FALSE(db->transaction([&]() -> Result<void, DatabaseFailure> {
+            EXPECT_TRUE(db->profileEntries().insert(profileRow("d")));
+            return failure(DatabaseQueryFailure("given up"));
+        }));
+        return {};
+    }));
+    EXPECT_EQ(profiles(), QStringList{"c"});
+}
+
+TEST_F(AppDatabaseTest, AWatchedQueryAnswersAtOnceAndAgainOncePerCommittedChangeOfItsTable) {
+    auto db = database();
+    QList<int> sizes;
+    auto subscription = db->geoAssetEntries().watch(byId).listen([&sizes](const auto &rows) {
+        ASSERT_TRUE(rows) << text(rows.error());
+        sizes << int(rows->size());
+    });
+    EXPECT_EQ(sizes, QList<int>{2});
+
+    // Two writes wake it once, after they are done.
+    ASSERT_TRUE(db->geoAssetEntries().insert(geoRow("x", "x.db")));
+    ASSERT_TRUE(db->geoAssetEntries().update({.active = true}, {"WHERE id = ?", {"x"}}));
+    EXPECT_EQ(sizes, QList<int>{2});
+    ASSERT_TRUE(waitUntil([&] { return sizes.size() == 2; }));
+    EXPECT_EQ(sizes.last(), 3);
+
+    // Nothing for another table, for a write that changed no row, or for work rolled back.
+    ASSERT_TRUE(db->profileEntries().insert(profileRow("a")));
+    ASSERT_TRUE(db->geoAssetEntries().remove({"WHERE id = ?", {"nothing"}}));
+    ASSERT_FALSE(db->transaction([&]() -> Result<void, DatabaseFailure> {
+        EXPECT_TRUE(db->geoAssetEntries().insert(geoRow("y", "y.db")));
+        return failure(DatabaseQueryFailure("given up"));
+    }));
+    QTest::qWait(20);
+    EXPECT_EQ(sizes.size(), 2);
+
+    ASSERT_TRUE(db->transaction([&] { return db->geoAssetEntries().insert(geoRow("z", "z.db")); }));
+    ASSERT_TRUE(waitUntil([&] { return sizes.size() == 3; }));
+    EXPECT_EQ(sizes.last(), 4);
+
+    subscription.cancel();
+    ASSERT_TRUE(db->geoAssetEntries().remove({"WHERE id = ?", {"z"}}));
+    QTest::qWait(20);
+    EXPECT_EQ(sizes.size(), 3);
+}
+
+TEST_F(AppDatabaseTest, AHolderFollowsAWatchedQueryThroughItsDataAndItsFailures) {
+    static const Translations english = Translations::build(AppLocale::en);
+    auto db = database();
+    AsyncValue<QList<GeoAssetEntry>> value(english, {});
+    value.follow(db->geoAssetEntries().watch(byId));
+    EXPECT_TRUE(value.state().hasData());
+    EXPECT_EQ(value.value(), defaultGeoAssets);
+
+    // A row no reader accepts turns the value into an error that names the column.
+    ASSERT_TRUE(db->write("geo_asset_entries", "UPDATE geo_asset_entries SET type = 'geocity' WHERE id = ?",
+                          {"sing-box-geoip"}));
+    ASSERT_TRUE(waitUntil([&] { return value.state().hasError(); }));
+    EXPECT_EQ(value.state().errorType(), "Unexpected Error");
+    EXPECT_TRUE(value.state().errorMessage().contains("geo_asset_entries.type")) << value.state().errorMessage().toStdString();
+}
+
+TEST_F(AppDatabaseTest, TheContainersDatabaseIsDbSqliteInTheDatabaseFolderOpenedOnItsFirstStatement) {
+    const QString expected = AppDirectories::getDatabaseDirectory() + "/db.sqlite";
+    QFile::remove(expected);
+    AppContainer container;
+    AppDatabase &db = container.get<AppDatabase>();
+    EXPECT_TRUE(db.file().isEmpty());
+    EXPECT_FALSE(QFile::exists(expected));
+    ASSERT_TRUE(db.profileEntries().select());
+    EXPECT_EQ(db.file(), expected);
+    EXPECT_EQ(RawSqlite(expected).userVersion(), 3);
+}
+
+}  // namespace
