@@ -7,6 +7,7 @@
 #include "core/logger/logger_controller.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/preferences_migration.h"
+#include "features/geo_asset/geo_asset_repository.h"
 #include "features/log/log_repository.h"
 #include "features/window/window_notifier.h"
 #include "singbox/singbox_service.h"
@@ -99,8 +100,14 @@ QCoro::Task<void> Bootstrap::lazyBootstrap() {
                                     syncStep([this] { LoggerController::postInit(m_debug); }));
     log.info(info.format());
 
-    // In this order, as their features land: "geo assets repository", "profile repository",
-    // "active profile" (1000 ms, safe), "deep link service" (1000 ms, safe).
+    co_await StepRunner::init<Unit>(QStringLiteral("geo assets repository"), [&c]() -> QCoro::Task<Unit> {
+        auto result = co_await c.get<GeoAssetRepository>().init();
+        if (!result)
+            throw ErrorObject(result.error());
+        co_return Unit{};
+    });
+    // In this order, as their features land: "profile repository", "active profile"
+    // (1000 ms, safe), "deep link service" (1000 ms, safe).
     co_await StepRunner::init<Unit>(QStringLiteral("sing-box"), syncStep([&c] { c.get<SingboxService>().init(); }));
     // Then "system tray" (1000 ms, safe), "check login token" (safe).
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/task_outcome.h"
+#include "core/failure/failure.h"
 #include "core/logger/logger.h"
 
 #include <QCoroSignal>
@@ -32,10 +33,8 @@ namespace detail {
 inline QString describe(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("unknown error");
+        return ErrorObject::fromCurrentException().toString();
     }
 }
 }  // namespace detail

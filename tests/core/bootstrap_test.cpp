@@ -96,7 +96,8 @@ TEST_F(BootstrapTest, RunsTheStepsInOrderAndLogsToFile) {
             steps << m.mid(14, m.size() - 15);
     // The steps of the application core, in order, at the head of the sequence.
     const QStringList core{"dotenv", "directories", "app info", "preferences", "preferences migration",
-                           "window controller", "logs repository", "logger controller"};
+                           "window controller", "logs repository", "logger controller", "geo assets repository",
+                           "sing-box"};
     EXPECT_EQ(steps.mid(0, core.size()), core);
     const QStringList lines = logs->messages("bootstrap");
     EXPECT_TRUE(lines.contains("silent start [Disabled]"));
@@ -114,6 +115,8 @@ TEST_F(BootstrapTest, RunsTheStepsInOrderAndLogsToFile) {
     EXPECT_TRUE(text.contains("[I] bootstrap: initializing [app info]"));
     EXPECT_TRUE(text.contains("[I] bootstrap: bootstrap took ["));
     EXPECT_TRUE(QFile::exists(workingDir + "/box.log"));
+    EXPECT_TRUE(QFile::exists(workingDir + "/geo-assets/sagernet-sing-geoip-geoip.db"));
+    EXPECT_TRUE(QFile::exists(workingDir + "/geo-assets/sagernet-sing-geosite-geosite.db"));
 
     // Shown without focus, then fixed at 860 x 540 and centred before it first appears.
     EXPECT_TRUE(frame.visible);

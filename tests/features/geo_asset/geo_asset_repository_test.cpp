@@ -1,6 +1,9 @@
 #include "core/localization/app_locale.h"
 #include "core/failure/error_presenter.h"
+#include "core/database/app_database.h"
+#include "core/database/database_connection.h"
 #include "features/geo_asset/geo_asset_repository.h"
+#include "features/geo_asset/geo_assets_dao.h"
 #include "support/async.h"
 #include "support/refused_writes.h"
 
@@ -116,4 +119,22 @@ TEST(GeoAssetRepository, ActivePairOrItsFailures) {
     const auto broken = runTask(f.repository.getActivePair());
     ASSERT_FALSE(broken);
     EXPECT_EQ(broken.error().toString(), "GeoAssetFailure.unexpected(error: database is locked, stackTrace: null)");
+}
+
+// Against the real database: the pre-populated rows are the active pair; without an active
+// GeoIP row the pair is the active-asset-not-found failure.
+TEST(GeoAssetsDao, ReadsTheActivePairFromTheDatabase) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("db.sqlite");
+    AppDatabase database{DatabaseConnection([file] { return file; })};
+    GeoAssetRepositoryImpl repository(std::make_shared<GeoAssetsDao>(database), GeoAssetPathResolver(dir.path()));
+    const auto pair = runTask(repository.getActivePair());
+    ASSERT_TRUE(pair) << pair.error().toString().toStdString();
+    EXPECT_EQ(pair->geoip, (GeoAssetEntity{"sing-box-geoip", "geoip.db", GeoAssetType::geoip, true, "SagerNet/sing-geoip", std::nullopt, std::nullopt}));
+    EXPECT_EQ(pair->geosite.id, "sing-box-geosite");
+
+    ASSERT_TRUE(database.execute("UPDATE geo_asset_entries SET active = 0 WHERE type = 'geoip'"));
+    const auto missing = runTask(repository.getActivePair());
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), GeoAssetFailure(GeoAssetActiveAssetNotFound()));
 }

@@ -1,6 +1,10 @@
 #include "features/geo_asset/geo_asset_repository.h"
 
+#include "core/container/app_container.h"
+#include "core/database/app_database.h"
+#include "core/directories/app_directories.h"
 #include "core/failure/exception_handler.h"
+#include "features/geo_asset/geo_assets_dao.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +30,11 @@ void copyAsset(const QString &asset, const QString &target) {
         throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(target, out.errorString()).toStdString());
 }
 }  // namespace
+
+std::unique_ptr<GeoAssetRepository> GeoAssetRepository::create(AppContainer &c) {
+    return std::make_unique<GeoAssetRepositoryImpl>(std::make_shared<GeoAssetsDao>(c.get<AppDatabase>()),
+                                                    GeoAssetPathResolver(c.get<AppDirectories>().workingDir));
+}
 
 GeoAssetRepositoryImpl::GeoAssetRepositoryImpl(std::shared_ptr<GeoAssetDataSource> source, GeoAssetPathResolver paths,
                                                QString assetsRoot)

@@ -23,9 +23,9 @@ public:
 class GeoAssetRepository {
 public:
     virtual ~GeoAssetRepository() = default;
-    // The repository of the running app, its working copies in place (start-up step
-    // "geo assets repository"); throws the failure of init().
-    static QCoro::Task<std::unique_ptr<GeoAssetRepository>> open(AppContainer &container);
+    // The repository of the running app over its database and working folder; start-up
+    // ("geo assets repository") runs init() before anything asks it for assets.
+    static std::unique_ptr<GeoAssetRepository> create(AppContainer &container);
 
     // Makes sure both working copies exist.
     virtual QCoro::Task<Result<void, GeoAssetFailure>> init() = 0;
