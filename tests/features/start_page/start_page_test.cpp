@@ -44,9 +44,11 @@ TEST(StartPage, MixedPortTileStoresOnlyAcceptedPortsAndResets) {
         auto press = [&](QQuickItem *item) {
             QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
         };
-        auto *dialog = tile->findChild<QObject *>("preferenceDialog");
+        QObject *dialog = nullptr;
         auto openDialog = [&] {
             press(tile);
+            dialog = tile->findChild<QObject *>("preferenceDialog");
+            ASSERT_TRUE(dialog);
             EXPECT_TRUE(waitUntil([&] { return dialog->property("opened").toBool(); }));
         };
         auto button = [&](const char *name) { return view.contentItem()->findChild<QQuickItem *>(name); };

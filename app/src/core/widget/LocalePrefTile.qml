@@ -14,6 +14,12 @@ Item {
     implicitWidth: asListTile ? listForm.implicitWidth : inlineForm.implicitWidth
     implicitHeight: asListTile ? listForm.implicitHeight : inlineForm.implicitHeight
 
+    // The dialog is made when first asked for.
+    function openDialog() {
+        dialogLoader.active = true
+        dialogLoader.item.open()
+    }
+
     function currentName() {
         const locales = Localization.supportedLocales
         for (let i = 0; i < locales.length; ++i)
@@ -32,7 +38,7 @@ Item {
             Label { font.family: Icons.fontFamily; font.pixelSize: 24; text: Icons.language }
             Label { Layout.fillWidth: true; text: tile.currentName() }
         }
-        onClicked: dialog.open()
+        onClicked: tile.openDialog()
     }
 
     RowLayout {
@@ -55,31 +61,35 @@ Item {
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: dialog.open()
+                onClicked: tile.openDialog()
             }
         }
     }
 
-    Dialog {
-        id: dialog
-        objectName: "localeDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        title: qsTrId("settings.general.locale")
-        Material.background: tile.asListTile ? undefined : "white"
-        Material.elevation: tile.asListTile ? 24 : 0
+    Loader {
+        id: dialogLoader
+        active: false
+        sourceComponent: Dialog {
+            id: dialog
+            objectName: "localeDialog"
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            modal: true
+            title: qsTrId("settings.general.locale")
+            Material.background: tile.asListTile ? undefined : "white"
+            Material.elevation: tile.asListTile ? 24 : 0
 
-        Column {
-            Repeater {
-                model: Localization.supportedLocales
-                delegate: RadioButton {
-                    objectName: "locale_" + modelData.locale
-                    text: modelData.name
-                    checked: modelData.locale === Localization.locale
-                    onClicked: {
-                        dialog.close()
-                        Localization.changeLocale(modelData.locale)
+            Column {
+                Repeater {
+                    model: Localization.supportedLocales
+                    delegate: RadioButton {
+                        objectName: "locale_" + modelData.locale
+                        text: modelData.name
+                        checked: modelData.locale === Localization.locale
+                        onClicked: {
+                            dialog.close()
+                            Localization.changeLocale(modelData.locale)
+                        }
                     }
                 }
             }

@@ -32,20 +32,27 @@ ItemDelegate {
         }
     }
 
-    onClicked: dialog.open()
+    // The dialog is made on the first tap: a page of tiles loads without one per tile.
+    onClicked: {
+        dialogLoader.active = true
+        dialogLoader.item.open()
+    }
 
-    SettingsInputDialog {
-        id: dialog
-        objectName: "preferenceDialog"
-        title: tile.title
-        initialValue: tile.holder ? tile.holder.value : undefined
-        parser: tile.parser
-        validator: tile.validator
-        digitsOnly: tile.digitsOnly
-        resetAction: function () { if (tile.holder) tile.holder.reset() }
-        onDone: function (value) {
-            if (value !== undefined && tile.holder)
-                tile.holder.updateFromVariant(value)
+    Loader {
+        id: dialogLoader
+        active: false
+        sourceComponent: SettingsInputDialog {
+            objectName: "preferenceDialog"
+            title: tile.title
+            initialValue: tile.holder ? tile.holder.value : undefined
+            parser: tile.parser
+            validator: tile.validator
+            digitsOnly: tile.digitsOnly
+            resetAction: function () { if (tile.holder) tile.holder.reset() }
+            onDone: function (value) {
+                if (value !== undefined && tile.holder)
+                    tile.holder.updateFromVariant(value)
+            }
         }
     }
 }
