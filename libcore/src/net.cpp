@@ -62,6 +62,10 @@ void closeFd(int& fd) {
 }
 
 int connectTcp(const std::string& host, int port, const Deadline& deadline, const StopSignal* stop, std::string& error) {
+    if (host.find('\0') != std::string::npos) {
+        error = "cannot resolve the host: the name holds a NUL byte";
+        return -1;
+    }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;

@@ -48,6 +48,16 @@ struct Target {
     int port = 0;
 };
 
+// A destination name holding a NUL or another control character would be cut short or
+// misread on its way to the resolver.
+bool usableHost(std::string_view host) {
+    if (host.empty()) return false;
+    for (unsigned char c : host) {
+        if (c < 0x20 || c == 0x7F) return false;
+    }
+    return true;
+}
+
 // "host:port", "[v6]:port" or "host" (with a default port).
 bool splitHostPort(std::string_view text, int defaultPort, Target& out) {
     if (text.empty()) return false;
@@ -76,7 +86,7 @@ bool splitHostPort(std::string_view text, int defaultPort, Target& out) {
             out.port = *p;
         }
     }
-    return !out.host.empty() && out.port > 0;
+    return usableHost(out.host) && out.port > 0;
 }
 
 struct Counted {
@@ -115,6 +125,7 @@ void Service::shutdown() {
     if (acceptThread_.joinable()) acceptThread_.join();
     reap(true);
     closeFd(listenFd_);
+    refusals_.flush();
 }
 
 void Service::spawn(std::function<void()> work) {
@@ -157,7 +168,7 @@ void Service::acceptLoop() {
         int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) continue;
         if (activeConnections_.load() >= kMaxConnections) {
-            boxLog().warn("too many connections, one refused");
+            refusals_.warn("too many connections, one refused");
             close(fd);
             continue;
         }
@@ -199,7 +210,7 @@ DialOutcome Service::dial(const std::string& host, int port) {
     boxLog().debug("connection to " + host + ":" + std::to_string(port) + " through " + quoted(outbound->tag));
     DialOutcome out = dialThrough(*outbound, host, port, Deadline(kDialMs), &stop_);
     if (out.failure == DialFailure::unsupported) {
-        boxLog().warn("outbound " + quoted(outbound->tag) + " (" + outbound->type + "): connection refused: " + out.error);
+        refusals_.warn("outbound " + quoted(outbound->tag) + " (" + outbound->type + "): connection refused: " + out.error);
     } else if (out.failure != DialFailure::none && out.failure != DialFailure::stopped) {
         boxLog().info("outbound " + quoted(outbound->tag) + ": " + out.error);
     }
@@ -339,7 +350,7 @@ void Service::serveSocks(int fd) {
         reply(7);  // only CONNECT is carried
         return;
     }
-    if (t.host.empty() || t.port == 0) {
+    if (!usableHost(t.host) || t.port == 0) {
         reply(1);
         return;
     }

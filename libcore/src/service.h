@@ -3,6 +3,7 @@
 // by shutdown().
 #pragma once
 
+#include "box_log.h"
 #include "dialer.h"
 #include "net.h"
 #include "options.h"
@@ -71,6 +72,7 @@ private:
     std::mutex workersMutex_;
     std::list<Worker> workers_;
     std::atomic<int> activeConnections_{0};
+    ThrottledWarnings refusals_;  // refused connections, at most one line a second
     bool shutDown_ = false;
 };
 
