@@ -7,10 +7,13 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <dirent.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace core {
@@ -176,6 +179,60 @@ bool recvUntil(int fd, const std::string& terminator, size_t maxBytes, const Dea
     }
 }
 
+bool recvSome(int fd, std::string& buffer, size_t maxBytes, const Deadline& deadline, const StopSignal* stop) {
+    char chunk[4096];
+    while (true) {
+        ssize_t n = recv(fd, chunk, std::min(sizeof chunk, maxBytes), 0);
+        if (n > 0) {
+            buffer.append(chunk, static_cast<size_t>(n));
+            return true;
+        }
+        if (n == 0) return false;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (!waitFor(fd, POLLIN, deadline, stop)) return false;
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+void discardPending(int fd) {
+    char chunk[4096];
+    for (int i = 0; i < 16; ++i) {
+        if (recv(fd, chunk, sizeof chunk, MSG_DONTWAIT) <= 0) return;
+    }
+}
+
+void raiseOpenFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    rlim_t previous = limit.rlim_cur;
+    limit.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &limit) == 0) return;
+    // An unlimited hard limit still stops at the kernel's own ceiling (fs.nr_open).
+    limit.rlim_cur = std::max<rlim_t>(previous, std::min<rlim_t>(limit.rlim_max, 1u << 20));
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+long openFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > (1u << 30)) return 1L << 30;
+    return static_cast<long>(limit.rlim_cur);
+}
+
+int openDescriptors() {
+    DIR* d = opendir("/proc/self/fd");
+    if (d == nullptr) d = opendir("/dev/fd");
+    if (d == nullptr) return 64;  // unknown: assume a small program
+    int n = 0;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] != '.') ++n;
+    }
+    closedir(d);
+    return n - 1;  // the directory's own descriptor
+}
+
 int listenTcp(bool allAddresses, int port, std::string& error) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
@@ -188,7 +245,7 @@ int listenTcp(bool allAddresses, int port, std::string& error) {
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(allAddresses ? INADDR_ANY : INADDR_LOOPBACK);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 128) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, SOMAXCONN) != 0) {
         error = std::strerror(errno);
         close(fd);
         return -1;

@@ -60,6 +60,18 @@ int listenTcp(bool allAddresses, int port, std::string& error);
 void setNonBlocking(int fd);
 void closeFd(int& fd);
 
+// Appends what the socket has (at most `maxBytes` at a time), waiting for it within the
+// deadline; false on EOF, time-out, stop or error.
+bool recvSome(int fd, std::string& buffer, size_t maxBytes, const Deadline& deadline, const StopSignal* stop);
+// Reads and drops what the peer has already sent, without waiting, so that closing the
+// socket afterwards sends no reset ahead of a reply just written.
+void discardPending(int fd);
+
+// Raises the soft open-file limit to the hard one where the system allows it.
+void raiseOpenFileLimit();
+long openFileLimit();     // the soft limit now
+int openDescriptors();    // descriptors open in the process now
+
 // Copies bytes both ways until both sides are done or the stop signal is raised.
 // `up` counts bytes from a to b, `down` from b to a.
 void relay(int a, int b, const StopSignal& stop, std::atomic<int64_t>& up, std::atomic<int64_t>& down);
