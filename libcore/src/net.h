@@ -2,6 +2,8 @@
 // stop signal, so that stopping the core never waits on a peer.
 #pragma once
 
+#include <netdb.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -43,6 +45,18 @@ bool waitFor(int fd, short events, const Deadline& deadline, const StopSignal* s
 // Connects to host:port (name resolved by the system); answers the socket or -1 with
 // `error` set. The socket is non-blocking.
 int connectTcp(const std::string& host, int port, const Deadline& deadline, const StopSignal* stop, std::string& error);
+
+// Name look-ups. getaddrinfo cannot be interrupted, so each runs on a thread of its own
+// that shares its answer with the caller through a shared_ptr: the caller waits within
+// its deadline and stop signal, and when it leaves first the thread drops the answer on
+// its own. At most kMaxLookups run at once.
+constexpr int kMaxLookups = 64;
+using LookupFunction = int (*)(const char* host, const char* service, const addrinfo* hints, addrinfo** result);
+void setLookupFunctionForTests(LookupFunction lookup);  // nullptr: getaddrinfo
+// Joins the look-up threads that have ended and leaves the others to end on their own
+// (the library is never unloaded, so their code stays in place).
+void settleLookups();
+int runningLookups();
 
 bool sendAll(int fd, const void* data, size_t size, const Deadline& deadline, const StopSignal* stop);
 inline bool sendAll(int fd, const std::string& s, const Deadline& d, const StopSignal* stop) {

@@ -143,6 +143,7 @@ void Service::shutdown() {
     if (acceptThread_.joinable()) acceptThread_.join();
     closeFd(listenFd_);
     reap(true);
+    settleLookups();
     refusals_.flush();
 }
 

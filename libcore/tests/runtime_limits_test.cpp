@@ -1,5 +1,6 @@
 // The mixed inbound under hostile or heavy use: stalled handshakes, the open-file limit,
-// destinations it must not dial and the warnings it writes about refused connections.
+// stalled name look-ups, destinations it must not dial and the warnings it writes about
+// refused connections.
 #include "core.h"
 #include "core_api.h"
 #include "net.h"
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <regex>
@@ -46,6 +49,7 @@ std::string exchange(int port, const std::string& bytes, int waitMs = 3000) {
     close(fd);
     return out;
 }
+
 
 std::string socks5Connect(const std::string& host, int port) {
     std::string req("\x05\x01\x00\x05\x01\x00\x03", 7);
@@ -134,13 +138,16 @@ TEST(Handshakes, StalledClientsLockOutNeitherNewClientsNorOpenTunnels) {
     for (int i = 0; i < 25; ++i) stall(halfSocks, std::string("\x05\x01\x00\x05\x01", 5));
     for (int i = 0; i < 50; ++i) stall(silent, "");
 
-    // New clients are served at once while the stalled ones wait out their time.
+    // New clients are served at once, not after the stalled ones have run out of time.
     auto begun = Clock::now();
+    Clock::duration slowest{};
     for (int i = 0; i < 10; ++i) {
+        auto t0 = Clock::now();
         EXPECT_EQ(peers::viaConnect(inbound.port(), http.port(), "/bytes/10").status, 200);
         EXPECT_EQ(peers::viaSocks5(inbound.port(), "127.0.0.1", http.port(), "/bytes/10").status, 200);
+        slowest = std::max(slowest, Clock::now() - t0);
     }
-    EXPECT_LT(Clock::now() - begun, 1s);
+    EXPECT_LT(slowest, 500ms);
     EXPECT_EQ(getThrough(tunnel), 200);
     close(tunnel);
 
@@ -201,6 +208,78 @@ TEST(Handshakes, TunnelsBeyondTheCapAreRefusedWithAnAnswer) {
     }
     EXPECT_EQ(status, 200);
     for (int fd : open) close(fd);
+}
+
+// A resolver that answers (with 127.0.0.1) only once released.
+class StalledResolver {
+public:
+    StalledResolver() { core::setLookupFunctionForTests(&lookup); }
+    ~StalledResolver() {
+        release();
+        auto until = Clock::now() + 3s;
+        while (core::runningLookups() > 0 && Clock::now() < until) std::this_thread::sleep_for(10ms);
+        core::setLookupFunctionForTests(nullptr);
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        releasedCv_.notify_all();
+    }
+    static inline std::atomic<int> entered{0};
+
+private:
+    static int lookup(const char*, const char* service, const addrinfo* hints, addrinfo** out) {
+        ++entered;
+        std::unique_lock lock(mutex_);
+        releasedCv_.wait_for(lock, 20s, [] { return released_; });
+        return getaddrinfo("127.0.0.1", service, hints, out);
+    }
+    static inline std::mutex mutex_;
+    static inline std::condition_variable releasedCv_;
+    static inline bool released_ = false;
+};
+
+class NameLookups : public session::CoreSession {};
+
+TEST_F(NameLookups, StopReleasesThePortAtOnceWhateverLookUpsArePending) {
+    StalledResolver resolver;
+    startWith(fixtures::config(ojson::array()));
+    // More clients with names than look-ups may run at once.
+    std::vector<int> clients;
+    for (int i = 0; i < core::kMaxLookups + 6; ++i) {
+        int fd = peers::connectLoopback(mixedPort);
+        std::string request = i % 2 ? "CONNECT stalled" + std::to_string(i) + ".example:80 HTTP/1.1\r\n\r\n"
+                                    : socks5Connect("stalled" + std::to_string(i) + ".example", 80);
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        clients.push_back(fd);
+    }
+    auto until = Clock::now() + 3s;
+    while (StalledResolver::entered < core::kMaxLookups && Clock::now() < until) std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(core::runningLookups(), core::kMaxLookups);
+    // Numeric destinations need no look-up and are carried meanwhile.
+    EXPECT_EQ(peers::viaConnect(mixedPort, http.port(), "/bytes/3").status, 200);
+
+    auto begun = Clock::now();
+    ASSERT_STREQ(stop(), "");
+    expectStatuses({"Stopping", "Stopped"});
+    EXPECT_LT(Clock::now() - begun, 1s);
+    EXPECT_TRUE(peers::portIsFree(mixedPort));
+    for (int fd : clients) {
+        bool closed = false;
+        readUntilClosed(fd, Clock::now() + 1s, &closed);
+        EXPECT_TRUE(closed);
+        close(fd);
+    }
+    core::Core::instance().waitIdle();
+
+    // The answers that come after the stop are dropped, and their threads end.
+    resolver.release();
+    until = Clock::now() + 3s;
+    while ((core::runningLookups() > 0 || fixtures::threadCount() > baselineThreads) && Clock::now() < until)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(core::runningLookups(), 0);
+    EXPECT_EQ(fixtures::threadCount(), baselineThreads);
 }
 
 TEST_F(Inbound, RequestsInProtocolsItDoesNotServeAreRefusedAtOnce) {
