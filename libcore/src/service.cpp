@@ -518,25 +518,65 @@ void Service::serveSocks(int fd, const Request& request) {
 
 std::string Service::urlTest(const std::string& group) {
     if (!router_->isGroup(group)) return "no group with the tag \"" + group + "\"";
-    auto leaves = router_->leavesOf(group);
-    spawn([this, leaves] {
-        std::atomic<size_t> next{0};
-        auto work = [&] {
-            while (!stop_.raised()) {
-                size_t i = next++;
-                if (i >= leaves.size()) return;
-                int delay = measure(*leaves[i]);
-                if (stop_.raised()) return;
-                router_->setDelay(leaves[i]->tag, delay);
-                if (groupsChanged_) groupsChanged_();
+    std::vector<const OutboundSpec*> leaves = router_->leavesOf(group);
+    if (leaves.empty()) return {};
+    int toStart = 0;
+    {
+        std::lock_guard lock(testsMutex_);
+        if (groupsUnderTest_.count(group) != 0) return {};
+        groupsUnderTest_[group] = leaves.size();
+        for (const OutboundSpec* leaf : leaves) {
+            auto [waiters, fresh] = testWaiters_.try_emplace(leaf);
+            waiters->second.push_back(group);
+            if (fresh) testQueue_.push_back(leaf);
+        }
+        toStart = std::clamp<int>(static_cast<int>(testQueue_.size()), 0, kMaxParallelTests - probes_);
+        probes_ += toStart;
+    }
+    for (int i = 0; i < toStart; ++i) {
+        if (!spawn([this] { probeLoop(); })) {
+            std::lock_guard lock(testsMutex_);
+            if (--probes_ == 0) {
+                // Nothing will measure what is queued: forget it, so the next call starts afresh.
+                testQueue_.clear();
+                testWaiters_.clear();
+                groupsUnderTest_.clear();
             }
-        };
-        std::vector<std::thread> probes;
-        size_t count = std::min<size_t>(kMaxParallelTests, leaves.size());
-        for (size_t i = 0; i < count; ++i) probes.emplace_back(work);
-        for (auto& p : probes) p.join();
-    });
+        }
+    }
     return {};
+}
+
+void Service::probeLoop() {
+    while (true) {
+        const OutboundSpec* leaf;
+        {
+            std::lock_guard lock(testsMutex_);
+            if (stop_.raised() || testQueue_.empty()) {
+                --probes_;
+                return;
+            }
+            leaf = testQueue_.front();
+            testQueue_.pop_front();
+        }
+        int delay = measure(*leaf);
+        if (stop_.raised()) {
+            std::lock_guard lock(testsMutex_);
+            --probes_;
+            return;
+        }
+        router_->setDelay(leaf->tag, delay);
+        {
+            std::lock_guard lock(testsMutex_);
+            auto waiters = testWaiters_.find(leaf);
+            for (const auto& group : waiters->second) {
+                auto g = groupsUnderTest_.find(group);
+                if (g != groupsUnderTest_.end() && --g->second == 0) groupsUnderTest_.erase(g);
+            }
+            testWaiters_.erase(waiters);
+        }
+        if (groupsChanged_) groupsChanged_();
+    }
 }
 
 int Service::measure(const OutboundSpec& o) {

@@ -10,12 +10,15 @@
 #include "router.h"
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace core {
 
@@ -55,7 +58,9 @@ public:
     const TrafficCounters& counters() const { return counters_; }
     int port() const { return boundPort_; }
 
-    // Starts a latency test of the group's members; "" when accepted.
+    // Starts a latency test of the group's members; "" when accepted. Every test shares
+    // one queue and at most kMaxParallelTests probes; a group already under test is left
+    // to the test under way.
     std::string urlTest(const std::string& group);
     // One latency measurement through an outbound, in milliseconds; kDelayFailed on failure.
     int measure(const OutboundSpec& outbound);
@@ -89,6 +94,7 @@ private:
     void serveSocks(int fd, const Request& request);
     DialOutcome dial(const std::string& host, int port);
     void pipe(int client, DialOutcome& upstream, const std::string& toUpstream);
+    void probeLoop();
 
     CoreOptions options_;
     InboundLimits limits_;
@@ -104,6 +110,11 @@ private:
     std::mutex handshakesMutex_;
     std::list<std::shared_ptr<Handshake>> handshakes_;
     std::atomic<int> tunnels_{0};
+    std::mutex testsMutex_;
+    std::deque<const OutboundSpec*> testQueue_;
+    std::map<const OutboundSpec*, std::vector<std::string>> testWaiters_;  // queued or measured now -> groups awaiting it
+    std::map<std::string, size_t> groupsUnderTest_;                        // group -> members not measured yet
+    int probes_ = 0;
     ThrottledWarnings refusals_;  // refused connections, at most one line a second
     bool shutDown_ = false;
 };

@@ -1,6 +1,6 @@
-// The mixed inbound under hostile or heavy use: stalled handshakes, the open-file limit,
-// stalled name look-ups, destinations it must not dial and the warnings it writes about
-// refused connections.
+// The core under hostile or heavy use: stalled handshakes, the open-file limit, stalled
+// name look-ups, many latency tests at once, destinations it must not dial and the
+// warnings it writes about refused connections.
 #include "core.h"
 #include "core_api.h"
 #include "net.h"
@@ -280,6 +280,85 @@ TEST_F(NameLookups, StopReleasesThePortAtOnceWhateverLookUpsArePending) {
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(core::runningLookups(), 0);
     EXPECT_EQ(fixtures::threadCount(), baselineThreads);
+}
+
+// Answers every request with 204 after a pause, counting the requests it has at once.
+class SlowServer : public peers::Listener {
+public:
+    SlowServer() { startListening(); }
+    ~SlowServer() override { close(); }
+    std::atomic<int> requests{0}, inFlight{0}, peak{0};
+
+protected:
+    void serve(int fd) override {
+        std::string head;
+        char c;
+        while (head.find("\r\n\r\n") == std::string::npos && recv(fd, &c, 1, 0) == 1) head += c;
+        ++requests;
+        int now = ++inFlight;
+        for (int p = peak; now > p && !peak.compare_exchange_weak(p, now);) {
+        }
+        std::this_thread::sleep_for(300ms);
+        --inFlight;
+        std::string reply = "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
+        send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
+};
+
+class LatencyQueue : public session::CoreSession {};
+
+TEST_F(LatencyQueue, AtMostTenProbesRunAcrossCallsAndAGroupUnderTestIsJoined) {
+    SlowServer slow;
+    peers::Socks5Server upstream;
+    constexpr int kProxies = 25;
+    ojson outbounds = ojson::array();
+    ojson firstHalf = ojson::array(), secondHalf = ojson::array();
+    for (int i = 0; i < kProxies; ++i) {
+        std::string t = "S" + std::to_string(i);
+        outbounds.push_back(fixtures::socksOutbound(t, upstream.port()));
+        (i <= 12 ? firstHalf : secondHalf).push_back(t);
+    }
+    outbounds.push_back({{"tag", "G1"}, {"type", "urltest"}, {"outbounds", firstHalf}});
+    outbounds.push_back({{"tag", "G2"}, {"type", "selector"}, {"outbounds", secondHalf}});
+    outbounds.push_back({{"tag", "G3"}, {"type", "urltest"}, {"outbounds", {"G1", "G2"}}});
+    startWith(fixtures::config(outbounds), fixtures::options(mixedPort, "http://127.0.0.1:" + std::to_string(slow.port()) + "/"));
+    int64_t groupsPort = harness_open_port();
+    ASSERT_STREQ(startCommandClient(5, groupsPort), "");
+    int before = fixtures::threadCount();
+
+    const char* groups[] = {"auto", "select", "G1", "G2", "G3"};
+    int peakThreads = before;
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_STREQ(urlTest(groups[i % 5]), "");
+        peakThreads = std::max(peakThreads, fixtures::threadCount());
+    }
+    auto allTested = [&](const ojson& g) {
+        for (int i = 0; i < kProxies; ++i) {
+            if (session::delayOf(g, "auto", "S" + std::to_string(i)) <= 0) return false;
+        }
+        return true;
+    };
+    auto until = Clock::now() + 8s;
+    ojson tested;
+    while (tested.is_null() && Clock::now() < until) {
+        tested = session::waitFor(groupsPort, allTested, 50);
+        peakThreads = std::max(peakThreads, fixtures::threadCount());
+    }
+    ASSERT_TRUE(tested.is_array());
+    EXPECT_LE(slow.peak.load(), 10);
+    EXPECT_EQ(slow.requests.load(), kProxies);  // every call joined the outbounds already queued
+    // Ten probes, and for each the upstream's and the slow server's connection threads.
+    EXPECT_LE(peakThreads - before, 30);
+
+    // Once a test has ended, the next call of its group measures again.
+    std::this_thread::sleep_for(100ms);
+    ASSERT_STREQ(urlTest("G1"), "");
+    until = Clock::now() + 5s;
+    while (slow.requests < kProxies + 13 && Clock::now() < until) std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(slow.requests.load(), kProxies + 13);
+    harness_close_port(groupsPort);
+    EXPECT_STREQ(stopCommandClient(5), "");
+    stopAndWait();
 }
 
 TEST_F(Inbound, RequestsInProtocolsItDoesNotServeAreRefusedAtOnce) {
