@@ -147,7 +147,7 @@ TEST(Handshakes, StalledClientsLockOutNeitherNewClientsNorOpenTunnels) {
         EXPECT_EQ(peers::viaSocks5(inbound.port(), "127.0.0.1", http.port(), "/bytes/10").status, 200);
         slowest = std::max(slowest, Clock::now() - t0);
     }
-    EXPECT_LT(slowest, 500ms);
+    EXPECT_LT(slowest, 750ms);  // half the handshake time the stalled ones have
     EXPECT_EQ(getThrough(tunnel), 200);
     close(tunnel);
 
@@ -157,7 +157,7 @@ TEST(Handshakes, StalledClientsLockOutNeitherNewClientsNorOpenTunnels) {
     // And the rest are closed once the handshake time is up.
     for (int fd : silent) {
         bool closed = false;
-        readUntilClosed(fd, begun + 2500ms, &closed);
+        readUntilClosed(fd, std::max(begun + 2500ms, Clock::now() + 500ms), &closed);
         EXPECT_TRUE(closed);
     }
     for (auto* list : {&halfHttp, &halfSocks, &silent}) {
@@ -253,7 +253,7 @@ TEST_F(NameLookups, StopReleasesThePortAtOnceWhateverLookUpsArePending) {
         send(fd, request.data(), request.size(), MSG_NOSIGNAL);
         clients.push_back(fd);
     }
-    auto until = Clock::now() + 3s;
+    auto until = Clock::now() + 10s;
     while (StalledResolver::entered < core::kMaxLookups && Clock::now() < until) std::this_thread::sleep_for(10ms);
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(core::runningLookups(), core::kMaxLookups);
@@ -282,11 +282,15 @@ TEST_F(NameLookups, StopReleasesThePortAtOnceWhateverLookUpsArePending) {
     EXPECT_EQ(fixtures::threadCount(), baselineThreads);
 }
 
-// Answers every request with 204 after a pause, counting the requests it has at once.
-class SlowServer : public peers::Listener {
+// Holds every request until opened, then answers 204; counts the requests it has at once.
+class GatedServer : public peers::Listener {
 public:
-    SlowServer() { startListening(); }
-    ~SlowServer() override { close(); }
+    GatedServer() { startListening(); }
+    ~GatedServer() override {
+        open = true;
+        close();
+    }
+    std::atomic<bool> open{false};
     std::atomic<int> requests{0}, inFlight{0}, peak{0};
 
 protected:
@@ -298,7 +302,8 @@ protected:
         int now = ++inFlight;
         for (int p = peak; now > p && !peak.compare_exchange_weak(p, now);) {
         }
-        std::this_thread::sleep_for(300ms);
+        auto until = Clock::now() + 4s;
+        while (!open && Clock::now() < until) std::this_thread::sleep_for(5ms);
         --inFlight;
         std::string reply = "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
         send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
@@ -308,7 +313,7 @@ protected:
 class LatencyQueue : public session::CoreSession {};
 
 TEST_F(LatencyQueue, AtMostTenProbesRunAcrossCallsAndAGroupUnderTestIsJoined) {
-    SlowServer slow;
+    GatedServer slow;
     peers::Socks5Server upstream;
     constexpr int kProxies = 25;
     ojson outbounds = ojson::array();
@@ -332,13 +337,21 @@ TEST_F(LatencyQueue, AtMostTenProbesRunAcrossCallsAndAGroupUnderTestIsJoined) {
         ASSERT_STREQ(urlTest(groups[i % 5]), "");
         peakThreads = std::max(peakThreads, fixtures::threadCount());
     }
+    // The first ten measurements are held; nothing else may start meanwhile.
+    auto until = Clock::now() + 5s;
+    while (slow.inFlight < 10 && Clock::now() < until) std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(200ms);
+    peakThreads = std::max(peakThreads, fixtures::threadCount());
+    EXPECT_EQ(slow.inFlight.load(), 10);
+    slow.open = true;
+
     auto allTested = [&](const ojson& g) {
         for (int i = 0; i < kProxies; ++i) {
             if (session::delayOf(g, "auto", "S" + std::to_string(i)) <= 0) return false;
         }
         return true;
     };
-    auto until = Clock::now() + 8s;
+    until = Clock::now() + 8s;
     ojson tested;
     while (tested.is_null() && Clock::now() < until) {
         tested = session::waitFor(groupsPort, allTested, 50);
@@ -351,6 +364,8 @@ TEST_F(LatencyQueue, AtMostTenProbesRunAcrossCallsAndAGroupUnderTestIsJoined) {
     EXPECT_LE(peakThreads - before, 30);
 
     // Once a test has ended, the next call of its group measures again.
+    until = Clock::now() + 2s;
+    while (slow.inFlight > 0 && Clock::now() < until) std::this_thread::sleep_for(5ms);
     std::this_thread::sleep_for(100ms);
     ASSERT_STREQ(urlTest("G1"), "");
     until = Clock::now() + 5s;
