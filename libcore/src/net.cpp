@@ -142,6 +142,10 @@ int lookUp(const std::string& host, const std::string& service, const Deadline& 
 
     LookupRegistry& registry = LookupRegistry::instance();
     auto lookup = std::make_shared<Lookup>();
+    if (lookup->done.fd() < 0) {
+        error = std::string("cannot start a name look-up: ") + std::strerror(errno);
+        return EAI_SYSTEM;
+    }
     lookup->host = host;
     lookup->service = service;
     {
