@@ -20,7 +20,6 @@
 namespace {
 
 using fixtures::ojson;
-using fixtures::TempDir;
 using session::Clock;
 using session::delayOf;
 using session::group;
