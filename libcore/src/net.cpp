@@ -346,12 +346,14 @@ void discardPending(int fd) {
 void raiseOpenFileLimit() {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    // Where the hard limit is unlimited the system still has a ceiling of its own
+    // (macOS: OPEN_MAX, 10,240): try the hard limit, then smaller values.
     rlim_t previous = limit.rlim_cur;
-    limit.rlim_cur = limit.rlim_max;
-    if (setrlimit(RLIMIT_NOFILE, &limit) == 0) return;
-    // An unlimited hard limit still stops at the kernel's own ceiling (fs.nr_open).
-    limit.rlim_cur = std::max<rlim_t>(previous, std::min<rlim_t>(limit.rlim_max, 1u << 20));
-    setrlimit(RLIMIT_NOFILE, &limit);
+    for (rlim_t wanted : {limit.rlim_max, rlim_t{1} << 20, rlim_t{10240}}) {
+        if (wanted <= previous || wanted > limit.rlim_max) continue;
+        limit.rlim_cur = wanted;
+        if (setrlimit(RLIMIT_NOFILE, &limit) == 0) return;
+    }
 }
 
 long openFileLimit() {

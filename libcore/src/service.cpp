@@ -103,8 +103,9 @@ struct Counted {
 }  // namespace
 
 InboundLimits InboundLimits::forOpenFiles(long softLimit, long openNow) {
-    // Kept free for the rest of the process, the log, name look-ups and latency tests.
-    constexpr long kMargin = 64;
+    // Kept free: 64 for the rest of the process and the log, three for each name look-up
+    // (its wake-up pipe and the resolver's socket), two for each latency measurement.
+    constexpr long kMargin = 64 + 3 * kMaxLookups + 2 * kMaxParallelTests;
     long budget = std::max<long>(softLimit - openNow - kMargin, 0);
     InboundLimits limits;
     limits.handshakes = static_cast<int>(std::clamp<long>(budget / 8, 8, 256));

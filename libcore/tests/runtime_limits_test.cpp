@@ -494,19 +494,22 @@ TEST(OpenFileLimit, TunnelsAreCappedWithinTheLimitAndTheRestRefusedWithAnAnswer)
     peers::HttpServer http;
     fixtures::TempDir dir;
     int mixedPort = peers::freePort();
-    // A hard limit that cannot be raised: room for some 80 tunnels after the margin.
-    CoreHost host(dir.path(), mixedPort, 256, 256);
+    // A hard limit that cannot be raised: room for some 100 tunnels after what the core
+    // keeps free for look-ups and latency tests.
+    CoreHost host(dir.path(), mixedPort, 512, 512);
     ASSERT_TRUE(host.started);
     std::map<int, int> statuses;
     std::vector<int> open;
 
-    for (int i = 0; i < 140; ++i) {
+    // More than two descriptors each would allow.
+    constexpr int kClients = 300;
+    for (int i = 0; i < kClients; ++i) {
         auto [fd, status] = openTunnel(mixedPort, http.port());
         ++statuses[status];
         if (status == 200) open.push_back(fd); else close(fd);
     }
-    EXPECT_GE(statuses[200], 60);
-    EXPECT_EQ(statuses[200] + statuses[503], 140) << "other answers: " << 140 - statuses[200] - statuses[503];
+    EXPECT_GE(statuses[200], 80);
+    EXPECT_EQ(statuses[200] + statuses[503], kClients) << "other answers: " << kClients - statuses[200] - statuses[503];
     // Every tunnel that was let in carries traffic.
     for (int fd : open) EXPECT_EQ(getThrough(fd), 200);
     for (int fd : open) close(fd);
