@@ -1,20 +1,27 @@
 // Figures of the development core: parse of a 10,000-link Base64 subscription and of a
-// 5,000-proxy Clash profile, and HTTP throughput through the mixed port (direct
-// outbound) against the same transfer without the proxy, printed as ratios at the end.
+// 5,000-proxy Clash profile, HTTP throughput through the mixed port (direct outbound)
+// against the same transfer without the proxy, printed as ratios at the end; the groups
+// message of 72 nested groups; clients served while 1,100 others stall their handshakes.
 #include "base64.h"
 #include "core.h"
 #include "core_api.h"
 #include "profile_parse.h"
+#include "router.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "support/port_harness.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -69,6 +76,33 @@ void BM_ParseClashYaml5k(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseClashYaml5k)->Unit(benchmark::kMillisecond);
 
+// Nine levels of eight urltest groups, each naming all eight groups below it (7.9 KB).
+fixtures::ojson layeredGroups() {
+    fixtures::ojson outbounds = fixtures::ojson::array();
+    auto tag = [](int level, int i) { return "L" + std::to_string(level) + "-" + std::to_string(i); };
+    for (int i = 0; i < 8; ++i) outbounds.push_back(fixtures::socksOutbound("P" + std::to_string(i), 1080));
+    for (int level = 8; level >= 0; --level) {
+        fixtures::ojson below = fixtures::ojson::array();
+        for (int i = 0; i < 8; ++i) below.push_back(level == 8 ? "P" + std::to_string(i) : tag(level + 1, i));
+        for (int i = 0; i < 8; ++i) outbounds.push_back({{"tag", tag(level, i)}, {"type", "urltest"}, {"outbounds", below}});
+    }
+    return fixtures::config(outbounds);
+}
+
+// Load, then one delay change and the groups message that follows it.
+void BM_GroupsMessage72Nested(benchmark::State& state) {
+    fixtures::ojson config = layeredGroups();
+    core::Router router;
+    if (std::string problem = router.load(config); !problem.empty()) state.SkipWithError(problem.c_str());
+    int delay = 1;
+    for (auto _ : state) {
+        router.setDelay("P" + std::to_string(delay % 8), delay % 500 + 1);
+        benchmark::DoNotOptimize(router.groupsMessage(false));
+        ++delay;
+    }
+}
+BENCHMARK(BM_GroupsMessage72Nested)->Unit(benchmark::kMicrosecond);
+
 // One HTTP server, and one running core with a direct outbound, shared by both transfers.
 struct Rig {
     fixtures::TempDir dir;
@@ -122,6 +156,40 @@ void BM_HttpThroughMixedPort(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTransferBytes));
 }
 BENCHMARK(BM_HttpThroughMixedPort)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 1,100 connections that stall their handshake (silent, half an HTTP request or a SOCKS5
+// greeting without its request), with a normal CONNECT client after every eleventh.
+void BM_ClientsServedDuringHandshakeFlood(benchmark::State& state) {
+    if (!rig().ready) {
+        state.SkipWithError("the core did not start");
+        return;
+    }
+    const std::string halfHttp = "CONNECT 127.0.0.1:80 HTTP/1.1\r\nHost: 1";
+    const std::string halfSocks("\x05\x01\x00", 3);
+    for (auto _ : state) {
+        std::vector<int> stalled;
+        std::vector<double> ms;
+        int served = 0;
+        for (int i = 0; i < 1100; ++i) {
+            int fd = peers::connectLoopback(rig().mixedPort);
+            if (fd < 0) continue;
+            const std::string& bytes = i % 3 == 0 ? halfHttp : halfSocks;
+            if (i % 3 != 2) send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            stalled.push_back(fd);
+            if (i % 11 == 10) {
+                auto t0 = std::chrono::steady_clock::now();
+                served += peers::viaConnect(rig().mixedPort, rig().http.port(), "/bytes/100").status == 200;
+                ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            }
+        }
+        for (int fd : stalled) close(fd);
+        std::sort(ms.begin(), ms.end());
+        state.counters["served_of_100"] = served;
+        state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
+        state.counters["slowest_ms"] = ms.empty() ? 0 : ms.back();
+    }
+}
+BENCHMARK(BM_ClientsServedDuringHandshakeFlood)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // Keeps each run's time per iteration so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {

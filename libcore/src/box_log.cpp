@@ -48,4 +48,37 @@ void BoxLog::write(LogLevel level, const std::string& message) {
     (void)ignored;
 }
 
+namespace {
+std::string leftOutText(uint64_t n) {
+    return std::to_string(n) + (n == 1 ? " similar warning" : " similar warnings") + " left out since the last one";
+}
+}  // namespace
+
+void ThrottledWarnings::warn(const std::string& message) {
+    uint64_t leftOut;
+    {
+        std::lock_guard lock(mutex_);
+        auto now = std::chrono::steady_clock::now();
+        if (written_ && now - last_ < interval_) {
+            ++leftOut_;
+            return;
+        }
+        written_ = true;
+        last_ = now;
+        leftOut = leftOut_;
+        leftOut_ = 0;
+    }
+    boxLog().warn(leftOut == 0 ? message : message + " (" + leftOutText(leftOut) + ")");
+}
+
+void ThrottledWarnings::flush() {
+    uint64_t leftOut;
+    {
+        std::lock_guard lock(mutex_);
+        leftOut = leftOut_;
+        leftOut_ = 0;
+    }
+    if (leftOut > 0) boxLog().warn(leftOutText(leftOut));
+}
+
 }  // namespace core

@@ -4,6 +4,8 @@
 
 #include "options.h"
 
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -30,5 +32,21 @@ private:
 };
 
 inline BoxLog& boxLog() { return BoxLog::instance(); }
+
+// Warnings that come at a peer's pace (refused connections): at most one line per
+// interval; the next line says how many were left out, and so does flush().
+class ThrottledWarnings {
+public:
+    explicit ThrottledWarnings(std::chrono::milliseconds interval = std::chrono::seconds(1)) : interval_(interval) {}
+    void warn(const std::string& message);
+    void flush();
+
+private:
+    std::mutex mutex_;
+    std::chrono::milliseconds interval_;
+    std::chrono::steady_clock::time_point last_{};
+    bool written_ = false;
+    uint64_t leftOut_ = 0;
+};
 
 }  // namespace core

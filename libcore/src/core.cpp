@@ -44,6 +44,9 @@ std::string Core::setup(const std::string& baseDir, const std::string& workingDi
         if (state_ == CoreState::notSetUp) state_ = CoreState::ready;
         level = options_.logLevel;
     }
+    // Each tunnel holds two descriptors: the usual soft limit of 1,024 would cap far below
+    // what the hard limit allows.
+    raiseOpenFileLimit();
     boxLog().open(workingDir);
     boxLog().setLevel(level);
     boxLog().info("core set up");

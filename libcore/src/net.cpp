@@ -7,10 +7,20 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <dirent.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace core {
@@ -61,22 +71,159 @@ void closeFd(int& fd) {
     fd = -1;
 }
 
-int connectTcp(const std::string& host, int port, const Deadline& deadline, const StopSignal* stop, std::string& error) {
+namespace {
+
+// One look-up, shared by the caller and the thread that runs it.
+struct Lookup {
+    std::string host;
+    std::string service;
+    int rc = EAI_AGAIN;          // set with `answered`, under the registry's lock
+    addrinfo* result = nullptr;  // freed here unless the caller took it
+    bool answered = false;
+    StopSignal done;             // raised once answered
+    bool ended = false;          // the thread needs nothing more (under the lock)
+    ~Lookup() {
+        if (result != nullptr) freeaddrinfo(result);
+    }
+};
+
+struct LookupThread {
+    std::thread thread;
+    std::shared_ptr<Lookup> lookup;
+};
+
+// Never destroyed: a look-up thread left to end on its own may finish during exit.
+struct LookupRegistry {
+    std::mutex mutex;
+    std::condition_variable slotFreed;
+    std::list<LookupThread> threads;
+    int running = 0;
+    std::atomic<LookupFunction> function{nullptr};
+
+    static LookupRegistry& instance() {
+        static LookupRegistry* registry = new LookupRegistry();
+        return *registry;
+    }
+
+    void joinEndedLocked() {
+        for (auto it = threads.begin(); it != threads.end();) {
+            if (it->lookup->ended) {
+                it->thread.join();  // past its last use of the lock: returns at once
+                it = threads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+};
+
+int systemLookup(LookupFunction function, const std::string& host, const std::string& service, addrinfo** result) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_ADDRCONFIG;
-    addrinfo* list = nullptr;
-    std::string portText = std::to_string(port);
-    int rc = getaddrinfo(host.c_str(), portText.c_str(), &hints, &list);
+    int rc = function(host.c_str(), service.c_str(), &hints, result);
     if (rc != 0) {
         hints.ai_flags = 0;  // loopback-only machines have no "configured" address family
-        rc = getaddrinfo(host.c_str(), portText.c_str(), &hints, &list);
+        rc = function(host.c_str(), service.c_str(), &hints, result);
     }
-    if (rc != 0) {
-        error = std::string("cannot resolve the host: ") + gai_strerror(rc);
+    return rc;
+}
+
+// Answers getaddrinfo's code; on success `list` is the caller's to free.
+int lookUp(const std::string& host, const std::string& service, const Deadline& deadline, const StopSignal* stop,
+           addrinfo** list, std::string& error) {
+    // An address literal needs no resolver: answered here, without a thread.
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST;
+    if (getaddrinfo(host.c_str(), service.c_str(), &hints, list) == 0) return 0;
+
+    LookupRegistry& registry = LookupRegistry::instance();
+    auto lookup = std::make_shared<Lookup>();
+    if (lookup->done.fd() < 0) {
+        error = std::string("cannot start a name look-up: ") + std::strerror(errno);
+        return EAI_SYSTEM;
+    }
+    lookup->host = host;
+    lookup->service = service;
+    {
+        std::unique_lock lock(registry.mutex);
+        registry.joinEndedLocked();
+        while (registry.running >= kMaxLookups) {
+            if (deadline.expired() || (stop && stop->raised())) {
+                error = stop && stop->raised() ? "stopped" : "timed out";
+                return EAI_AGAIN;
+            }
+            registry.slotFreed.wait_for(lock, std::chrono::milliseconds(std::min(50, deadline.remainingMs() + 1)));
+        }
+        LookupFunction function = registry.function.load();
+        if (function == nullptr) function = &getaddrinfo;
+        try {
+            registry.threads.push_back({std::thread([lookup, function, &registry] {
+                                            addrinfo* result = nullptr;
+                                            int rc = systemLookup(function, lookup->host, lookup->service, &result);
+                                            {
+                                                std::lock_guard lock(registry.mutex);
+                                                lookup->rc = rc;
+                                                lookup->result = rc == 0 ? result : nullptr;
+                                                lookup->answered = true;
+                                            }
+                                            lookup->done.raise();
+                                            {
+                                                std::lock_guard lock(registry.mutex);
+                                                --registry.running;
+                                                lookup->ended = true;
+                                            }
+                                            registry.slotFreed.notify_all();
+                                        }),
+                                        lookup});
+        } catch (const std::system_error&) {
+            error = "cannot start a name look-up";
+            return EAI_AGAIN;
+        }
+        ++registry.running;
+    }
+    bool answered = waitFor(lookup->done.fd(), POLLIN, deadline, stop);
+    std::lock_guard lock(registry.mutex);
+    if (!answered || !lookup->answered) {
+        error = stop && stop->raised() ? "stopped" : "timed out";
+        return EAI_AGAIN;  // the thread drops the answer when it comes
+    }
+    if (lookup->rc != 0) {
+        error = std::string("cannot resolve the host: ") + gai_strerror(lookup->rc);
+        return lookup->rc;
+    }
+    *list = std::exchange(lookup->result, nullptr);
+    return 0;
+}
+
+}  // namespace
+
+void setLookupFunctionForTests(LookupFunction lookup) { LookupRegistry::instance().function = lookup; }
+
+void settleLookups() {
+    LookupRegistry& registry = LookupRegistry::instance();
+    std::lock_guard lock(registry.mutex);
+    registry.joinEndedLocked();
+    for (auto& t : registry.threads) t.thread.detach();
+    registry.threads.clear();
+}
+
+int runningLookups() {
+    LookupRegistry& registry = LookupRegistry::instance();
+    std::lock_guard lock(registry.mutex);
+    return registry.running;
+}
+
+int connectTcp(const std::string& host, int port, const Deadline& deadline, const StopSignal* stop, std::string& error) {
+    if (host.find('\0') != std::string::npos) {
+        error = "cannot resolve the host: the name holds a NUL byte";
         return -1;
     }
+    addrinfo* list = nullptr;
+    if (lookUp(host, std::to_string(port), deadline, stop, &list, error) != 0) return -1;
     error = "connection refused";
     int result = -1;
     for (addrinfo* ai = list; ai != nullptr && result < 0; ai = ai->ai_next) {
@@ -172,6 +319,62 @@ bool recvUntil(int fd, const std::string& terminator, size_t maxBytes, const Dea
     }
 }
 
+bool recvSome(int fd, std::string& buffer, size_t maxBytes, const Deadline& deadline, const StopSignal* stop) {
+    char chunk[4096];
+    while (true) {
+        ssize_t n = recv(fd, chunk, std::min(sizeof chunk, maxBytes), 0);
+        if (n > 0) {
+            buffer.append(chunk, static_cast<size_t>(n));
+            return true;
+        }
+        if (n == 0) return false;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (!waitFor(fd, POLLIN, deadline, stop)) return false;
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+void discardPending(int fd) {
+    char chunk[4096];
+    for (int i = 0; i < 16; ++i) {
+        if (recv(fd, chunk, sizeof chunk, MSG_DONTWAIT) <= 0) return;
+    }
+}
+
+void raiseOpenFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    // Where the hard limit is unlimited the system still has a ceiling of its own
+    // (macOS: OPEN_MAX, 10,240): try the hard limit, then smaller values.
+    rlim_t previous = limit.rlim_cur;
+    for (rlim_t wanted : {limit.rlim_max, rlim_t{1} << 20, rlim_t{10240}}) {
+        if (wanted <= previous || wanted > limit.rlim_max) continue;
+        limit.rlim_cur = wanted;
+        if (setrlimit(RLIMIT_NOFILE, &limit) == 0) return;
+    }
+}
+
+long openFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > (1u << 30)) return 1L << 30;
+    return static_cast<long>(limit.rlim_cur);
+}
+
+int openDescriptors() {
+    DIR* d = opendir("/proc/self/fd");
+    if (d == nullptr) d = opendir("/dev/fd");
+    if (d == nullptr) return 64;  // unknown: assume a small program
+    int n = 0;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] != '.') ++n;
+    }
+    closedir(d);
+    return n - 1;  // the directory's own descriptor
+}
+
 int listenTcp(bool allAddresses, int port, std::string& error) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
@@ -184,7 +387,7 @@ int listenTcp(bool allAddresses, int port, std::string& error) {
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(allAddresses ? INADDR_ANY : INADDR_LOOPBACK);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 128) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, SOMAXCONN) != 0) {
         error = std::strerror(errno);
         close(fd);
         return -1;

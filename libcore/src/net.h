@@ -2,6 +2,8 @@
 // stop signal, so that stopping the core never waits on a peer.
 #pragma once
 
+#include <netdb.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -44,6 +46,18 @@ bool waitFor(int fd, short events, const Deadline& deadline, const StopSignal* s
 // `error` set. The socket is non-blocking.
 int connectTcp(const std::string& host, int port, const Deadline& deadline, const StopSignal* stop, std::string& error);
 
+// Name look-ups. getaddrinfo cannot be interrupted, so each runs on a thread of its own
+// that shares its answer with the caller through a shared_ptr: the caller waits within
+// its deadline and stop signal, and when it leaves first the thread drops the answer on
+// its own. At most kMaxLookups run at once.
+constexpr int kMaxLookups = 64;
+using LookupFunction = int (*)(const char* host, const char* service, const addrinfo* hints, addrinfo** result);
+void setLookupFunctionForTests(LookupFunction lookup);  // nullptr: getaddrinfo
+// Joins the look-up threads that have ended and leaves the others to end on their own
+// (the library is never unloaded, so their code stays in place).
+void settleLookups();
+int runningLookups();
+
 bool sendAll(int fd, const void* data, size_t size, const Deadline& deadline, const StopSignal* stop);
 inline bool sendAll(int fd, const std::string& s, const Deadline& d, const StopSignal* stop) {
     return sendAll(fd, s.data(), s.size(), d, stop);
@@ -59,6 +73,18 @@ int listenTcp(bool allAddresses, int port, std::string& error);
 
 void setNonBlocking(int fd);
 void closeFd(int& fd);
+
+// Appends what the socket has (at most `maxBytes` at a time), waiting for it within the
+// deadline; false on EOF, time-out, stop or error.
+bool recvSome(int fd, std::string& buffer, size_t maxBytes, const Deadline& deadline, const StopSignal* stop);
+// Reads and drops what the peer has already sent, without waiting, so that closing the
+// socket afterwards sends no reset ahead of a reply just written.
+void discardPending(int fd);
+
+// Raises the soft open-file limit to the hard one where the system allows it.
+void raiseOpenFileLimit();
+long openFileLimit();     // the soft limit now
+int openDescriptors();    // descriptors open in the process now
 
 // Copies bytes both ways until both sides are done or the stop signal is raised.
 // `up` counts bytes from a to b, `down` from b to a.

@@ -2,6 +2,7 @@
 
 #include "base64.h"
 #include "clash_yaml.h"
+#include "router.h"
 #include "share_links.h"
 #include "text.h"
 
@@ -205,7 +206,7 @@ std::string checkCoreConfig(const ojson& config) {
             if (!def->is_string() || !tags.count(def->get<std::string>())) return where + " has an unknown default";
         }
     }
-    return {};
+    return checkGroupNesting(*it);
 }
 
 ProfileOutcome convertProfile(std::string_view content) {

@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,6 +30,11 @@ struct OutboundSpec {
     bool isGroup() const { return type == "selector" || type == "urltest"; }
 };
 
+// Checks how the groups of a configuration's "outbounds" list nest: every member and
+// default names an outbound, a selector's default is one of its members, and no group
+// reaches itself through its members. Answers "" or the reason.
+std::string checkGroupNesting(const ojson& outbounds);
+
 class Router {
 public:
     // Builds the routing table from a core configuration; answers "" or the reason.
@@ -47,16 +54,30 @@ public:
     std::string groupsMessage(bool activeOnly) const;
 
 private:
-    std::string selectedLocked(const OutboundSpec& group, int depth) const;
-    int delayLocked(const std::string& tag, int depth) const;
-    const OutboundSpec* resolveLocked(const std::string& tag, int depth) const;
+    // What every outbound resolves to under one state of selections and delays, worked
+    // out once over the groups in nesting order (members before their groups).
+    struct Resolution {
+        std::vector<size_t> chosen;  // the selected member of a group; itself otherwise
+        std::vector<size_t> leaf;    // the non-group outbound it ends at
+        std::vector<int> delay;      // the delay of that outbound
+    };
+    std::shared_ptr<const Resolution> resolution() const;
+    Resolution compute(const std::vector<size_t>& selected, const std::vector<int>& delays) const;
+    const size_t* indexOf(const std::string& tag) const;
 
+    // Set by load and unchanged afterwards.
     std::vector<OutboundSpec> outbounds_;
     std::map<std::string, size_t> index_;
-    std::vector<std::string> groupOrder_;  // "select", "auto", then the configuration's groups
+    std::vector<std::vector<size_t>> members_;  // member indices per outbound
+    std::vector<size_t> nestingOrder_;          // every group after all of its members
+    std::vector<size_t> groupOrder_;            // "select", "auto", then the configuration's groups
+
+    // Changed by select and setDelay. The lock covers copies only; resolving runs outside it.
     mutable std::mutex mutex_;
-    std::map<std::string, std::string> selected_;  // selector tag -> member
-    std::map<std::string, int> delays_;            // outbound tag -> last delay
+    std::vector<size_t> selected_;  // per selector: its member index
+    std::vector<int> delays_;       // per outbound: the last measured delay (0 untested)
+    uint64_t version_ = 0;
+    mutable std::shared_ptr<const Resolution> cached_;  // for version_, null when stale
 };
 
 }  // namespace core

@@ -11,16 +11,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
 #include <vector>
 
 namespace core {
 
 namespace {
 
-constexpr int kHandshakeMs = 30000;
+constexpr int kReplyMs = 5000;
+constexpr int kAcceptBackoffMs = 100;
+constexpr size_t kMaxHeadBytes = 64 * 1024;
+constexpr const char* kBadRequest = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 constexpr int kDialMs = 10000;
 constexpr int kTestMs = 5000;
-constexpr int kMaxConnections = 1024;
 constexpr int kMaxParallelTests = 10;
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
@@ -47,6 +52,16 @@ struct Target {
     std::string host;
     int port = 0;
 };
+
+// A destination name holding a NUL or another control character would be cut short or
+// misread on its way to the resolver.
+bool usableHost(std::string_view host) {
+    if (host.empty()) return false;
+    for (unsigned char c : host) {
+        if (c < 0x20 || c == 0x7F) return false;
+    }
+    return true;
+}
 
 // "host:port", "[v6]:port" or "host" (with a default port).
 bool splitHostPort(std::string_view text, int defaultPort, Target& out) {
@@ -76,7 +91,7 @@ bool splitHostPort(std::string_view text, int defaultPort, Target& out) {
             out.port = *p;
         }
     }
-    return !out.host.empty() && out.port > 0;
+    return usableHost(out.host) && out.port > 0;
 }
 
 struct Counted {
@@ -87,8 +102,22 @@ struct Counted {
 
 }  // namespace
 
-Service::Service(CoreOptions options, std::unique_ptr<Router> router, std::function<void()> groupsChanged)
-    : options_(std::move(options)), router_(std::move(router)), groupsChanged_(std::move(groupsChanged)) {}
+InboundLimits InboundLimits::forOpenFiles(long softLimit, long openNow) {
+    // Kept free: 64 for the rest of the process and the log, three for each name look-up
+    // (its wake-up pipe and the resolver's socket), two for each latency measurement.
+    constexpr long kMargin = 64 + 3 * kMaxLookups + 2 * kMaxParallelTests;
+    long budget = std::max<long>(softLimit - openNow - kMargin, 0);
+    InboundLimits limits;
+    limits.handshakes = static_cast<int>(std::clamp<long>(budget / 8, 8, 256));
+    limits.tunnels = static_cast<int>(std::clamp<long>((budget - limits.handshakes) / 2, 8, 1024));
+    return limits;
+}
+
+InboundLimits InboundLimits::forThisProcess() { return forOpenFiles(openFileLimit(), openDescriptors()); }
+
+Service::Service(CoreOptions options, std::unique_ptr<Router> router, std::function<void()> groupsChanged,
+                 InboundLimits limits)
+    : options_(std::move(options)), limits_(limits), router_(std::move(router)), groupsChanged_(std::move(groupsChanged)) {}
 
 Service::~Service() { shutdown(); }
 
@@ -113,18 +142,26 @@ void Service::shutdown() {
     shutDown_ = true;
     stop_.raise();
     if (acceptThread_.joinable()) acceptThread_.join();
-    reap(true);
     closeFd(listenFd_);
+    reap(true);
+    settleLookups();
+    refusals_.flush();
 }
 
-void Service::spawn(std::function<void()> work) {
+bool Service::spawn(std::function<void()> work) {
     std::lock_guard lock(workersMutex_);
     workers_.emplace_back();
     Worker& w = workers_.back();
-    w.thread = std::thread([&w, work = std::move(work)] {
-        work();
-        w.done = true;
-    });
+    try {
+        w.thread = std::thread([&w, work = std::move(work)] {
+            work();
+            w.done = true;
+        });
+    } catch (const std::system_error&) {
+        workers_.pop_back();
+        return false;
+    }
+    return true;
 }
 
 void Service::reap(bool all) {
@@ -155,36 +192,205 @@ void Service::acceptLoop() {
         reap(false);
         if (n <= 0 || fds[1].revents) continue;
         int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) continue;
-        if (activeConnections_.load() >= kMaxConnections) {
-            boxLog().warn("too many connections, one refused");
-            close(fd);
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                refusals_.warn(std::string("cannot accept a connection: ") + std::strerror(errno));
+                // The connection stays queued and the socket readable: wait before trying again.
+                pollfd stop{stop_.fd(), POLLIN, 0};
+                poll(&stop, 1, kAcceptBackoffMs);
+            }
             continue;
         }
         int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        ++activeConnections_;
-        spawn([this, fd] {
-            handleConnection(fd);
-            close(fd);
-            --activeConnections_;
-        });
+        admit(fd);
     }
 }
 
-void Service::handleConnection(int fd) {
+void Service::admit(int fd) {
+    auto handshake = std::make_shared<Handshake>();
+    handshake->fd = fd;
+    bool evicted = false;
+    {
+        std::lock_guard lock(handshakesMutex_);
+        if (static_cast<int>(handshakes_.size()) >= limits_.handshakes) {
+            // Room for the newcomer: a client that sends its request at once is never the
+            // one that has waited longest, so stalled connections cannot lock others out.
+            Handshake& oldest = *handshakes_.front();
+            oldest.evicted = true;
+            ::shutdown(oldest.fd, SHUT_RD);  // wakes its thread, which answers and closes
+            handshakes_.pop_front();
+            evicted = true;
+        }
+        handshakes_.push_back(handshake);
+        handshake->place = std::prev(handshakes_.end());
+        handshake->listed = true;
+    }
+    if (evicted) refusals_.warn("too many connections still sending their request; the longest waiting one was closed");
+    bool started = spawn([this, handshake] {
+        handleConnection(*handshake);
+        leaveHandshakes(*handshake);
+        close(handshake->fd);
+    });
+    if (!started) {
+        refusals_.warn("cannot start a thread for a connection; it was closed");
+        leaveHandshakes(*handshake);
+        close(fd);
+        pollfd stop{stop_.fd(), POLLIN, 0};
+        poll(&stop, 1, kAcceptBackoffMs);
+    }
+}
+
+bool Service::leaveHandshakes(Handshake& handshake) {
+    // Under the lock, so that an eviction never reaches a descriptor already closed.
+    std::lock_guard lock(handshakesMutex_);
+    if (handshake.evicted) return false;
+    if (handshake.listed) {
+        handshakes_.erase(handshake.place);
+        handshake.listed = false;
+    }
+    return true;
+}
+
+// What a client asked for, read during its handshake.
+struct Service::Request {
+    enum class Stage { nothing, http, socksGreeting, socksRequest } stage = Stage::nothing;
+    std::string buffer;  // bytes read so far
+    std::string head;    // http: the request head
+    std::string rest;    // what came after the request
+    Target target;       // socks5
+    bool answered = false;  // a refusal has gone out already
+};
+
+void Service::handleConnection(Handshake& handshake) {
     Counted in(counters_.connectionsIn);
-    Deadline deadline(kHandshakeMs);
-    if (!waitFor(fd, POLLIN, deadline, &stop_)) return;
-    unsigned char first = 0;
-    if (recv(fd, &first, 1, MSG_PEEK) != 1) return;
-    if (first == 0x05) {
-        serveSocks(fd);
+    int fd = handshake.fd;
+    Request request;
+    bool complete = readRequest(fd, request);
+    if (!leaveHandshakes(handshake)) {
+        refuseBusy(fd, request);
         return;
     }
-    std::string head, rest;
-    if (!recvUntil(fd, "\r\n\r\n", 64 * 1024, deadline, &stop_, head, rest)) return;
-    serveHttp(fd, head, rest);
+    if (!complete) return;
+    if (++tunnels_ > limits_.tunnels) {
+        --tunnels_;
+        refusals_.warn("too many connections, one refused");
+        refuseBusy(fd, request);
+        return;
+    }
+    if (request.stage == Request::Stage::http) {
+        serveHttp(fd, request.head, request.rest);
+    } else {
+        serveSocks(fd, request);
+    }
+    --tunnels_;
+}
+
+bool Service::readRequest(int fd, Request& request) {
+    Deadline deadline(limits_.handshakeMs);
+    if (!recvSome(fd, request.buffer, kMaxHeadBytes, deadline, &stop_)) return false;
+    unsigned char first = static_cast<unsigned char>(request.buffer[0]);
+    if (first == 0x04) {
+        // SOCKS4 is not served: "request rejected" at once.
+        discardPending(fd);
+        sendAll(fd, std::string("\x00\x5B\x00\x00\x00\x00\x00\x00", 8), Deadline(kReplyMs), &stop_);
+        request.answered = true;
+        return false;
+    }
+    if (first == 0x05) return readSocks5(fd, request, deadline);
+    return readHttpHead(fd, request, deadline);
+}
+
+bool Service::readSocks5(int fd, Request& request, const Deadline& deadline) {
+    request.stage = Request::Stage::socksGreeting;
+    std::string& in = request.buffer;
+    auto need = [&](size_t n) {
+        while (in.size() < n) {
+            if (!recvSome(fd, in, kMaxHeadBytes, deadline, &stop_)) return false;
+        }
+        return true;
+    };
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(in[i]); };
+    auto reply = [&](unsigned char code) {
+        std::string r("\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00", 10);
+        r[1] = static_cast<char>(code);
+        discardPending(fd);
+        sendAll(fd, r, Deadline(kReplyMs), &stop_);
+        request.answered = true;
+        return false;
+    };
+    if (!need(2) || !need(2 + byte(1))) return false;
+    std::string methods = in.substr(2, byte(1));
+    if (methods.find('\0') == std::string::npos) {
+        sendAll(fd, std::string("\x05\xFF", 2), Deadline(kReplyMs), &stop_);
+        request.answered = true;
+        return false;
+    }
+    size_t at = 2 + byte(1);
+    if (!sendAll(fd, std::string("\x05\x00", 2), Deadline(kReplyMs), &stop_)) return false;
+    request.stage = Request::Stage::socksRequest;
+    if (!need(at + 4) || byte(at) != 5) return false;
+    unsigned char command = byte(at + 1), type = byte(at + 3);
+    at += 4;
+    Target& t = request.target;
+    if (type == 1 || type == 4) {
+        size_t size = type == 1 ? 4 : 16;
+        if (!need(at + size)) return false;
+        char text[INET6_ADDRSTRLEN];
+        inet_ntop(type == 1 ? AF_INET : AF_INET6, in.data() + at, text, sizeof text);
+        t.host = text;
+        at += size;
+    } else if (type == 3) {
+        if (!need(at + 1) || !need(at + 1 + byte(at))) return false;
+        t.host = in.substr(at + 1, byte(at));
+        at += 1 + byte(at);
+    } else {
+        return reply(8);  // address type not supported
+    }
+    if (!need(at + 2)) return false;
+    t.port = (byte(at) << 8) | byte(at + 1);
+    request.rest = in.substr(at + 2);
+    if (command != 1) return reply(7);  // only CONNECT is carried
+    if (!usableHost(t.host) || t.port == 0) return reply(1);
+    return true;
+}
+
+bool Service::readHttpHead(int fd, Request& request, const Deadline& deadline) {
+    request.stage = Request::Stage::http;
+    std::string& in = request.buffer;
+    auto badRequest = [&] {
+        discardPending(fd);
+        sendAll(fd, std::string(kBadRequest), Deadline(kReplyMs), &stop_);
+        request.answered = true;
+        return false;
+    };
+    // One pass over the bytes as they come: the head ends at the first empty line, and a
+    // line ended by a bare line feed is refused at once rather than waited out.
+    for (size_t i = 0;; ++i) {
+        while (i >= in.size()) {
+            if (in.size() >= kMaxHeadBytes) return badRequest();
+            if (!recvSome(fd, in, kMaxHeadBytes - in.size(), deadline, &stop_)) return false;
+        }
+        if (in[i] != '\n') continue;
+        if (i == 0 || in[i - 1] != '\r') return badRequest();
+        if (i >= 3 && in.compare(i - 3, 4, "\r\n\r\n") == 0) {
+            request.head = in.substr(0, i + 1);
+            request.rest = in.substr(i + 1);
+            return true;
+        }
+    }
+}
+
+void Service::refuseBusy(int fd, const Request& request) {
+    using Stage = Request::Stage;
+    std::string reply;
+    if (request.stage == Stage::http) reply = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    if (request.stage == Stage::socksGreeting) reply = std::string("\x05\xFF", 2);
+    if (request.stage == Stage::socksRequest) reply = std::string("\x05\x01\x00\x01\x00\x00\x00\x00\x00\x00", 10);
+    // Nothing arrived (no way to tell which answer it expects), or an answer went out already.
+    if (reply.empty() || request.answered) return;
+    discardPending(fd);
+    sendAll(fd, reply, Deadline(kReplyMs), &stop_);
 }
 
 DialOutcome Service::dial(const std::string& host, int port) {
@@ -199,7 +405,7 @@ DialOutcome Service::dial(const std::string& host, int port) {
     boxLog().debug("connection to " + host + ":" + std::to_string(port) + " through " + quoted(outbound->tag));
     DialOutcome out = dialThrough(*outbound, host, port, Deadline(kDialMs), &stop_);
     if (out.failure == DialFailure::unsupported) {
-        boxLog().warn("outbound " + quoted(outbound->tag) + " (" + outbound->type + "): connection refused: " + out.error);
+        refusals_.warn("outbound " + quoted(outbound->tag) + " (" + outbound->type + "): connection refused: " + out.error);
     } else if (out.failure != DialFailure::none && out.failure != DialFailure::stopped) {
         boxLog().info("outbound " + quoted(outbound->tag) + ": " + out.error);
     }
@@ -223,8 +429,9 @@ void Service::pipe(int client, DialOutcome& upstream, const std::string& toUpstr
 }
 
 void Service::serveHttp(int fd, const std::string& head, const std::string& rest) {
-    Deadline deadline(kHandshakeMs);
+    Deadline deadline(kReplyMs);
     auto answer = [&](const char* status) {
+        discardPending(fd);
         std::string reply = std::string("HTTP/1.1 ") + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         sendAll(fd, reply, deadline, &stop_);
     };
@@ -292,58 +499,13 @@ void Service::serveHttp(int fd, const std::string& head, const std::string& rest
     pipe(fd, upstream, forwarded + rest);
 }
 
-void Service::serveSocks(int fd) {
-    Deadline deadline(kHandshakeMs);
-    unsigned char hello[2];
-    if (!recvExact(fd, hello, 2, deadline, &stop_) || hello[0] != 5) return;
-    std::string methods(hello[1], '\0');
-    if (!recvExact(fd, methods.data(), methods.size(), deadline, &stop_)) return;
-    if (methods.find('\0') == std::string::npos) {
-        sendAll(fd, std::string("\x05\xFF", 2), deadline, &stop_);
-        return;
-    }
-    if (!sendAll(fd, std::string("\x05\x00", 2), deadline, &stop_)) return;
+void Service::serveSocks(int fd, const Request& request) {
     auto reply = [&](unsigned char code) {
         std::string r("\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00", 10);
         r[1] = static_cast<char>(code);
-        return sendAll(fd, r, deadline, &stop_);
+        return sendAll(fd, r, Deadline(kReplyMs), &stop_);
     };
-    unsigned char request[4];
-    if (!recvExact(fd, request, 4, deadline, &stop_) || request[0] != 5) return;
-    Target t;
-    if (request[3] == 1) {
-        unsigned char a[4];
-        if (!recvExact(fd, a, 4, deadline, &stop_)) return;
-        char text[INET_ADDRSTRLEN];
-        inet_ntop(AF_INET, a, text, sizeof text);
-        t.host = text;
-    } else if (request[3] == 4) {
-        unsigned char a[16];
-        if (!recvExact(fd, a, 16, deadline, &stop_)) return;
-        char text[INET6_ADDRSTRLEN];
-        inet_ntop(AF_INET6, a, text, sizeof text);
-        t.host = text;
-    } else if (request[3] == 3) {
-        unsigned char len;
-        if (!recvExact(fd, &len, 1, deadline, &stop_)) return;
-        t.host.assign(len, '\0');
-        if (!recvExact(fd, t.host.data(), len, deadline, &stop_)) return;
-    } else {
-        reply(8);  // address type not supported
-        return;
-    }
-    unsigned char portBytes[2];
-    if (!recvExact(fd, portBytes, 2, deadline, &stop_)) return;
-    t.port = (portBytes[0] << 8) | portBytes[1];
-    if (request[1] != 1) {
-        reply(7);  // only CONNECT is carried
-        return;
-    }
-    if (t.host.empty() || t.port == 0) {
-        reply(1);
-        return;
-    }
-    DialOutcome upstream = dial(t.host, t.port);
+    DialOutcome upstream = dial(request.target.host, request.target.port);
     if (upstream.fd < 0) {
         reply(socksReplyFor(upstream.failure));
         return;
@@ -352,30 +514,70 @@ void Service::serveSocks(int fd) {
         closeFd(upstream.fd);
         return;
     }
-    pipe(fd, upstream, {});
+    pipe(fd, upstream, request.rest);
 }
 
 std::string Service::urlTest(const std::string& group) {
     if (!router_->isGroup(group)) return "no group with the tag \"" + group + "\"";
-    auto leaves = router_->leavesOf(group);
-    spawn([this, leaves] {
-        std::atomic<size_t> next{0};
-        auto work = [&] {
-            while (!stop_.raised()) {
-                size_t i = next++;
-                if (i >= leaves.size()) return;
-                int delay = measure(*leaves[i]);
-                if (stop_.raised()) return;
-                router_->setDelay(leaves[i]->tag, delay);
-                if (groupsChanged_) groupsChanged_();
+    std::vector<const OutboundSpec*> leaves = router_->leavesOf(group);
+    if (leaves.empty()) return {};
+    int toStart = 0;
+    {
+        std::lock_guard lock(testsMutex_);
+        if (groupsUnderTest_.count(group) != 0) return {};
+        groupsUnderTest_[group] = leaves.size();
+        for (const OutboundSpec* leaf : leaves) {
+            auto [waiters, fresh] = testWaiters_.try_emplace(leaf);
+            waiters->second.push_back(group);
+            if (fresh) testQueue_.push_back(leaf);
+        }
+        toStart = std::clamp<int>(static_cast<int>(testQueue_.size()), 0, kMaxParallelTests - probes_);
+        probes_ += toStart;
+    }
+    for (int i = 0; i < toStart; ++i) {
+        if (!spawn([this] { probeLoop(); })) {
+            std::lock_guard lock(testsMutex_);
+            if (--probes_ == 0) {
+                // Nothing will measure what is queued: forget it, so the next call starts afresh.
+                testQueue_.clear();
+                testWaiters_.clear();
+                groupsUnderTest_.clear();
             }
-        };
-        std::vector<std::thread> probes;
-        size_t count = std::min<size_t>(kMaxParallelTests, leaves.size());
-        for (size_t i = 0; i < count; ++i) probes.emplace_back(work);
-        for (auto& p : probes) p.join();
-    });
+        }
+    }
     return {};
+}
+
+void Service::probeLoop() {
+    while (true) {
+        const OutboundSpec* leaf;
+        {
+            std::lock_guard lock(testsMutex_);
+            if (stop_.raised() || testQueue_.empty()) {
+                --probes_;
+                return;
+            }
+            leaf = testQueue_.front();
+            testQueue_.pop_front();
+        }
+        int delay = measure(*leaf);
+        if (stop_.raised()) {
+            std::lock_guard lock(testsMutex_);
+            --probes_;
+            return;
+        }
+        router_->setDelay(leaf->tag, delay);
+        {
+            std::lock_guard lock(testsMutex_);
+            auto waiters = testWaiters_.find(leaf);
+            for (const auto& group : waiters->second) {
+                auto g = groupsUnderTest_.find(group);
+                if (g != groupsUnderTest_.end() && --g->second == 0) groupsUnderTest_.erase(g);
+            }
+            testWaiters_.erase(waiters);
+        }
+        if (groupsChanged_) groupsChanged_();
+    }
 }
 
 int Service::measure(const OutboundSpec& o) {

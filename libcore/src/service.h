@@ -3,18 +3,22 @@
 // by shutdown().
 #pragma once
 
+#include "box_log.h"
 #include "dialer.h"
 #include "net.h"
 #include "options.h"
 #include "router.h"
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace core {
 
@@ -25,9 +29,23 @@ struct TrafficCounters {
     std::atomic<int64_t> connectionsOut{0};
 };
 
+// How many clients the mixed inbound serves at once.
+struct InboundLimits {
+    int tunnels = 1024;      // connections past their request; each holds up to two descriptors
+    int handshakes = 256;    // connections still sending their request; a new one beyond
+                             // this closes the one that has waited longest
+    int handshakeMs = 5000;  // time a client has to send its whole request
+
+    // Sized so that every connection can open its upstream within the soft open-file
+    // limit, leaving what the process already holds and a margin for the rest.
+    static InboundLimits forOpenFiles(long softLimit, long openNow);
+    static InboundLimits forThisProcess();
+};
+
 class Service {
 public:
-    Service(CoreOptions options, std::unique_ptr<Router> router, std::function<void()> groupsChanged);
+    Service(CoreOptions options, std::unique_ptr<Router> router, std::function<void()> groupsChanged,
+            InboundLimits limits = InboundLimits::forThisProcess());
     ~Service();
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
@@ -40,7 +58,9 @@ public:
     const TrafficCounters& counters() const { return counters_; }
     int port() const { return boundPort_; }
 
-    // Starts a latency test of the group's members; "" when accepted.
+    // Starts a latency test of the group's members; "" when accepted. Every test shares
+    // one queue and at most kMaxParallelTests probes; a group already under test is left
+    // to the test under way.
     std::string urlTest(const std::string& group);
     // One latency measurement through an outbound, in milliseconds; kDelayFailed on failure.
     int measure(const OutboundSpec& outbound);
@@ -51,16 +71,33 @@ private:
         std::atomic<bool> done{false};
     };
 
+    // A connection still sending its request, oldest first in handshakes_.
+    struct Handshake {
+        int fd = -1;
+        std::atomic<bool> evicted{false};
+        bool listed = false;  // in handshakes_, at `place`
+        std::list<std::shared_ptr<Handshake>>::iterator place;
+    };
+    struct Request;
+
     void acceptLoop();
-    void spawn(std::function<void()> work);
+    void admit(int fd);
+    bool spawn(std::function<void()> work);
     void reap(bool all);
-    void handleConnection(int fd);
+    void handleConnection(Handshake& handshake);
+    bool leaveHandshakes(Handshake& handshake);  // false when it was evicted
+    bool readRequest(int fd, Request& request);  // false: closed, timed out or answered already
+    bool readSocks5(int fd, Request& request, const Deadline& deadline);
+    bool readHttpHead(int fd, Request& request, const Deadline& deadline);
+    void refuseBusy(int fd, const Request& request);
     void serveHttp(int fd, const std::string& head, const std::string& rest);
-    void serveSocks(int fd);
+    void serveSocks(int fd, const Request& request);
     DialOutcome dial(const std::string& host, int port);
     void pipe(int client, DialOutcome& upstream, const std::string& toUpstream);
+    void probeLoop();
 
     CoreOptions options_;
+    InboundLimits limits_;
     std::unique_ptr<Router> router_;
     std::function<void()> groupsChanged_;
     TrafficCounters counters_;
@@ -70,7 +107,15 @@ private:
     std::thread acceptThread_;
     std::mutex workersMutex_;
     std::list<Worker> workers_;
-    std::atomic<int> activeConnections_{0};
+    std::mutex handshakesMutex_;
+    std::list<std::shared_ptr<Handshake>> handshakes_;
+    std::atomic<int> tunnels_{0};
+    std::mutex testsMutex_;
+    std::deque<const OutboundSpec*> testQueue_;
+    std::map<const OutboundSpec*, std::vector<std::string>> testWaiters_;  // queued or measured now -> groups awaiting it
+    std::map<std::string, size_t> groupsUnderTest_;                        // group -> members not measured yet
+    int probes_ = 0;
+    ThrottledWarnings refusals_;  // refused connections, at most one line a second
     bool shutDown_ = false;
 };
 

@@ -2,6 +2,7 @@
 // through the mixed port and the messages read from harness ports.
 #include "core.h"
 #include "core_api.h"
+#include "support/core_session.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "support/port_harness.h"
@@ -19,109 +20,14 @@
 namespace {
 
 using fixtures::ojson;
-using fixtures::TempDir;
-using Clock = std::chrono::steady_clock;
+using session::Clock;
+using session::delayOf;
+using session::group;
+using session::nextJson;
+using session::nextText;
+using session::waitFor;
 
-ojson nextJson(int64_t port, int timeoutMs = 3000) {
-    char* text = harness_next(port, timeoutMs);
-    if (text == nullptr) return ojson();  // null: nothing arrived
-    ojson j = ojson::parse(text, nullptr, false);
-    std::free(text);
-    return j;
-}
-
-std::string nextText(int64_t port, int timeoutMs = 3000) {
-    char* text = harness_next(port, timeoutMs);
-    if (text == nullptr) return "<nothing>";
-    std::string s = text;
-    std::free(text);
-    return s;
-}
-
-// The first message on the port that satisfies `want`, or null after the time-out.
-template <typename Pred>
-ojson waitFor(int64_t port, Pred want, int timeoutMs = 8000) {
-    auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < until) {
-        int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
-        ojson j = nextJson(port, std::max(left, 1));
-        if (!j.is_null() && want(j)) return j;
-    }
-    return ojson();
-}
-
-const ojson* group(const ojson& groups, const std::string& tag) {
-    for (const auto& g : groups) {
-        if (g["tag"] == tag) return &g;
-    }
-    return nullptr;
-}
-
-int delayOf(const ojson& groups, const std::string& groupTag, const std::string& item) {
-    const ojson* g = group(groups, groupTag);
-    if (g == nullptr) return -1;
-    for (const auto& i : (*g)["items"]) {
-        if (i["tag"] == item) return i["url-test-delay"];
-    }
-    return -1;
-}
-
-class CoreApi : public ::testing::Test {
-protected:
-    void SetUp() override {
-        core::Core::instance().resetForTests();
-        harness_reset();
-        baselineThreads = fixtures::threadCount();
-        statusPort = harness_open_port();
-        mixedPort = peers::freePort();
-    }
-
-    void TearDown() override { core::Core::instance().resetForTests(); }
-
-    void setUpCore() {
-        setupOnce(const_cast<CorePortApi*>(harness_api()));
-        ASSERT_STREQ(setup(dir.path().c_str(), dir.path().c_str(), "/tmp", statusPort, 0), "");
-    }
-
-    void applyOptions(ojson options) { ASSERT_STREQ(changeConfigOptions(options.dump().c_str()), ""); }
-
-    std::string writeConfig(const ojson& config, const std::string& name = "configs.json") {
-        std::string path = dir.file(name);
-        fixtures::writeFile(path, config.dump());
-        return path;
-    }
-
-    // Sets up, hands over options and starts with the configuration; waits for Started.
-    void startWith(const ojson& config, ojson options = {}) {
-        setUpCore();
-        applyOptions(options.is_null() ? fixtures::options(mixedPort, testUrl()) : options);
-        ASSERT_STREQ(start(writeConfig(config).c_str(), 0), "");
-        expectStatuses({"Starting", "Started"});
-    }
-
-    void expectStatuses(std::vector<std::string> expected) {
-        for (const auto& status : expected) {
-            ojson j = nextJson(statusPort, 5000);
-            ASSERT_TRUE(j.is_object()) << "waiting for " << status;
-            EXPECT_EQ(j["status"], status) << j.dump();
-        }
-    }
-
-    void stopAndWait() {
-        ASSERT_STREQ(stop(), "");
-        expectStatuses({"Stopping", "Stopped"});
-        core::Core::instance().waitIdle();
-    }
-
-    std::string testUrl() const { return "http://127.0.0.1:" + std::to_string(http.port()) + "/generate_204"; }
-    std::string boxLog() const { return fixtures::readFile(dir.file("box.log")); }
-
-    TempDir dir;
-    peers::HttpServer http;
-    int64_t statusPort = 0;
-    int mixedPort = 0;
-    int baselineThreads = 0;
-};
+class CoreApi : public session::CoreSession {};
 
 TEST_F(CoreApi, BeforeSetUpOnlyParseAndOptionsWork) {
     const char* first = start("/nowhere.json", 0);
