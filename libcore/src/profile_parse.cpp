@@ -11,6 +11,8 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace core {
 
@@ -59,17 +61,24 @@ ProfileOutcome failure(std::string reason) {
 }
 
 // Unique, non-empty tags: a repeated tag gets " §2", " §3", ...; the core's own group
-// tags and the fixed outbounds are kept free.
+// tags and the fixed outbounds are kept free. Each name's next suffix is kept, so a
+// subscription of one name repeated many times is renamed in linear time.
 void makeTagsUnique(std::vector<ojson>& outbounds) {
-    std::set<std::string> used(std::begin(kReservedTags), std::end(kReservedTags));
+    std::unordered_set<std::string> used(std::begin(kReservedTags), std::end(kReservedTags));
     used.insert({"direct", "block", "dns-out"});
+    std::unordered_map<std::string, int> nextSuffix;
     for (auto& o : outbounds) {
         std::string tag = sanitizeUtf8(o["tag"].get<std::string>());
         if (tag.empty()) tag = o["type"].get<std::string>();
         std::string candidate = tag;
-        for (int n = 2; used.count(candidate); ++n) candidate = tag + " §" + std::to_string(n);
+        if (used.count(candidate)) {
+            int& n = nextSuffix.try_emplace(tag, 2).first->second;
+            // Suffixes below n are all taken: either given to this name earlier or found taken.
+            do candidate = tag + " §" + std::to_string(n++);
+            while (used.count(candidate));
+        }
         used.insert(candidate);
-        o["tag"] = candidate;
+        o["tag"] = std::move(candidate);
     }
 }
 
