@@ -263,9 +263,13 @@ std::string writeFileAtomically(const std::string& path, const std::string& data
 }
 
 std::string readProfileFile(const std::string& path, std::string& out, const std::string& what) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "cannot read " + what + ": " + std::strerror(errno);
+    // Opening a FIFO waits for a writer and opening a device may act on it: the type is
+    // checked first, and the open does not wait in case the path changed in between.
     struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return "cannot read " + what + ": " + std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return "cannot read " + what + ": not a regular file";
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return "cannot read " + what + ": " + std::strerror(errno);
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return "cannot read " + what + ": not a regular file";

@@ -1,13 +1,21 @@
 // What parse does with hostile or huge input: time and memory stay bounded, files that
 // are not regular are refused without blocking, and what cannot be a proxy list is refused.
+#include "core.h"
 #include "core_api.h"
 #include "profile_parse.h"
 #include "support/fixtures.h"
+#include "support/port_harness.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using core::ojson;
@@ -22,6 +30,19 @@ std::string repeated(const std::string& line, size_t count) {
     text.reserve(line.size() * count);
     for (size_t i = 0; i < count; ++i) text += line;
     return text;
+}
+
+// Runs `call` on a thread of its own; when it has not answered within a few seconds,
+// opens the FIFO for writing (which ends a blocked open) so that the test fails instead
+// of hanging.
+std::string answerWithin(const std::function<std::string()>& call, const std::string& fifo, bool& prompt) {
+    auto pending = std::async(std::launch::async, call);
+    prompt = pending.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+    if (!prompt) {
+        int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) close(fd);
+    }
+    return pending.get();
 }
 
 std::vector<std::string> tagsOf(const core::ProfileOutcome& out) {
@@ -62,6 +83,50 @@ TEST(ParseLimits, RenamingSkipsNamesTakenByEarlierOrGivenSuffixes) {
     ASSERT_TRUE(out.ok) << out.error;
     EXPECT_EQ(tagsOf(out), (std::vector<std::string>{"A §2", "A", "A §3", "A §3 §2", "A §4", "auto §2", "auto §3", "direct",
                                                      "block", "dns-out"}));
+}
+
+TEST(ParseLimits, RefusesFilesThatAreNotRegularWithoutWaiting) {
+    TempDir dir;
+    std::string fifo = dir.file("profile.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string output = dir.file("profile.json");
+    for (const std::string& path : {fifo, dir.path(), std::string("/dev/null")}) {
+        bool prompt = false;
+        std::string answer = answerWithin([&] { return std::string(parse(output.c_str(), path.c_str(), 0)); }, fifo, prompt);
+        EXPECT_TRUE(prompt) << path;
+        EXPECT_EQ(answer, "cannot read the profile: not a regular file") << path;
+    }
+    EXPECT_FALSE(fixtures::exists(output));
+}
+
+TEST(ParseLimits, StartRefusesAConfigurationThatIsAFifo) {
+    core::Core::instance().resetForTests();
+    harness_reset();
+    TempDir dir;
+    std::string fifo = dir.file("config.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int64_t status = harness_open_port();
+    setupOnce(const_cast<CorePortApi*>(harness_api()));
+    ASSERT_STREQ(setup(dir.path().c_str(), dir.path().c_str(), "/tmp", status, 0), "");
+    ASSERT_STREQ(start(fifo.c_str(), 0), "");
+    bool prompt = false;
+    std::string stopped = answerWithin(
+        [&] {
+            std::string last;
+            for (int i = 0; i < 2; ++i) {
+                char* text = harness_next(status, 5000);
+                last = text == nullptr ? "<nothing>" : text;
+                std::free(text);
+            }
+            return last;
+        },
+        fifo, prompt);
+    EXPECT_TRUE(prompt);
+    ojson message = ojson::parse(stopped, nullptr, false);
+    EXPECT_EQ(message["status"], "Stopped") << stopped;
+    EXPECT_EQ(message["alert"], "EmptyConfiguration") << stopped;
+    EXPECT_EQ(message["message"], "cannot read the configuration file: not a regular file") << stopped;
+    core::Core::instance().resetForTests();
 }
 
 }  // namespace
