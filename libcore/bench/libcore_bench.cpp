@@ -80,6 +80,20 @@ void BM_ParseClashYaml5k(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseClashYaml5k)->Unit(benchmark::kMillisecond);
 
+// An option set with 5,000 rules, as a user with a long rule list hands it over.
+void BM_ChangeConfigOptions(benchmark::State& state) {
+    fixtures::ojson options = fixtures::options(2020);
+    options["rules"] = fixtures::ojson::array();
+    for (int i = 0; i < 5000; ++i)
+        options["rules"].push_back({{"domains", "domain:r" + std::to_string(i) + ".example.com"}, {"ip", ""}, {"port", nullptr},
+                                    {"protocol", nullptr}, {"network", ""}, {"outbound", "bypass"}});
+    std::string text = options.dump();
+    for (auto _ : state) {
+        if (*changeConfigOptions(text.c_str()) != '\0') state.SkipWithError("the options were refused");
+    }
+}
+BENCHMARK(BM_ChangeConfigOptions)->Unit(benchmark::kMillisecond);
+
 // The same line over and over until the text reaches `bytes` or `count` lines.
 std::string repeated(const std::string& line, size_t count, size_t bytes = SIZE_MAX) {
     std::string text;

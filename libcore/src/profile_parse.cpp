@@ -2,6 +2,7 @@
 
 #include "base64.h"
 #include "clash_yaml.h"
+#include "json_limits.h"
 #include "share_links.h"
 #include "text.h"
 
@@ -28,28 +29,6 @@ const char* const kReservedTags[] = {"select", "auto"};
 bool isKnownType(const std::string& type) {
     for (const char* t : kKnownTypes) {
         if (type == t) return true;
-    }
-    return false;
-}
-
-// Nesting deeper than this is refused before the JSON parser sees it.
-constexpr int kMaxJsonDepth = 256;
-
-bool jsonTooDeep(std::string_view s) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > kMaxJsonDepth) return true;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
     }
     return false;
 }
@@ -95,9 +74,9 @@ ojson configFromOutbounds(std::vector<ojson> outbounds) {
 }
 
 ProfileOutcome fromCoreConfig(std::string_view content) {
-    if (jsonTooDeep(content)) return failure("the configuration is nested too deeply");
-    ojson config = ojson::parse(content, nullptr, false);
-    if (config.is_discarded()) return failure("the configuration is not valid JSON");
+    ParsedJson parsed = parseJson(content, kConfigJsonBounds);
+    if (!parsed.ok()) return failure("the configuration " + parsed.problem);
+    ojson& config = parsed.value;
     if (!config.is_object()) return failure("the configuration is not a JSON object");
     if (std::string problem = checkCoreConfig(config); !problem.empty()) return failure(problem);
     ProfileOutcome out;

@@ -1,6 +1,7 @@
 #include "share_links.h"
 
 #include "base64.h"
+#include "json_limits.h"
 #include "text.h"
 
 namespace core {
@@ -161,7 +162,7 @@ LinkOutcome shadowsocks(std::string_view link, const LinkParts& p) {
     return accept(o);
 }
 
-std::string jsonText(const nlohmann::json& j, const char* key) {
+std::string jsonText(const ojson& j, const char* key) {
     auto it = j.find(key);
     if (it == j.end()) return {};
     if (it->is_string()) return it->get<std::string>();
@@ -179,7 +180,7 @@ LinkOutcome vmess(std::string_view link, const LinkParts& p) {
         if (p.hasUserinfo) return vless(p, "vmess");  // the "uuid@host:port?..." form
         return refuse("vmess link: the content is not Base64");
     }
-    nlohmann::json j = nlohmann::json::parse(*decoded, nullptr, false);
+    const ojson j = parseJson(*decoded, kSmallJsonBounds).value;
     if (!j.is_object()) return refuse("vmess link: the content is not a JSON object");
     std::string host = jsonText(j, "add");
     auto port = parsePort(jsonText(j, "port"));

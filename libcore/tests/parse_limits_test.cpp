@@ -99,34 +99,98 @@ TEST(ParseLimits, RefusesFilesThatAreNotRegularWithoutWaiting) {
     EXPECT_FALSE(fixtures::exists(output));
 }
 
-TEST(ParseLimits, StartRefusesAConfigurationThatIsAFifo) {
-    core::Core::instance().resetForTests();
-    harness_reset();
+// A set-up core whose start is expected to fail: the status messages it posts.
+class StartLimits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        core::Core::instance().resetForTests();
+        harness_reset();
+        status = harness_open_port();
+        setupOnce(const_cast<CorePortApi*>(harness_api()));
+        ASSERT_STREQ(setup(dir.path().c_str(), dir.path().c_str(), "/tmp", status, 0), "");
+    }
+    void TearDown() override { core::Core::instance().resetForTests(); }
+
+    // Starts with the file and answers the "Stopped" message, which must come within a
+    // few seconds; `fifo` is released if it does not.
+    ojson stoppedAfterStart(const std::string& path, const std::string& fifo = "/nonexistent") {
+        EXPECT_STREQ(start(path.c_str(), 0), "");
+        bool prompt = false;
+        std::string last = answerWithin(
+            [&] {
+                std::string text;
+                for (int i = 0; i < 2; ++i) {
+                    char* next = harness_next(status, 5000);
+                    text = next == nullptr ? "<nothing>" : next;
+                    std::free(next);
+                }
+                return text;
+            },
+            fifo, prompt);
+        EXPECT_TRUE(prompt) << path;
+        ojson message = ojson::parse(last, nullptr, false);
+        EXPECT_EQ(message["status"], "Stopped") << last;
+        return message;
+    }
+
     TempDir dir;
+    int64_t status = 0;
+};
+
+TEST_F(StartLimits, RefusesAConfigurationThatIsAFifo) {
     std::string fifo = dir.file("config.fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    int64_t status = harness_open_port();
-    setupOnce(const_cast<CorePortApi*>(harness_api()));
-    ASSERT_STREQ(setup(dir.path().c_str(), dir.path().c_str(), "/tmp", status, 0), "");
-    ASSERT_STREQ(start(fifo.c_str(), 0), "");
-    bool prompt = false;
-    std::string stopped = answerWithin(
-        [&] {
-            std::string last;
-            for (int i = 0; i < 2; ++i) {
-                char* text = harness_next(status, 5000);
-                last = text == nullptr ? "<nothing>" : text;
-                std::free(text);
-            }
-            return last;
+    ojson stopped = stoppedAfterStart(fifo, fifo);
+    EXPECT_EQ(stopped["alert"], "EmptyConfiguration") << stopped;
+    EXPECT_EQ(stopped["message"], "cannot read the configuration file: not a regular file") << stopped;
+}
+
+// Nested JSON that parses without recursion but is destroyed, compared or written out
+// recursively; and an object of many members, which the order-keeping reader fills in
+// quadratic time.
+std::string deepJson(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+std::string manyMembers(size_t members) {
+    std::string text = "{";
+    for (size_t i = 0; i < members; ++i) text += "\"k" + std::to_string(i) + "\":0,";
+    return text + "\"end\":0}";
+}
+
+std::string configWith(const std::string& extra) {
+    return R"({"outbounds":[{"tag":"d","type":"direct"}],"extra":)" + extra + "}";
+}
+
+TEST_F(StartLimits, RefusesConfigurationsTooDeepOrOfTooManyMembers) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {configWith(deepJson(1000000)), "the configuration is nested too deeply"},
+        {configWith(manyMembers(300000)), "the configuration has an object of too many members"},
+    };
+    for (const auto& [content, reason] : cases) {
+        std::string path = dir.file("config.json");
+        fixtures::writeFile(path, content);
+        auto begin = Clock::now();
+        EXPECT_EQ(std::string(parse(dir.file("out.json").c_str(), path.c_str(), 0)), reason);
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - begin).count(), 2.0) << reason;
+        ojson stopped = stoppedAfterStart(path);
+        EXPECT_EQ(stopped["alert"], "CreateService") << stopped;
+        EXPECT_EQ(stopped["message"], reason) << stopped;
+    }
+}
+
+TEST(ParseLimits, TracedOptionSetNestedVeryDeeplyIsRefusedWithoutCrashing) {
+    TempDir dir;
+    std::string trace = dir.file("trace.jsonl");
+    EXPECT_EXIT(
+        {
+            setenv("VARCEL_CORE_TRACE", trace.c_str(), 1);
+            std::string answer = changeConfigOptions(("{\"rules\":" + deepJson(1000000) + "}").c_str());
+            std::exit(answer == "invalid options: the option set is nested too deeply" ? 0 : 1);
         },
-        fifo, prompt);
-    EXPECT_TRUE(prompt);
-    ojson message = ojson::parse(stopped, nullptr, false);
-    EXPECT_EQ(message["status"], "Stopped") << stopped;
-    EXPECT_EQ(message["alert"], "EmptyConfiguration") << stopped;
-    EXPECT_EQ(message["message"], "cannot read the configuration file: not a regular file") << stopped;
-    core::Core::instance().resetForTests();
+        ::testing::ExitedWithCode(0), "");
+    ojson line = ojson::parse(fixtures::readFile(trace), nullptr, false);
+    EXPECT_EQ(line["call"], "changeConfigOptions");
+    EXPECT_EQ(line["args"][0], "<not read: too deep or too large>");
+    EXPECT_EQ(line["answer"], "invalid options: the option set is nested too deeply");
 }
 
 }  // namespace
