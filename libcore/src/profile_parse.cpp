@@ -101,7 +101,8 @@ ProfileOutcome fromOutbounds(std::vector<ojson> outbounds, size_t refused, const
 }
 
 bool hasLinkLine(std::string_view text) {
-    for (auto raw : splitLines(text)) {
+    LineReader lines(text);
+    for (std::string_view raw; lines.next(raw);) {
         auto line = trim(raw);
         if (line.empty() || startsWith(line, "#") || startsWith(line, "//")) continue;
         if (looksLikeShareLink(line)) return true;
@@ -110,7 +111,8 @@ bool hasLinkLine(std::string_view text) {
 }
 
 bool looksLikeYamlProxies(std::string_view text) {
-    for (auto line : splitLines(text)) {
+    LineReader lines(text);
+    for (std::string_view line; lines.next(line);) {
         if (startsWith(line, "proxies:")) return true;
     }
     return false;
@@ -127,12 +129,13 @@ ProfileOutcome convert(std::string_view content, int base64Depth) {
 
     if (looksLikeYamlProxies(body)) {
         ClashOutcome clash = parseClashProfile(body);
-        if (!clash.error.empty()) return failure("the Clash profile is not readable: " + clash.error);
+        if (!clash.error.empty()) return failure(clash.error);
         if (clash.isClash) return fromOutbounds(std::move(clash.outbounds), clash.refused, clash.firstError, "clash", "proxies");
     }
 
     if (hasLinkLine(body)) {
         LinkListOutcome links = parseShareLinkList(body);
+        if (!links.error.empty()) return failure(links.error);
         return fromOutbounds(std::move(links.outbounds), links.refused, links.firstError, "links", "share links");
     }
 

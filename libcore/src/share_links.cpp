@@ -1,6 +1,7 @@
 #include "share_links.h"
 
 #include "base64.h"
+#include "entry_budget.h"
 #include "json_limits.h"
 #include "text.h"
 
@@ -393,6 +394,7 @@ bool looksLikeShareLink(std::string_view line) {
 
 LinkOutcome parseShareLink(std::string_view link) {
     link = trim(link);
+    if (link.size() > kMaxLinkBytes) return refuse("the line is longer than 64 KiB");
     auto parts = splitLink(link);
     if (!parts) return refuse("the line is not a link");
     const std::string& s = parts->scheme;
@@ -412,13 +414,17 @@ LinkOutcome parseShareLink(std::string_view link) {
 
 LinkListOutcome parseShareLinkList(std::string_view text) {
     LinkListOutcome out;
-    for (auto raw : splitLines(text)) {
+    EntryBudget budget("share links");
+    LineReader lines(text);
+    for (std::string_view raw; lines.next(raw);) {
         auto line = trim(raw);
         if (line.empty() || startsWith(line, "#") || startsWith(line, "//")) continue;
         if (line.find("://") == std::string_view::npos) continue;
         ++out.linkLines;
+        if (out.error = budget.countEntry(); !out.error.empty()) break;
         auto link = parseShareLink(line);
         if (link.ok) {
+            if (out.error = budget.countValues(link.outbound); !out.error.empty()) break;
             out.outbounds.push_back(std::move(link.outbound));
         } else {
             if (out.refused == 0) out.firstError = link.error;

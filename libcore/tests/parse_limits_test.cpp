@@ -1,5 +1,6 @@
 // What parse does with hostile or huge input: time and memory stay bounded, files that
 // are not regular are refused without blocking, and what cannot be a proxy list is refused.
+#include "clash_yaml.h"
 #include "core.h"
 #include "core_api.h"
 #include "profile_parse.h"
@@ -14,7 +15,9 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -83,6 +86,151 @@ TEST(ParseLimits, RenamingSkipsNamesTakenByEarlierOrGivenSuffixes) {
     ASSERT_TRUE(out.ok) << out.error;
     EXPECT_EQ(tagsOf(out), (std::vector<std::string>{"A §2", "A", "A §3", "A §3 §2", "A §4", "auto §2", "auto §3", "direct",
                                                      "block", "dns-out"}));
+}
+
+// The YAML reader keeps only what it may read; what it reads it reads as before.
+TEST(ClashReader, ReadsAnchorsAliasesNullsAndRepeatedKeys) {
+    const char* yaml = R"(ws: &ws {path: /ray, headers: {Host: cdn.example.com}}
+base: &base {name: Base, type: trojan, server: b.example.com, port: 443, password: pw, alpn: [h2, h3]}
+? [complex, key]
+: ignored
+proxies:
+  - *base
+  - {name: WS, type: vmess, server: v.example.com, port: 443, uuid: u, tls: true, network: ws, ws-opts: *ws}
+  - {name: First, name: Second, type: ss, server: s.example.com, port: 1, cipher: c, password: "null", plugin: obfs}
+  - {name: Missing, type: ss, server: s.example.com, port: 1, cipher: c, password: ~}
+  - &inner {name: Anchored, type: socks5, server: s.example.com, port: 1080}
+proxies: [{name: Later, type: socks5, server: l.example.com, port: 1}]
+---
+proxies: [{name: Next document, type: socks5, server: n.example.com, port: 1}]
+)";
+    core::ClashOutcome out = core::parseClashProfile(yaml);
+    ASSERT_TRUE(out.error.empty()) << out.error;
+    ASSERT_TRUE(out.isClash);
+    std::vector<std::string> tags;
+    for (const auto& o : out.outbounds) tags.push_back(o["tag"]);
+    EXPECT_EQ(tags, (std::vector<std::string>{"Base", "WS", "First", "Anchored"}));
+    EXPECT_EQ(out.refused, 1u);
+    EXPECT_NE(out.firstError.find("proxy 4: the cipher or password is missing"), std::string::npos) << out.firstError;
+    EXPECT_EQ(out.outbounds[0]["tls"], ojson::parse(R"({"enabled":true,"alpn":["h2","h3"]})"));
+    EXPECT_EQ(out.outbounds[1]["transport"], ojson::parse(R"({"type":"ws","path":"/ray","headers":{"Host":"cdn.example.com"}})"));
+    EXPECT_EQ(out.outbounds[1]["tls"], ojson::parse(R"({"enabled":true})")) << "no reality block without reality-opts";
+    EXPECT_EQ(out.outbounds[2]["password"], "null");
+    EXPECT_FALSE(out.outbounds[2].contains("plugin_opts"));
+
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"proxies: *nowhere\n", "not readable (line 1)"},
+        {"list: &l [1, 2]\nproxies: {a: *l}\n", "\"proxies\" is not a list"},
+        {"proxies:\n  - {name: \"\\xff\"}\n  - \xff\n", "not readable"},
+    };
+    for (const auto& [text, reason] : refused) {
+        core::ClashOutcome r = core::parseClashProfile(text);
+        EXPECT_NE(r.error.find(reason), std::string::npos) << text << " -> " << r.error;
+    }
+    EXPECT_FALSE(core::parseClashProfile("- proxies\n- [1]\n").isClash);
+}
+
+// Inputs that cannot be proxy lists, each refused as soon as a bound is passed.
+TEST(ParseLimits, RefusesWhatCannotBeAProxyList) {
+    std::string bomb = "a0: &a0 {name: A, type: socks5, server: s, port: 1}\n";
+    for (int level = 1; level <= 9; ++level) {
+        bomb += "a" + std::to_string(level) + ": &a" + std::to_string(level) + " [";
+        for (int k = 0; k < 10; ++k) bomb += (k ? ", *a" : "*a") + std::to_string(level - 1);
+        bomb += "]\n";
+    }
+    // One anchor name given anew each time: only the last node of the chain stays named.
+    std::string chain = "- &a x\n" + repeated("- &a [*a]\n", 300000);
+    std::string longAlpn = "trojan://pw@h.example:443?alpn=" + repeated("a,", 999) + "a#x\n";
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string reason;
+    } cases[] = {
+        {"YAML nested 65 levels", "proxies:\n  - " + std::string(65, '['), "nested deeper than 64 levels"},
+        {"YAML alias bomb", bomb + "proxies: *a9\n", "with every alias copied, are larger than 64 MiB"},
+        {"YAML alias bomb in a field", bomb + "proxies:\n  - {name: A, type: trojan, server: s, port: 1, password: p, alpn: *a6}\n",
+         "larger than 64 MiB"},
+        {"an anchored part of 500,001 nodes", "a: &a [" + repeated("1,", 500000) + "1]\nproxies: []\n", "more than 500,000 nodes"},
+        {"a chain of 300,000 aliases", "chain:\n" + chain + "proxies: []\n", "no proxies found"},
+        {"50,001 YAML items", "proxies:\n" + repeated("- a\n", 50001), "the profile has more than 50,000 proxies"},
+        {"50,001 share links", repeated("socks://h.example:1\n", 50001), "the profile has more than 50,000 share links"},
+        {"a share link over 64 KiB", "trojan://pw@h.example:443#" + std::string(65 * 1024, 'n'), "no usable share links: the line is longer than 64 KiB"},
+        {"a YAML list field of 1,001 items",
+         "proxies:\n  - {name: A, type: trojan, server: s, port: 1, password: p, alpn: \"" + repeated("a,", 1000) + "a\"}\n",
+         "proxy 1: the list \"alpn\" is too long"},
+        {"links of more than 1,000,000 values", repeated(longAlpn, 1001), "the share links of the profile hold more than 1,000,000 values"},
+        {"JSON of more than 4,000,000 values", "{\"outbounds\":[" + repeated("0,", 4000000) + "0]}", "the configuration holds too many values"},
+    };
+    for (const auto& c : cases) {
+        auto begin = Clock::now();
+        core::ProfileOutcome out = core::convertProfile(c.content);
+        double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        EXPECT_FALSE(out.ok) << c.name;
+        EXPECT_NE(out.error.find(c.reason), std::string::npos) << c.name << ": " << out.error;
+        EXPECT_LT(seconds, 2.0) << c.name;
+    }
+}
+
+// Peak resident memory of a child process that parses one 16 MiB input through parse().
+struct ChildParse {
+    bool exited = false;
+    std::string answer;
+    double peakMiB = 0;
+};
+
+ChildParse parseInChild(const std::function<std::string()>& content) {
+    TempDir dir;
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string input = dir.file("profile.txt");
+        fixtures::writeFile(input, content());
+        std::string answer = parse(dir.file("profile.json").c_str(), input.c_str(), 0);
+        (void)!write(fds[1], answer.data(), std::min<size_t>(answer.size(), 200));
+        _exit(0);
+    }
+    close(fds[1]);
+    ChildParse out;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.answer.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    out.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    out.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return out;
+}
+
+std::string filled(const std::string& head, const std::string& line, const std::string& tail = "") {
+    std::string text = head;
+    text.reserve(core::kMaxProfileBytes);
+    while (text.size() + line.size() + tail.size() <= core::kMaxProfileBytes) text += line;
+    return text + tail;
+}
+
+TEST(ParseLimits, PeakMemoryFor16MiBInputsStaysBounded) {
+    const std::string proxy = "{name: A, type: trojan, server: s.example.com, port: 443, password: pw}";
+    struct Case {
+        const char* name;
+        std::function<std::string()> content;
+    } cases[] = {
+        {"YAML of one-character items", [] { return filled("proxies:\n", "- a\n"); }},
+        {"YAML of aliases to one proxy", [&] { return filled("base: &p " + proxy + "\nproxies:\n", "- *p\n"); }},
+        {"YAML list field of one scalar", [&] { return filled("proxies:\n  - {name: A, type: trojan, server: s, port: 1, password: p, alpn: \"", "a,", "a\"}\n"); }},
+        {"one share link repeated", [] { return filled("", "trojan://pw@same.example.com:443#Same\n"); }},
+        {"short share links", [] { return filled("", "socks://h:1\n"); }},
+        {"blank lines around one link", [] { return filled("socks://h:1\n", "\n"); }},
+        {"JSON of empty objects", [] { return filled("{\"outbounds\":[", "{},", "{}]}"); }},
+    };
+    for (const auto& c : cases) {
+        ChildParse r = parseInChild(c.content);
+        EXPECT_TRUE(r.exited) << c.name;
+        EXPECT_EQ(r.answer.find("internal error"), std::string::npos) << c.name << ": " << r.answer;
+        EXPECT_LT(r.peakMiB, 400.0) << c.name << ": " << r.answer;
+    }
 }
 
 TEST(ParseLimits, RefusesFilesThatAreNotRegularWithoutWaiting) {
