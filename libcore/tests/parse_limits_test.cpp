@@ -4,6 +4,7 @@
 #include "core.h"
 #include "core_api.h"
 #include "profile_parse.h"
+#include "share_links.h"
 #include "support/fixtures.h"
 #include "support/port_harness.h"
 
@@ -128,6 +129,31 @@ proxies: [{name: Next document, type: socks5, server: n.example.com, port: 1}]
         EXPECT_NE(r.error.find(reason), std::string::npos) << text << " -> " << r.error;
     }
     EXPECT_FALSE(core::parseClashProfile("- proxies\n- [1]\n").isClash);
+}
+
+// A credential that is not UTF-8 once percent-decoded would be stored altered.
+TEST(ShareLinkTexts, RefusesCredentialsThatAreNotUtf8) {
+    const char* refused[] = {
+        "socks5://us%FFer:secret@h.example:1080#S",
+        "http://user:se%C3%28cret@h.example:8080#H",
+        "trojan://se%FFcret@h.example:443#T",
+        "ss://aes-256-gcm:se%FFcret@h.example:8388#SS",
+        "ss://" "YWVzLTI1Ni1nY206c2Vj_3JldA" "@h.example:8388#SS64",  // "aes-256-gcm:sec\xffret" in URL-safe Base64
+        "hy2://se%FFcret@h.example:443#HY2",
+        "ssh://root:se%ED%A0%80cret@h.example:22#SSH",
+        "vless://b831381d%FF@h.example:443#V",
+        "tuic://uuid:se%FFcret@h.example:443#TU",
+    };
+    for (const char* link : refused) {
+        core::LinkOutcome out = core::parseShareLink(link);
+        EXPECT_FALSE(out.ok) << link;
+        EXPECT_NE(out.error.find("is not UTF-8"), std::string::npos) << link << " -> " << out.error;
+        EXPECT_EQ(out.error.find("secret"), std::string::npos) << out.error;
+    }
+    // The name alone is shown, not stored: it is mended, the link kept.
+    core::LinkOutcome named = core::parseShareLink("trojan://s%C3%A9cret@h.example:443#na%FFme");
+    ASSERT_TRUE(named.ok) << named.error;
+    EXPECT_EQ(named.outbound["password"], "s\xC3\xA9" "cret");
 }
 
 // Inputs that cannot be proxy lists, each refused as soon as a bound is passed.
