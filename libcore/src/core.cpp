@@ -55,7 +55,7 @@ std::string Core::parse(const std::string& configPath, const std::string& tempPa
     if (std::string problem = readProfileFile(tempPath, content); !problem.empty()) return problem;
     ProfileOutcome outcome = convertProfile(content);
     if (!outcome.ok) {
-        boxLog().warn("profile refused: " + outcome.error);
+        boxLog().warn("profile refused: " + outcome.logReason);
         return outcome.error;
     }
     if (std::string problem = writeFileAtomically(configPath, configText(outcome.config)); !problem.empty()) return problem;

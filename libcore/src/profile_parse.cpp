@@ -33,8 +33,10 @@ bool isKnownType(const std::string& type) {
     return false;
 }
 
-ProfileOutcome failure(std::string reason) {
+// `logReason`: what box.log may say, when `reason` repeats a value of the profile.
+ProfileOutcome failure(std::string reason, std::string logReason = {}) {
     ProfileOutcome out;
+    out.logReason = logReason.empty() ? reason : std::move(logReason);
     out.error = std::move(reason);
     return out;
 }
@@ -78,7 +80,8 @@ ProfileOutcome fromCoreConfig(std::string_view content) {
     if (!parsed.ok()) return failure("the configuration " + parsed.problem);
     ojson& config = parsed.value;
     if (!config.is_object()) return failure("the configuration is not a JSON object");
-    if (std::string problem = checkCoreConfig(config); !problem.empty()) return failure(problem);
+    if (std::string problem = checkCoreConfig(config); !problem.empty())
+        return failure(problem, "the configuration is not a valid core configuration");
     ProfileOutcome out;
     out.ok = true;
     out.format = "config";
@@ -89,7 +92,9 @@ ProfileOutcome fromCoreConfig(std::string_view content) {
 ProfileOutcome fromOutbounds(std::vector<ojson> outbounds, size_t refused, const std::string& firstError,
                              const char* format, const char* what) {
     if (outbounds.empty()) {
-        if (refused > 0) return failure(std::string("no usable ") + what + ": " + firstError);
+        if (refused > 0)
+            return failure(std::string("no usable ") + what + ": " + firstError,
+                           std::string("no usable ") + what + ": all " + std::to_string(refused) + " refused");
         return failure(std::string("no ") + what + " found");
     }
     ProfileOutcome out;

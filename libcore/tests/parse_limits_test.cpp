@@ -273,8 +273,8 @@ TEST(ParseLimits, RefusesFilesThatAreNotRegularWithoutWaiting) {
     EXPECT_FALSE(fixtures::exists(output));
 }
 
-// A set-up core whose start is expected to fail: the status messages it posts.
-class StartLimits : public ::testing::Test {
+// A set-up core writing box.log into its own folder.
+class SetUpCore : public ::testing::Test {
 protected:
     void SetUp() override {
         core::Core::instance().resetForTests();
@@ -311,7 +311,7 @@ protected:
     int64_t status = 0;
 };
 
-TEST_F(StartLimits, RefusesAConfigurationThatIsAFifo) {
+TEST_F(SetUpCore, StartRefusesAConfigurationThatIsAFifo) {
     std::string fifo = dir.file("config.fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     ojson stopped = stoppedAfterStart(fifo, fifo);
@@ -334,7 +334,7 @@ std::string configWith(const std::string& extra) {
     return R"({"outbounds":[{"tag":"d","type":"direct"}],"extra":)" + extra + "}";
 }
 
-TEST_F(StartLimits, RefusesConfigurationsTooDeepOrOfTooManyMembers) {
+TEST_F(SetUpCore, RefusesConfigurationsTooDeepOrOfTooManyMembers) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {configWith(deepJson(1000000)), "the configuration is nested too deeply"},
         {configWith(manyMembers(300000)), "the configuration has an object of too many members"},
@@ -348,6 +348,27 @@ TEST_F(StartLimits, RefusesConfigurationsTooDeepOrOfTooManyMembers) {
         ojson stopped = stoppedAfterStart(path);
         EXPECT_EQ(stopped["alert"], "CreateService") << stopped;
         EXPECT_EQ(stopped["message"], reason) << stopped;
+    }
+}
+
+// The answer names what was refused; box.log says only that and how many.
+TEST_F(SetUpCore, LogsRefusedProfilesWithoutTheirValues) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"proxies:\n  - {name: P, type: SECRET-TYPE, server: s, port: 1}\n  - {name: Q, type: SECRET-TYPE, server: s, port: 1}\n",
+         "profile refused: no usable proxies: all 2 refused"},
+        {"trojan://pw@:1\nsecretscheme://x\n", "profile refused: no usable share links: all 2 refused"},
+        {R"({"outbounds":[{"tag":"SECRET-TYPE","type":"direct"},{"tag":"SECRET-TYPE","type":"direct"}]})",
+         "profile refused: the configuration is not a valid core configuration"},
+    };
+    std::string input = dir.file("profile.txt");
+    for (const auto& [content, logged] : cases) {
+        fixtures::writeFile(input, content);
+        std::string answer = parse(dir.file("out.json").c_str(), input.c_str(), 0);
+        EXPECT_NE(answer, "");
+        std::string log = fixtures::readFile(dir.file("box.log"));
+        EXPECT_NE(log.find(logged), std::string::npos) << log;
+        for (auto& c : log) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(log.find("secret"), std::string::npos) << log;
     }
 }
 
