@@ -11,7 +11,7 @@
 namespace core {
 
 constexpr size_t kMaxEntries = 50'000;
-constexpr size_t kMaxOutboundValues = 1'000'000;  // JSON values of all converted outbounds
+constexpr size_t kMaxOutboundValues = 2'000'000;  // JSON values of all converted outbounds
 
 class EntryBudget {
 public:

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -184,7 +185,7 @@ TEST(ParseLimits, RefusesWhatCannotBeAProxyList) {
         {"a YAML list field of 1,001 items",
          "proxies:\n  - {name: A, type: trojan, server: s, port: 1, password: p, alpn: \"" + repeated("a,", 1000) + "a\"}\n",
          "proxy 1: the list \"alpn\" is too long"},
-        {"links of more than 1,000,000 values", repeated(longAlpn, 1001), "the share links of the profile hold more than 1,000,000 values"},
+        {"links of more than 2,000,000 values", repeated(longAlpn, 2001), "the share links of the profile hold more than 2,000,000 values"},
         {"JSON of more than 4,000,000 values", "{\"outbounds\":[" + repeated("0,", 4000000) + "0]}", "the configuration holds too many values"},
     };
     for (const auto& c : cases) {
@@ -197,38 +198,49 @@ TEST(ParseLimits, RefusesWhatCannotBeAProxyList) {
     }
 }
 
-// Peak resident memory of a child process that parses one 16 MiB input through parse().
-struct ChildParse {
-    bool exited = false;
-    std::string answer;
-    double peakMiB = 0;
-};
-
-ChildParse parseInChild(const std::function<std::string()>& content) {
-    TempDir dir;
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        std::string input = dir.file("profile.txt");
-        fixtures::writeFile(input, content());
-        std::string answer = parse(dir.file("profile.json").c_str(), input.c_str(), 0);
-        (void)!write(fds[1], answer.data(), std::min<size_t>(answer.size(), 200));
-        _exit(0);
+// One 16 MiB input parsed through parse() in a child process of its own, for the
+// child's peak resident memory beyond what it held when it began.
+class ChildParse {
+public:
+    explicit ChildParse(const std::function<std::string()>& content) {
+        if (pipe(fds_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds_[0]);
+            long before = 0;
+            struct rusage self {};
+            getrusage(RUSAGE_SELF, &self);
+            before = self.ru_maxrss;
+            std::string input = dir_.file("profile.txt");
+            fixtures::writeFile(input, content());
+            std::string answer = parse(dir_.file("profile.json").c_str(), input.c_str(), 0);
+            (void)!write(fds_[1], &before, sizeof before);
+            (void)!write(fds_[1], answer.data(), std::min<size_t>(answer.size(), 200));
+            _exit(0);
+        }
+        close(fds_[1]);
     }
-    close(fds[1]);
-    ChildParse out;
-    char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.answer.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    out.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    out.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    return out;
-}
+
+    // Waits for the child: whether it ended well, its answer and its peak growth.
+    bool finish(std::string& answer, double& grownMiB) {
+        if (pid_ <= 0) return false;
+        long before = 0;
+        bool reported = read(fds_[0], &before, sizeof before) == static_cast<ssize_t>(sizeof before);
+        char buffer[256];
+        for (ssize_t n; (n = read(fds_[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+        close(fds_[0]);
+        int status = 0;
+        struct rusage usage {};
+        wait4(pid_, &status, 0, &usage);
+        grownMiB = static_cast<double>(usage.ru_maxrss - before) / 1024.0;
+        return reported && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    TempDir dir_;
+    int fds_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
 
 std::string filled(const std::string& head, const std::string& line, const std::string& tail = "") {
     std::string text = head;
@@ -249,13 +261,19 @@ TEST(ParseLimits, PeakMemoryFor16MiBInputsStaysBounded) {
         {"one share link repeated", [] { return filled("", "trojan://pw@same.example.com:443#Same\n"); }},
         {"short share links", [] { return filled("", "socks://h:1\n"); }},
         {"blank lines around one link", [] { return filled("socks://h:1\n", "\n"); }},
+        {"share links of long lists", [] { return filled("", "trojan://pw@h:1?alpn=" + repeated("a,", 32000) + "a#x\n"); }},
+        {"YAML anchored list", [] { return filled("a: &a [", "1,", "1]\nproxies: []\n"); }},
         {"JSON of empty objects", [] { return filled("{\"outbounds\":[", "{},", "{}]}"); }},
     };
-    for (const auto& c : cases) {
-        ChildParse r = parseInChild(c.content);
-        EXPECT_TRUE(r.exited) << c.name;
-        EXPECT_EQ(r.answer.find("internal error"), std::string::npos) << c.name << ": " << r.answer;
-        EXPECT_LT(r.peakMiB, 400.0) << c.name << ": " << r.answer;
+    // All at once: each child's peak is its own.
+    std::vector<std::unique_ptr<ChildParse>> children;
+    for (const auto& c : cases) children.push_back(std::make_unique<ChildParse>(c.content));
+    for (size_t i = 0; i < children.size(); ++i) {
+        std::string answer;
+        double grownMiB = 0;
+        EXPECT_TRUE(children[i]->finish(answer, grownMiB)) << cases[i].name;
+        EXPECT_EQ(answer.find("internal error"), std::string::npos) << cases[i].name << ": " << answer;
+        EXPECT_LT(grownMiB, 400.0) << cases[i].name << ": " << answer;
     }
 }
 
