@@ -459,7 +459,11 @@ void Reader::place(Slot slot, const NodeRef& node, const std::string& anchor, bo
             proxiesList(node);
             proxiesDone_ = true;
             break;
-        case Slot::proxyItem: proxy(*node); break;
+        case Slot::proxyItem:
+            // Items are always built, and an alias names a kept node until the list ends.
+            if (node) proxy(*node);
+            else fail("the Clash profile is not readable");
+            break;
         case Slot::key: {
             Frame& parent = stack_.back();
             parent.keyReadable = node && node->kind == Node::Kind::scalar;

@@ -1,5 +1,6 @@
-// What parse does with hostile or huge input: time and memory stay bounded, files that
-// are not regular are refused without blocking, and what cannot be a proxy list is refused.
+// Hostile or huge input to parse, start and changeConfigOptions: time and memory stay
+// bounded, files that are not regular are refused without blocking, what cannot be a
+// proxy list is refused, and neither altered credentials nor profile values get through.
 #include "clash_yaml.h"
 #include "core.h"
 #include "core_api.h"
