@@ -326,6 +326,7 @@ private:
         bool mapping = false;
         bool isProxiesValue = false;
         std::string anchor;
+        size_t anchorSerial = 0;
         std::shared_ptr<Node> node;  // built frames only
         bool expectKey = true;       // mappings: the next node is a key
         bool keyReadable = false;    // mappings: the pending key is a scalar
@@ -339,7 +340,8 @@ private:
     void onStart(bool mapping, const yaml_char_t* anchor);
     void onEnd();
     // A finished node (null when it was not built) goes to its slot.
-    void place(Slot slot, const NodeRef& node, const std::string& anchor, bool built);
+    void place(Slot slot, const NodeRef& node);
+    size_t defineAnchor(const std::string& name, const NodeRef& node);
     void nextInParent();
     void proxiesList(const NodeRef& node);
     void proxy(const Node& node);
@@ -349,7 +351,15 @@ private:
     }
 
     size_t held_ = 0;  // live nodes; declared first so that it outlives them
-    std::unordered_map<std::string, NodeRef> anchors_;  // null: known, but never read
+    // An alias names the node of the latest anchor of that name, as written: a collection
+    // defines its anchor where it begins (null until it ends), a node inside it may define
+    // the same name anew. Null: known, but not kept or not finished.
+    struct Anchor {
+        NodeRef node;
+        size_t serial = 0;
+    };
+    std::unordered_map<std::string, Anchor> anchors_;
+    size_t anchorSerial_ = 0;
     std::vector<Frame> stack_;
     bool rootIsMapping_ = false;
     bool proxiesSeen_ = false;
@@ -394,7 +404,10 @@ void Reader::onScalar(const yaml_event_t& e) {
     Slot slot = slotOfNext();
     bool build = slot == Slot::proxyItem || slot == Slot::read || slot == Slot::key || slot == Slot::proxiesValue ||
                  keeps(!anchor.empty());
-    if (!build) return place(slot, nullptr, anchor, false);
+    if (!build) {
+        if (!anchor.empty()) defineAnchor(anchor, nullptr);
+        return place(slot, nullptr);
+    }
     // An untagged plain "~", "null" or nothing is null.
     bool null = s.tag == nullptr && s.style == YAML_PLAIN_SCALAR_STYLE &&
                 (value.empty() || value == "~" || value == "null" || value == "Null" || value == "NULL");
@@ -402,14 +415,15 @@ void Reader::onScalar(const yaml_event_t& e) {
     if (!node) return;
     node->scalar.assign(value);
     node->expanded = 16 + value.size();
-    place(slot, node, anchor, true);
+    if (!anchor.empty()) defineAnchor(anchor, node);
+    place(slot, node);
 }
 
 void Reader::onAlias(const yaml_event_t& e) {
     auto it = anchors_.find(reinterpret_cast<const char*>(e.data.alias.anchor));
     if (it == anchors_.end()) return fail("the Clash profile is not readable (line " + std::to_string(e.start_mark.line + 1) + ")");
-    NodeRef node = it->second;
-    place(slotOfNext(), node, {}, node != nullptr);
+    NodeRef node = it->second.node;
+    place(slotOfNext(), node);
 }
 
 void Reader::onStart(bool mapping, const yaml_char_t* anchorText) {
@@ -420,7 +434,10 @@ void Reader::onStart(bool mapping, const yaml_char_t* anchorText) {
     f.role = Role::skipped;
     f.mapping = mapping;
     f.isProxiesValue = slot == Slot::proxiesValue;
-    if (anchorText != nullptr) f.anchor = reinterpret_cast<const char*>(anchorText);
+    if (anchorText != nullptr) {
+        f.anchor = reinterpret_cast<const char*>(anchorText);
+        f.anchorSerial = defineAnchor(f.anchor, nullptr);
+    }
     if (slot == Slot::document) {
         rootIsMapping_ = mapping;
         if (mapping) f.role = Role::root;
@@ -443,15 +460,22 @@ void Reader::onEnd() {
     if (f.role == Role::proxies) {
         // Its items were read one by one; a later alias to it is never read.
         proxiesDone_ = true;
-        if (!f.anchor.empty()) anchors_[f.anchor] = nullptr;
         return nextInParent();
     }
     bool built = f.role == Role::built;
-    place(slot, built ? NodeRef(f.node) : nullptr, f.anchor, built);
+    if (built && !f.anchor.empty()) {
+        Anchor& anchor = anchors_[f.anchor];
+        if (anchor.serial == f.anchorSerial) anchor.node = f.node;
+    }
+    place(slot, built ? NodeRef(f.node) : nullptr);
 }
 
-void Reader::place(Slot slot, const NodeRef& node, const std::string& anchor, bool built) {
-    if (!anchor.empty()) anchors_[anchor] = built ? node : nullptr;
+size_t Reader::defineAnchor(const std::string& name, const NodeRef& node) {
+    anchors_[name] = Anchor{node, ++anchorSerial_};
+    return anchorSerial_;
+}
+
+void Reader::place(Slot slot, const NodeRef& node) {
     switch (slot) {
         case Slot::document: return;
         case Slot::proxiesValue:

@@ -131,6 +131,13 @@ proxies: [{name: Next document, type: socks5, server: n.example.com, port: 1}]
         EXPECT_NE(r.error.find(reason), std::string::npos) << text << " -> " << r.error;
     }
     EXPECT_FALSE(core::parseClashProfile("- proxies\n- [1]\n").isClash);
+
+    // An anchor given anew inside the node that first bore it: the alias names the later one.
+    core::ClashOutcome inner = core::parseClashProfile(
+        "x: &v {name: Outer, type: socks5, server: o.example.com, port: 1, in: &v {name: Inner, type: socks5, server: i, port: 2}}\n"
+        "proxies: [*v]\n");
+    ASSERT_EQ(inner.outbounds.size(), 1u) << inner.error;
+    EXPECT_EQ(inner.outbounds[0]["tag"], "Inner");
 }
 
 // A credential that is not UTF-8 once percent-decoded would be stored altered.
