@@ -2,6 +2,10 @@
 // 5,000-proxy Clash profile, HTTP throughput through the mixed port (direct outbound)
 // against the same transfer without the proxy, printed as ratios at the end; the groups
 // message of 72 nested groups; clients served while 1,100 others stall their handshakes.
+// Before those, each parse case of a table runs once in a child process of its own
+// through the exported parse(), for its time and peak resident memory (a child past
+// LIBCORE_BENCH_LIMIT_SECONDS, 60 by default, is stopped and shown as such;
+// LIBCORE_BENCH_CASES=<part of a name> runs only those cases, LIBCORE_BENCH_SKIP_CASES none).
 #include "base64.h"
 #include "core.h"
 #include "core_api.h"
@@ -15,11 +19,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -102,6 +111,150 @@ void BM_GroupsMessage72Nested(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GroupsMessage72Nested)->Unit(benchmark::kMicrosecond);
+// An option set with 5,000 rules, as a user with a long rule list hands it over.
+void BM_ChangeConfigOptions(benchmark::State& state) {
+    fixtures::ojson options = fixtures::options(2020);
+    options["rules"] = fixtures::ojson::array();
+    for (int i = 0; i < 5000; ++i)
+        options["rules"].push_back({{"domains", "domain:r" + std::to_string(i) + ".example.com"}, {"ip", ""}, {"port", nullptr},
+                                    {"protocol", nullptr}, {"network", ""}, {"outbound", "bypass"}});
+    std::string text = options.dump();
+    for (auto _ : state) {
+        if (*changeConfigOptions(text.c_str()) != '\0') state.SkipWithError("the options were refused");
+    }
+}
+BENCHMARK(BM_ChangeConfigOptions)->Unit(benchmark::kMillisecond);
+
+// The same line over and over until the text reaches `bytes` or `count` lines.
+std::string repeated(const std::string& line, size_t count, size_t bytes = SIZE_MAX) {
+    std::string text;
+    for (size_t i = 0; i < count && text.size() + line.size() <= bytes; ++i) text += line;
+    return text;
+}
+
+constexpr size_t kMaxInput = core::kMaxProfileBytes;
+const std::string kLink = "trojan://pw@same.example.com:443?sni=x#Same\n";
+
+struct ParseCase {
+    const char* name;
+    std::function<std::string()> content;
+};
+
+std::vector<ParseCase> parseCases() {
+    return {
+        {"10,000-link Base64 subscription", [] { return subscription(10000); }},
+        {"5,000-proxy Clash YAML", [] { return clashProfile(5000); }},
+        {"one link x 10,000", [] { return repeated(kLink, 10000); }},
+        {"one link x 30,000", [] { return repeated(kLink, 30000); }},
+        {"16 MiB of one link", [] { return repeated(kLink, SIZE_MAX, kMaxInput); }},
+        {"16 MiB of short links", [] { return repeated("socks://h:1\n", SIZE_MAX, kMaxInput); }},
+        {"16 MiB Clash YAML, distinct proxies", [] {
+             std::string text = clashProfile(120000);
+             text.resize(std::min(text.size(), kMaxInput));
+             return text.substr(0, text.rfind("\n  - ") + 1);
+         }},
+        {"16 MiB YAML, one-character items", [] { return "proxies:\n" + repeated("- a\n", SIZE_MAX, kMaxInput - 9); }},
+        {"16 MiB YAML, aliases to one proxy", [] {
+             std::string head = "base: &p {name: A, type: ss, server: s.example.com, port: 8388, cipher: aes-256-gcm, password: pw}\nproxies:\n";
+             return head + repeated("- *p\n", SIZE_MAX, kMaxInput - head.size());
+         }},
+        {"YAML alias bomb (9 levels of 10)", [] {
+             std::string text = "a0: &a0 {name: A, type: ss, server: s, port: 1, cipher: c, password: p}\n";
+             for (int level = 1; level <= 9; ++level) {
+                 std::string prev = "*a" + std::to_string(level - 1);
+                 text += "a" + std::to_string(level) + ": &a" + std::to_string(level) + " [";
+                 for (int k = 0; k < 10; ++k) text += (k ? ", " : "") + prev;
+                 text += "]\n";
+             }
+             return text + "proxies: *a9\n";
+         }},
+        {"16 MiB JSON, empty objects", [] {
+             std::string head = "{\"outbounds\":[";
+             return head + repeated("{},", SIZE_MAX, kMaxInput - head.size() - 4) + "{}]}";
+         }},
+        {"16 MiB JSON, one object of many keys", [] {
+             std::string text = "{\"outbounds\":[{\"type\":\"direct\",\"tag\":\"d\"}],\"x\":{";
+             for (size_t i = 0; text.size() < kMaxInput - 32; ++i) text += "\"k" + std::to_string(i) + "\":0,";
+             return text + "\"end\":0}}";
+         }},
+    };
+}
+
+long rssKiB() {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (in >> key) {
+        if (key == "VmRSS:") {
+            in >> value;
+            return value;
+        }
+        in.ignore(4096, '\n');
+    }
+    return 0;
+}
+
+struct ChildReport {
+    double seconds = 0;
+    long baselineKiB = 0;
+    char answer[160] = {};
+};
+
+// Runs one case in a child: it builds the input, writes it to a file, then times the
+// exported parse(). The child's peak resident memory comes from wait4.
+void runParseCase(const ParseCase& c, int limitSeconds) {
+    fixtures::TempDir dir;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        struct rlimit as {8ull << 30, 8ull << 30};
+        setrlimit(RLIMIT_AS, &as);
+        std::string input = dir.file("profile.txt"), output = dir.file("profile.json");
+        {
+            std::string content = c.content();
+            fixtures::writeFile(input, content);
+        }
+        ChildReport report;
+        report.baselineKiB = rssKiB();
+        alarm(static_cast<unsigned>(limitSeconds));
+        auto begin = std::chrono::steady_clock::now();
+        const char* answer = parse(output.c_str(), input.c_str(), 0);
+        report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        std::snprintf(report.answer, sizeof report.answer, "%s", answer);
+        (void)!write(pipeFds[1], &report, sizeof report);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    ChildReport report;
+    bool reported = read(pipeFds[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
+    close(pipeFds[0]);
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    double peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    if (!reported) {
+        const char* why = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM ? "stopped at the time limit" : "died";
+        std::printf("%-38s  > %5d s      peak %8.1f MiB  (%s)\n", c.name, limitSeconds, peakMiB, why);
+    } else {
+        std::printf("%-38s  %9.3f s  peak %8.1f MiB (+%.1f)  %s\n", c.name, report.seconds, peakMiB,
+                    peakMiB - static_cast<double>(report.baselineKiB) / 1024.0,
+                    report.answer[0] ? report.answer : "accepted");
+    }
+    std::fflush(stdout);
+}
+
+void runParseCases() {
+    const char* limit = std::getenv("LIBCORE_BENCH_LIMIT_SECONDS");
+    int limitSeconds = limit != nullptr && std::atoi(limit) > 0 ? std::atoi(limit) : 60;
+    const char* only = std::getenv("LIBCORE_BENCH_CASES");  // runs the cases whose name contains it
+    std::printf("parse, one child process per case (time of parse(); peak resident memory, over the child's start):\n");
+    for (const auto& c : parseCases()) {
+        if (only == nullptr || std::string(c.name).find(only) != std::string::npos) runParseCase(c, limitSeconds);
+    }
+    std::printf("\n");
+}
 
 // One HTTP server, and one running core with a direct outbound, shared by both transfers.
 struct Rig {
@@ -207,6 +360,8 @@ public:
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // Before the benchmarks, so that every child starts from a small process.
+    if (std::getenv("LIBCORE_BENCH_SKIP_CASES") == nullptr) runParseCases();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& s = reporter.seconds;

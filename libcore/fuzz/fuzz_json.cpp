@@ -1,7 +1,9 @@
-// Core configurations (what parse and start read) and option sets.
+// Core configurations (what parse and start read) and option sets, also as the trace
+// hook records them.
 #include "options.h"
 #include "profile_parse.h"
 #include "router.h"
+#include "test_hooks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)router.resolve("select");
         }
     }
+    core::ParsedJson parsed = core::parseOptionSet(text);
     core::CoreOptions options;
-    (void)core::readOptions(text, options);
+    (void)core::readOptions(parsed, options);
+    (void)core::hooks::maskedOptions(parsed).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return 0;
 }

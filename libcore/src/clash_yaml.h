@@ -16,7 +16,7 @@ struct ClashOutcome {
     std::vector<ojson> outbounds;
     size_t refused = 0;
     std::string firstError;
-    std::string error;           // set when the YAML itself cannot be read
+    std::string error;           // set when the profile is refused whole: unreadable YAML, or past a bound
 };
 
 ClashOutcome parseClashProfile(std::string_view text);

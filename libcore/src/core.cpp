@@ -58,7 +58,7 @@ std::string Core::parse(const std::string& configPath, const std::string& tempPa
     if (std::string problem = readProfileFile(tempPath, content); !problem.empty()) return problem;
     ProfileOutcome outcome = convertProfile(content);
     if (!outcome.ok) {
-        boxLog().warn("profile refused: " + outcome.error);
+        boxLog().warn("profile refused: " + outcome.logReason);
         return outcome.error;
     }
     if (std::string problem = writeFileAtomically(configPath, configText(outcome.config)); !problem.empty()) return problem;
@@ -67,9 +67,9 @@ std::string Core::parse(const std::string& configPath, const std::string& tempPa
     return {};
 }
 
-std::string Core::changeOptions(const std::string& json) {
+std::string Core::changeOptions(const ParsedJson& options) {
     CoreOptions parsed;
-    if (std::string problem = readOptions(json, parsed); !problem.empty()) return problem;
+    if (std::string problem = readOptions(options, parsed); !problem.empty()) return problem;
     {
         std::lock_guard lock(mutex_);
         options_ = parsed;
@@ -255,8 +255,9 @@ void Core::runStart(const std::string& configPath, bool restarting) {
         return fail("EmptyConfiguration", problem);
     if (content.find_first_not_of(" \t\r\n") == std::string::npos)
         return fail("EmptyConfiguration", "the configuration file is empty");
-    nlohmann::ordered_json config = nlohmann::ordered_json::parse(content, nullptr, false);
-    if (config.is_discarded()) return fail("CreateService", "the configuration is not valid JSON");
+    ParsedJson parsed = parseJson(content, kConfigJsonBounds);
+    if (!parsed.ok()) return fail("CreateService", "the configuration " + parsed.problem);
+    nlohmann::ordered_json& config = parsed.value;
     auto router = std::make_unique<Router>();
     if (std::string problem = router->load(config); !problem.empty())
         return fail("CreateService", "the configuration is not valid: " + problem);

@@ -27,7 +27,7 @@ public:
     std::string setup(const std::string& baseDir, const std::string& workingDir, const std::string& tempDir,
                       int64_t statusPort);
     std::string parse(const std::string& configPath, const std::string& tempPath);
-    std::string changeOptions(const std::string& json);
+    std::string changeOptions(const ParsedJson& options);
     std::string start(const std::string& configPath);
     std::string stop();
     std::string restart(const std::string& configPath);

@@ -68,9 +68,9 @@ const char* parse(const char* configPath, const char* tempPath, unsigned char de
 
 const char* changeConfigOptions(const char* optionsJson) {
     static thread_local std::string answer;
-    std::string json = text(optionsJson);
-    answer = run("changeConfigOptions", -1, ordered_json::array({core::hooks::maskedOptions(json)}),
-                 [&] { return Core::instance().changeOptions(json); });
+    core::ParsedJson options = core::parseOptionSet(text(optionsJson));  // read once, for the check and the trace
+    ordered_json args = core::hooks::tracing() ? ordered_json::array({core::hooks::maskedOptions(options)}) : ordered_json::array();
+    answer = run("changeConfigOptions", -1, args, [&] { return Core::instance().changeOptions(options); });
     return answer.c_str();
 }
 

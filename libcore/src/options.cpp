@@ -10,7 +10,7 @@ namespace core {
 
 namespace {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 
 struct OptionError {
     std::string text;
@@ -184,11 +184,14 @@ const char* logLevelName(LogLevel level) {
     return "warn";
 }
 
-std::string readOptions(const std::string& text, CoreOptions& out) {
-    json parsed = json::parse(text, nullptr, false);
-    if (parsed.is_discarded()) return "invalid options: the option set is not valid JSON";
+ParsedJson parseOptionSet(std::string_view json) { return parseJson(json, kSmallJsonBounds); }
+
+std::string readOptions(std::string_view text, CoreOptions& out) { return readOptions(parseOptionSet(text), out); }
+
+std::string readOptions(const ParsedJson& parsed, CoreOptions& out) {
+    if (!parsed.ok()) return "invalid options: the option set " + parsed.problem;
     try {
-        out = read(parsed);
+        out = read(parsed.value);
         return {};
     } catch (const OptionError& e) {
         return "invalid options: " + e.text;

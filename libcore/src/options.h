@@ -2,6 +2,7 @@
 // the next start.
 #pragma once
 
+#include "json_limits.h"
 #include "text.h"
 
 #include <optional>
@@ -25,9 +26,13 @@ struct CoreOptions {
     std::string geositePath;
 };
 
-// Checks the option set's JSON; on success fills `out` and answers "". Otherwise
-// answers "invalid options: <key>: <reason>" without repeating any value.
-std::string readOptions(const std::string& json, CoreOptions& out);
+// The option set's JSON, read once within the bounds of outside JSON.
+ParsedJson parseOptionSet(std::string_view json);
+
+// Checks the option set; on success fills `out` and answers "". Otherwise answers
+// "invalid options: <key>: <reason>" without repeating any value.
+std::string readOptions(const ParsedJson& parsed, CoreOptions& out);
+std::string readOptions(std::string_view json, CoreOptions& out);
 
 // The parts of a "connection-test-url" as the client accepts it: http, https or ftp, or
 // "//host/path" without a scheme (read as http). The port is not checked here.

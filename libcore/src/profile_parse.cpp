@@ -2,6 +2,7 @@
 
 #include "base64.h"
 #include "clash_yaml.h"
+#include "json_limits.h"
 #include "router.h"
 #include "share_links.h"
 #include "text.h"
@@ -12,6 +13,8 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace core {
 
@@ -31,46 +34,33 @@ bool isKnownType(const std::string& type) {
     return false;
 }
 
-// Nesting deeper than this is refused before the JSON parser sees it.
-constexpr int kMaxJsonDepth = 256;
-
-bool jsonTooDeep(std::string_view s) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > kMaxJsonDepth) return true;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return false;
-}
-
-ProfileOutcome failure(std::string reason) {
+// `logReason`: what box.log may say, when `reason` repeats a value of the profile.
+ProfileOutcome failure(std::string reason, std::string logReason = {}) {
     ProfileOutcome out;
+    out.logReason = logReason.empty() ? reason : std::move(logReason);
     out.error = std::move(reason);
     return out;
 }
 
 // Unique, non-empty tags: a repeated tag gets " §2", " §3", ...; the core's own group
-// tags and the fixed outbounds are kept free.
+// tags and the fixed outbounds are kept free. Each name's next suffix is kept, so a
+// subscription of one name repeated many times is renamed in linear time.
 void makeTagsUnique(std::vector<ojson>& outbounds) {
-    std::set<std::string> used(std::begin(kReservedTags), std::end(kReservedTags));
+    std::unordered_set<std::string> used(std::begin(kReservedTags), std::end(kReservedTags));
     used.insert({"direct", "block", "dns-out"});
+    std::unordered_map<std::string, int> nextSuffix;
     for (auto& o : outbounds) {
         std::string tag = sanitizeUtf8(o["tag"].get<std::string>());
         if (tag.empty()) tag = o["type"].get<std::string>();
         std::string candidate = tag;
-        for (int n = 2; used.count(candidate); ++n) candidate = tag + " §" + std::to_string(n);
+        if (used.count(candidate)) {
+            int& n = nextSuffix.try_emplace(tag, 2).first->second;
+            // Suffixes below n are all taken: either given to this name earlier or found taken.
+            do candidate = tag + " §" + std::to_string(n++);
+            while (used.count(candidate));
+        }
         used.insert(candidate);
-        o["tag"] = candidate;
+        o["tag"] = std::move(candidate);
     }
 }
 
@@ -87,11 +77,12 @@ ojson configFromOutbounds(std::vector<ojson> outbounds) {
 }
 
 ProfileOutcome fromCoreConfig(std::string_view content) {
-    if (jsonTooDeep(content)) return failure("the configuration is nested too deeply");
-    ojson config = ojson::parse(content, nullptr, false);
-    if (config.is_discarded()) return failure("the configuration is not valid JSON");
+    ParsedJson parsed = parseJson(content, kConfigJsonBounds);
+    if (!parsed.ok()) return failure("the configuration " + parsed.problem);
+    ojson& config = parsed.value;
     if (!config.is_object()) return failure("the configuration is not a JSON object");
-    if (std::string problem = checkCoreConfig(config); !problem.empty()) return failure(problem);
+    if (std::string problem = checkCoreConfig(config); !problem.empty())
+        return failure(problem, "the configuration is not a valid core configuration");
     ProfileOutcome out;
     out.ok = true;
     out.format = "config";
@@ -102,7 +93,9 @@ ProfileOutcome fromCoreConfig(std::string_view content) {
 ProfileOutcome fromOutbounds(std::vector<ojson> outbounds, size_t refused, const std::string& firstError,
                              const char* format, const char* what) {
     if (outbounds.empty()) {
-        if (refused > 0) return failure(std::string("no usable ") + what + ": " + firstError);
+        if (refused > 0)
+            return failure(std::string("no usable ") + what + ": " + firstError,
+                           std::string("no usable ") + what + ": all " + std::to_string(refused) + " refused");
         return failure(std::string("no ") + what + " found");
     }
     ProfileOutcome out;
@@ -114,7 +107,8 @@ ProfileOutcome fromOutbounds(std::vector<ojson> outbounds, size_t refused, const
 }
 
 bool hasLinkLine(std::string_view text) {
-    for (auto raw : splitLines(text)) {
+    LineReader lines(text);
+    for (std::string_view raw; lines.next(raw);) {
         auto line = trim(raw);
         if (line.empty() || startsWith(line, "#") || startsWith(line, "//")) continue;
         if (looksLikeShareLink(line)) return true;
@@ -123,7 +117,8 @@ bool hasLinkLine(std::string_view text) {
 }
 
 bool looksLikeYamlProxies(std::string_view text) {
-    for (auto line : splitLines(text)) {
+    LineReader lines(text);
+    for (std::string_view line; lines.next(line);) {
         if (startsWith(line, "proxies:")) return true;
     }
     return false;
@@ -140,12 +135,13 @@ ProfileOutcome convert(std::string_view content, int base64Depth) {
 
     if (looksLikeYamlProxies(body)) {
         ClashOutcome clash = parseClashProfile(body);
-        if (!clash.error.empty()) return failure("the Clash profile is not readable: " + clash.error);
+        if (!clash.error.empty()) return failure(clash.error);
         if (clash.isClash) return fromOutbounds(std::move(clash.outbounds), clash.refused, clash.firstError, "clash", "proxies");
     }
 
     if (hasLinkLine(body)) {
         LinkListOutcome links = parseShareLinkList(body);
+        if (!links.error.empty()) return failure(links.error);
         return fromOutbounds(std::move(links.outbounds), links.refused, links.firstError, "links", "share links");
     }
 
@@ -255,9 +251,13 @@ std::string writeFileAtomically(const std::string& path, const std::string& data
 }
 
 std::string readProfileFile(const std::string& path, std::string& out, const std::string& what) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "cannot read " + what + ": " + std::strerror(errno);
+    // Opening a FIFO waits for a writer and opening a device may act on it: the type is
+    // checked first, and the open does not wait in case the path changed in between.
     struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return "cannot read " + what + ": " + std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return "cannot read " + what + ": not a regular file";
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return "cannot read " + what + ": " + std::strerror(errno);
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return "cannot read " + what + ": not a regular file";

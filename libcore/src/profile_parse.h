@@ -19,6 +19,7 @@ struct ProfileOutcome {
     std::string format;  // "config", "clash", "links" or "base64+<inner>"
     size_t refused = 0;  // entries left out (unreadable links or proxies)
     std::string error;   // readable reason when not ok; never repeats the content
+    std::string logReason;  // the same for box.log, without the names or types it read
 };
 
 // Reads a core configuration (JSON with "outbounds"), a Clash profile (YAML with

@@ -1,6 +1,8 @@
 #include "share_links.h"
 
 #include "base64.h"
+#include "entry_budget.h"
+#include "json_limits.h"
 #include "text.h"
 
 namespace core {
@@ -161,7 +163,7 @@ LinkOutcome shadowsocks(std::string_view link, const LinkParts& p) {
     return accept(o);
 }
 
-std::string jsonText(const nlohmann::json& j, const char* key) {
+std::string jsonText(const ojson& j, const char* key) {
     auto it = j.find(key);
     if (it == j.end()) return {};
     if (it->is_string()) return it->get<std::string>();
@@ -179,7 +181,7 @@ LinkOutcome vmess(std::string_view link, const LinkParts& p) {
         if (p.hasUserinfo) return vless(p, "vmess");  // the "uuid@host:port?..." form
         return refuse("vmess link: the content is not Base64");
     }
-    nlohmann::json j = nlohmann::json::parse(*decoded, nullptr, false);
+    const ojson j = parseJson(*decoded, kSmallJsonBounds).value;
     if (!j.is_object()) return refuse("vmess link: the content is not a JSON object");
     std::string host = jsonText(j, "add");
     auto port = parsePort(jsonText(j, "port"));
@@ -377,6 +379,40 @@ LinkOutcome ssh(const LinkParts& p) {
     return accept(o);
 }
 
+// Every text of the outbound but its name is stored as the link gives it: one that is not
+// UTF-8 (a credential percent-encoded from other bytes) would be altered on writing.
+bool textsAreUtf8(const ojson& outbound) {
+    std::vector<const ojson*> pending;
+    for (auto it = outbound.begin(); it != outbound.end(); ++it) {
+        if (it.key() != "tag") pending.push_back(&it.value());
+    }
+    while (!pending.empty()) {
+        const ojson* value = pending.back();
+        pending.pop_back();
+        if (value->is_string() && !isValidUtf8(value->get_ref<const std::string&>())) return false;
+        if (value->is_structured()) {
+            for (const auto& child : *value) pending.push_back(&child);
+        }
+    }
+    return true;
+}
+
+LinkOutcome readLink(std::string_view link, const LinkParts& parts) {
+    const std::string& s = parts.scheme;
+    if (s == "ss") return shadowsocks(link, parts);
+    if (s == "vmess") return vmess(link, parts);
+    if (s == "vless") return vless(parts, "vless");
+    if (s == "trojan") return trojan(parts);
+    if (s == "tuic") return tuic(parts);
+    if (s == "hysteria" || s == "hy") return hysteria(parts);
+    if (s == "hysteria2" || s == "hy2") return hysteria2(parts);
+    if (s == "socks" || s == "socks5") return socks(parts);
+    if (s == "http" || s == "https") return http(parts);
+    if (s == "wireguard" || s == "wg") return wireguard(parts);
+    if (s == "ssh") return ssh(parts);
+    return refuse("links of the scheme \"" + sanitizeUtf8(s) + "\" are not supported");
+}
+
 }  // namespace
 
 bool looksLikeShareLink(std::string_view line) {
@@ -392,32 +428,28 @@ bool looksLikeShareLink(std::string_view line) {
 
 LinkOutcome parseShareLink(std::string_view link) {
     link = trim(link);
+    if (link.size() > kMaxLinkBytes) return refuse("the line is longer than 64 KiB");
     auto parts = splitLink(link);
     if (!parts) return refuse("the line is not a link");
-    const std::string& s = parts->scheme;
-    if (s == "ss") return shadowsocks(link, *parts);
-    if (s == "vmess") return vmess(link, *parts);
-    if (s == "vless") return vless(*parts, "vless");
-    if (s == "trojan") return trojan(*parts);
-    if (s == "tuic") return tuic(*parts);
-    if (s == "hysteria" || s == "hy") return hysteria(*parts);
-    if (s == "hysteria2" || s == "hy2") return hysteria2(*parts);
-    if (s == "socks" || s == "socks5") return socks(*parts);
-    if (s == "http" || s == "https") return http(*parts);
-    if (s == "wireguard" || s == "wg") return wireguard(*parts);
-    if (s == "ssh") return ssh(*parts);
-    return refuse("links of the scheme \"" + sanitizeUtf8(s) + "\" are not supported");
+    LinkOutcome out = readLink(link, *parts);
+    if (out.ok && !textsAreUtf8(out.outbound))
+        return refuse(out.outbound["type"].get<std::string>() + " link: a user, password or other value is not UTF-8");
+    return out;
 }
 
 LinkListOutcome parseShareLinkList(std::string_view text) {
     LinkListOutcome out;
-    for (auto raw : splitLines(text)) {
+    EntryBudget budget("share links");
+    LineReader lines(text);
+    for (std::string_view raw; lines.next(raw);) {
         auto line = trim(raw);
         if (line.empty() || startsWith(line, "#") || startsWith(line, "//")) continue;
         if (line.find("://") == std::string_view::npos) continue;
         ++out.linkLines;
+        if (out.error = budget.countEntry(); !out.error.empty()) break;
         auto link = parseShareLink(line);
         if (link.ok) {
+            if (out.error = budget.countValues(link.outbound); !out.error.empty()) break;
             out.outbounds.push_back(std::move(link.outbound));
         } else {
             if (out.refused == 0) out.firstError = link.error;

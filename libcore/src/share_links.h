@@ -18,6 +18,9 @@ struct LinkOutcome {
     std::string error;   // why the link was refused; never repeats the link itself
 };
 
+// Longer lines are refused: no share link comes near this.
+constexpr size_t kMaxLinkBytes = 64 * 1024;
+
 LinkOutcome parseShareLink(std::string_view link);
 
 struct LinkListOutcome {
@@ -25,6 +28,7 @@ struct LinkListOutcome {
     size_t refused = 0;      // lines that looked like links but could not be read
     size_t linkLines = 0;    // lines that looked like links
     std::string firstError;  // the reason of the first refused line
+    std::string error;       // set when the list is refused whole (too many links or values)
 };
 
 // One link per line; blank lines and lines starting with "#" or "//" are skipped.

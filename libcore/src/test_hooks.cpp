@@ -52,7 +52,7 @@ void loadRules(Script& s) {
     while (std::getline(in, line)) {
         ++number;
         if (line.find_first_not_of(" \t\r") == std::string::npos || line[line.find_first_not_of(" \t")] == '#') continue;
-        auto j = nlohmann::json::parse(line, nullptr, false);
+        const nlohmann::ordered_json j = parseJson(line, kSmallJsonBounds).value;
         if (!j.is_object() || !j.contains("call") || !j["call"].is_string()) {
             std::fprintf(stderr, "varcel core script: line %d is not a rule\n", number);
             continue;
@@ -91,9 +91,14 @@ void deliverOne(const ScriptedPost& p, int64_t argPort) {
 
 }  // namespace
 
-void trace(const char* function, const nlohmann::ordered_json& args, const std::string& answer) {
+bool tracing() {
     const char* path = std::getenv("VARCEL_CORE_TRACE");
-    if (path == nullptr || *path == '\0') return;
+    return path != nullptr && *path != '\0';
+}
+
+void trace(const char* function, const nlohmann::ordered_json& args, const std::string& answer) {
+    if (!tracing()) return;
+    const char* path = std::getenv("VARCEL_CORE_TRACE");
     nlohmann::ordered_json line;
     line["call"] = function;
     line["args"] = args;
@@ -153,9 +158,9 @@ void deliver(const std::vector<ScriptedPost>& posts, int64_t argPort) {
     }).detach();
 }
 
-nlohmann::ordered_json maskedOptions(const std::string& json) {
-    auto j = nlohmann::ordered_json::parse(json, nullptr, false);
-    if (j.is_discarded()) return "<not JSON>";
+nlohmann::ordered_json maskedOptions(const ParsedJson& options) {
+    if (!options.ok()) return options.value.is_discarded() && options.problem == "is not valid JSON" ? "<not JSON>" : "<not read: too deep or too large>";
+    nlohmann::ordered_json j = options.value;
     for (const char* warp : {"warp", "warp2"}) {
         if (!j.is_object() || !j.contains(warp) || !j[warp].is_object()) continue;
         for (const char* key : {"wireguard-config", "license-key", "account-id", "access-token"}) {

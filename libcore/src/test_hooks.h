@@ -3,6 +3,8 @@
 // VARCEL_CORE_SCRIPT: JSON lines of forced answers and extra messages (see README.md).
 #pragma once
 
+#include "json_limits.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -24,11 +26,13 @@ struct ScriptedCall {
     std::vector<ScriptedPost> posts;
 };
 
+// True when VARCEL_CORE_TRACE names a file.
+bool tracing();
 void trace(const char* function, const nlohmann::ordered_json& args, const std::string& answer);
 ScriptedCall lookup(const char* function, int command);
 void deliver(const std::vector<ScriptedPost>& posts, int64_t argPort);
 
 // The option set for the trace, with the WARP credentials masked.
-nlohmann::ordered_json maskedOptions(const std::string& json);
+nlohmann::ordered_json maskedOptions(const ParsedJson& options);
 
 }  // namespace core::hooks

@@ -25,17 +25,24 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     return toLower(s.substr(0, prefix.size())) == toLower(prefix);
 }
 
+bool LineReader::next(std::string_view& line) {
+    if (rest_.empty()) return false;
+    size_t end = rest_.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+        line = rest_;
+        rest_ = {};
+        return true;
+    }
+    line = rest_.substr(0, end);
+    size_t skip = rest_[end] == '\r' && end + 1 < rest_.size() && rest_[end + 1] == '\n' ? 2 : 1;
+    rest_.remove_prefix(end + skip);
+    return true;
+}
+
 std::vector<std::string_view> splitLines(std::string_view s) {
     std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\n' || s[i] == '\r') {
-            lines.push_back(s.substr(start, i - start));
-            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-            start = i + 1;
-        }
-    }
-    if (start < s.size()) lines.push_back(s.substr(start));
+    LineReader reader(s);
+    for (std::string_view line; reader.next(line);) lines.push_back(line);
     return lines;
 }
 
@@ -95,6 +102,16 @@ std::string sanitizeUtf8(std::string_view s) {
             out.append(s.substr(i, len));
             i += len;
         }
+    }
+    return out;
+}
+
+std::string groupedNumber(size_t n) {
+    std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
     }
     return out;
 }

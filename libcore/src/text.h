@@ -16,11 +16,24 @@ std::string toLower(std::string_view s);
 bool startsWith(std::string_view s, std::string_view prefix);
 bool startsWithNoCase(std::string_view s, std::string_view prefix);
 std::vector<std::string_view> splitLines(std::string_view s);  // on \n, \r\n or \r
+
+// The same lines one at a time, for texts that may hold millions of them.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : rest_(text) {}
+    bool next(std::string_view& line);
+
+private:
+    std::string_view rest_;
+};
 std::vector<std::string_view> split(std::string_view s, char sep);
 
 bool isValidUtf8(std::string_view s);
 // Replaces invalid UTF-8 sequences with U+FFFD so the text can go into JSON.
 std::string sanitizeUtf8(std::string_view s);
+
+// "50,000": a count for a message.
+std::string groupedNumber(size_t n);
 
 // Percent-decodes; with plusAsSpace a '+' becomes a blank (query values).
 std::string percentDecode(std::string_view s, bool plusAsSpace = false);
