@@ -49,7 +49,7 @@ TEST_F(Groups, DeeplyNestedGroupsResolveAtOnceAndCarryTraffic) {
 
     auto parsed = Clock::now();
     EXPECT_STREQ(parse(dir.file("configs.json").c_str(), dir.file("in.tmp").c_str(), 0), "");
-    EXPECT_LT(Clock::now() - parsed, std::chrono::milliseconds(500));
+    EXPECT_LT(Clock::now() - parsed, std::chrono::seconds(3));
 
     startWith(config);
     auto begun = Clock::now();

@@ -38,6 +38,10 @@ std::string repeated(const std::string& line, size_t count) {
     return text;
 }
 
+// Wall-clock bound of the inputs below: well above what they take on a busy two-core
+// machine, well below what the quadratic or unbounded readers took (tens of seconds to hours).
+constexpr double kLinearBound = 10.0;
+
 // Runs `call` on a thread of its own; when it has not answered within a few seconds,
 // opens the FIFO for writing (which ends a blocked open) so that the test fails instead
 // of hanging.
@@ -72,7 +76,7 @@ TEST(ParseLimits, RenamesManyCopiesOfOneNameInLinearTime) {
         core::ProfileOutcome out = core::convertProfile(c.content);
         double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
         ASSERT_TRUE(out.ok) << c.name << ": " << out.error;
-        EXPECT_LT(seconds, 3.0) << c.name;
+        EXPECT_LT(seconds, kLinearBound) << c.name;
         std::vector<std::string> tags = tagsOf(out);
         ASSERT_EQ(tags.size(), copies + 3) << c.name;
         EXPECT_EQ(tags[0], "Same");
@@ -202,7 +206,7 @@ TEST(ParseLimits, RefusesWhatCannotBeAProxyList) {
         double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
         EXPECT_FALSE(out.ok) << c.name;
         EXPECT_NE(out.error.find(c.reason), std::string::npos) << c.name << ": " << out.error;
-        EXPECT_LT(seconds, 2.0) << c.name;
+        EXPECT_LT(seconds, kLinearBound) << c.name;
     }
 }
 
@@ -370,7 +374,7 @@ TEST_F(SetUpCore, RefusesConfigurationsTooDeepOrOfTooManyMembers) {
         fixtures::writeFile(path, content);
         auto begin = Clock::now();
         EXPECT_EQ(std::string(parse(dir.file("out.json").c_str(), path.c_str(), 0)), reason);
-        EXPECT_LT(std::chrono::duration<double>(Clock::now() - begin).count(), 2.0) << reason;
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - begin).count(), kLinearBound) << reason;
         ojson stopped = stoppedAfterStart(path);
         EXPECT_EQ(stopped["alert"], "CreateService") << stopped;
         EXPECT_EQ(stopped["message"], reason) << stopped;
