@@ -158,6 +158,14 @@ TEST(SubscriptionHeaderReader, CompletesFewResponseHeadersFromTheBodysFirstComme
         threeHeaders + QList<QPair<QByteArray, QByteArray>>{{"subscription-userinfo", "upload=1, upload=2"}});
     EXPECT_EQ(four.value("subscription-userinfo").size(), 2);
     EXPECT_EQ(*SubscriptionHeaderReader::populateHeaders(four, "\xff#profile-update-interval: 24"), four);
+
+    // An overlong header counts as found but is never read.
+    const SubscriptionHeaders overlong = SubscriptionHeaderReader::fromResponse(
+        {{"subscription-userinfo", "upload=1;" + QByteArray(SubscriptionHeaderReader::kMaxValueLength, ' ')}});
+    EXPECT_TRUE(overlong.contains("subscription-userinfo"));
+    const auto unread = ProfileParser::parse("https://example.com/sub", overlong);
+    ASSERT_TRUE(unread);
+    EXPECT_FALSE(unread->subInfo);
     const auto notText = SubscriptionHeaderReader::populateHeaders(response, "\xff\xfe");
     ASSERT_FALSE(notText);
     EXPECT_TRUE(notText.error().isUnexpected());

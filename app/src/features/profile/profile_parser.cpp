@@ -158,10 +158,8 @@ SubscriptionHeaders SubscriptionHeaderReader::fromResponse(const QList<QPair<QBy
         if (!SubscriptionHeaderNames::all().contains(name))
             continue;
         QStringList &values = headers[name];
-        if (rawValue.size() > kMaxValueLength) {
-            values << QString();  // found, but never read
-            continue;
-        }
+        if (rawValue.size() > kMaxValueLength)
+            continue;  // found, with no value to read
         // Joined repeats: "a, b". Each piece is one value.
         const QString value = QString::fromUtf8(rawValue);
         values << value.split(QStringLiteral(", "));
