@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/failure/failure.h"
+#include "core/localization/translations.h"
+
+struct ProfileUnexpectedFailure : UnexpectedFailure {
+    static constexpr const char *caseName = "unexpected";
+    using UnexpectedFailure::UnexpectedFailure;
+    bool operator==(const ProfileUnexpectedFailure &) const = default;
+};
+// Kept for the add screen's toast; nothing produces it.
+struct ProfileInvalidUrlFailure {
+    static constexpr const char *caseName = "invalidUrl";
+    QList<QPair<QString, QString>> fields() const { return {}; }
+    bool operator==(const ProfileInvalidUrlFailure &) const = default;
+};
+// The core rejected a download or content; `message` is the core's text word for word.
+struct ProfileInvalidConfigFailure : ExpectedFailure {
+    static constexpr const char *caseName = "invalidConfig";
+    ProfileInvalidConfigFailure() = default;
+    explicit ProfileInvalidConfigFailure(std::optional<QString> message) : message(std::move(message)) {}
+    std::optional<QString> message;
+    QList<QPair<QString, QString>> fields() const {
+        return {{QStringLiteral("message"), message.value_or(QStringLiteral("null"))}};
+    }
+    bool operator==(const ProfileInvalidConfigFailure &) const = default;
+};
+
+// Failures of the profile feature.
+class ProfileFailure
+    : public FailureFamily<ProfileFailure, ProfileUnexpectedFailure, ProfileInvalidUrlFailure, ProfileInvalidConfigFailure> {
+public:
+    static constexpr const char *name = "ProfileFailure";
+    using FailureFamily::FailureFamily;
+    PresentationPair present(const Translations &t) const override {
+        if (as<ProfileInvalidUrlFailure>())
+            return {t.text(QT_TRID_NOOP("failure.profiles.invalidUrl")), std::nullopt};
+        if (auto *invalid = as<ProfileInvalidConfigFailure>())
+            return {t.text(QT_TRID_NOOP("failure.profiles.invalidConfig")), invalid->message};
+        return {t.text(QT_TRID_NOOP("failure.profiles.unexpected")), std::nullopt};
+    }
+};

@@ -1,0 +1,284 @@
+#include "features/profile/profile_parser.h"
+
+#include "core/utils/validators.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
+#include <QUuid>
+#include <cmath>
+
+namespace {
+ProfileFailure malformed(const QString &what) { return ProfileFailure::unexpected(what); }
+
+std::optional<QString> strictUtf8(const QByteArray &bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QByteArray> strictBase64(const QByteArray &text) {
+    for (auto alphabet : {QByteArray::Base64Encoding, QByteArray::Base64UrlEncoding}) {
+        auto decoded = QByteArray::fromBase64Encoding(text, alphabet | QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded)
+            return *decoded;
+    }
+    return std::nullopt;
+}
+
+// Base64 of UTF-8 text decoded, or the content unchanged when it is not that.
+QString decodedBase64OrSame(const QString &content) {
+    QByteArray compact = content.toLatin1();
+    compact.replace('\r', QByteArray()).replace('\n', QByteArray()).replace(' ', QByteArray()).replace('\t', QByteArray());
+    if (compact.isEmpty())
+        return content;
+    if (auto bytes = strictBase64(compact))
+        if (auto text = strictUtf8(*bytes))
+            return *text;
+    return content;
+}
+
+// The one value of a header, when it has exactly one.
+std::optional<QString> single(const SubscriptionHeaders &headers, const QString &name) {
+    const auto it = headers.constFind(name);
+    if (it == headers.cend() || it->size() != 1)
+        return std::nullopt;
+    return it->first();
+}
+
+// filename*=charset'language'percent-encoded (RFC 5987), UTF-8 or ISO-8859-1.
+std::optional<QString> extendedFileName(const QString &disposition) {
+    static const QRegularExpression pattern(QStringLiteral(R"((?:^|;)\s*filename\*\s*=\s*([^;]*))"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto match = pattern.match(disposition);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QStringList parts = match.captured(1).trimmed().split(u'\'');
+    if (parts.size() != 3)
+        return std::nullopt;
+    const QByteArray bytes = QByteArray::fromPercentEncoding(parts[2].toLatin1());
+    const QString charset = parts[0].toLower();
+    if (charset == u"utf-8")
+        return strictUtf8(bytes);
+    if (charset == u"iso-8859-1")
+        return QString::fromLatin1(bytes);
+    return std::nullopt;
+}
+
+std::optional<QString> quotedFileName(const QString &disposition) {
+    static const QRegularExpression pattern(QStringLiteral(R"re(filename="([^"]*)")re"));
+    const auto match = pattern.match(disposition);
+    return match.hasMatch() ? std::optional(match.captured(1)) : std::nullopt;
+}
+
+// The last piece of the link's path without query, fragment and a file extension.
+QString lastPathPiece(const QString &url) {
+    static const QRegularExpression extension(QStringLiteral(R"(\.(json|yaml|yml|txt)[\s\S]*)"));
+    QString path = url;
+    const qsizetype end = path.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+    if (end >= 0)
+        path.truncate(end);
+    QString piece = path.section(u'/', -1);
+    const auto match = extension.match(piece);
+    if (match.hasMatch())
+        piece.remove(match.capturedStart(), match.capturedLength());
+    return piece;
+}
+
+Result<QString, ProfileFailure> titleOf(const QString &url, const SubscriptionHeaders &headers) {
+    QString title;
+    if (auto value = single(headers, SubscriptionHeaderNames::profileTitle)) {
+        if (value->startsWith(u"base64:")) {
+            const auto bytes = strictBase64(value->mid(7).toLatin1());
+            const auto text = bytes ? strictUtf8(*bytes) : std::nullopt;
+            if (!text)
+                return failure(malformed(QStringLiteral("profile-title is not Base64 of UTF-8 text")));
+            title = *text;
+        } else {
+            title = value->trimmed();
+        }
+    }
+    if (title.isEmpty())
+        if (auto disposition = single(headers, SubscriptionHeaderNames::contentDisposition))
+            title = extendedFileName(*disposition).value_or(quotedFileName(*disposition).value_or(QString()));
+    if (title.isEmpty()) {
+        const qsizetype hash = url.indexOf(u'#');
+        if (hash >= 0)
+            title = url.mid(hash + 1);
+    }
+    if (title.isEmpty())
+        title = lastPathPiece(url);
+    return title;
+}
+
+Result<std::optional<ProfileOptions>, ProfileFailure> optionsOf(const SubscriptionHeaders &headers) {
+    const auto value = single(headers, SubscriptionHeaderNames::profileUpdateInterval);
+    if (!value)
+        return std::nullopt;
+    static const QRegularExpression wholeNumber(QStringLiteral(R"(^\s*[+-]?[0-9]+\s*$)"));
+    bool ok = false;
+    const qint64 hours = value->toLongLong(&ok);
+    // A duration holds some 2.5 million years of hours; more is no sensible interval.
+    constexpr qint64 kMaxHours = std::chrono::duration_cast<std::chrono::hours>(std::chrono::microseconds::max()).count();
+    if (!wholeNumber.match(*value).hasMatch() || !ok || hours > kMaxHours || hours < -kMaxHours)
+        return failure(malformed(QStringLiteral("profile-update-interval is not a whole number of hours")));
+    // No interval below an hour: the periodic update would fetch on every round.
+    if (hours < 1)
+        return std::nullopt;
+    return ProfileOptions{std::chrono::hours(hours)};
+}
+
+// An integer, else the integer part of a decimal number; none for no number.
+Result<std::optional<qint64>, ProfileFailure> numberOf(const QString &text) {
+    bool ok = false;
+    const qint64 whole = text.toLongLong(&ok);
+    if (ok)
+        return std::optional(whole);
+    const double decimal = text.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    if (!std::isfinite(decimal) || std::abs(decimal) >= 9.2233720368547758e18)
+        return failure(malformed(QStringLiteral("subscription-userinfo holds a number without a whole value")));
+    return std::optional(qint64(std::trunc(decimal)));
+}
+}  // namespace
+
+const QStringList &SubscriptionHeaderNames::all() {
+    static const QStringList names{profileTitle, contentDisposition, subscriptionUserinfo,
+                                   profileUpdateInterval, supportUrl, profileWebPageUrl};
+    return names;
+}
+
+SubscriptionHeaders SubscriptionHeaderReader::fromResponse(const QList<QPair<QByteArray, QByteArray>> &rawHeaders) {
+    SubscriptionHeaders headers;
+    for (const auto &[rawName, rawValue] : rawHeaders) {
+        const QString name = QString::fromLatin1(rawName).trimmed().toLower();
+        if (!SubscriptionHeaderNames::all().contains(name))
+            continue;
+        QStringList &values = headers[name];
+        if (rawValue.size() > kMaxValueLength)
+            continue;  // found, with no value to read
+        // Joined repeats: "a, b". Each piece is one value.
+        const QString value = QString::fromUtf8(rawValue);
+        values << value.split(QStringLiteral(", "));
+    }
+    return headers;
+}
+
+SubscriptionHeaders SubscriptionHeaderReader::parseHeadersFromContent(const QString &content) {
+    static const QRegularExpression commentMark(QStringLiteral("^#|//"));
+    const QString text = decodedBase64OrSame(content);
+    SubscriptionHeaders headers;
+    QSet<QString> seen;
+    qsizetype start = 0;
+    for (int line = 0; line < kMaxBodyLines && start <= text.size(); ++line) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        const QStringView current = QStringView(text).mid(start, end - start);
+        start = end + 1;
+        if (current.size() > kMaxValueLength || !(current.startsWith(u'#') || current.startsWith(u"//")))
+            continue;
+        const qsizetype colon = current.indexOf(u':');
+        if (colon < 0)
+            continue;
+        QString key = current.left(colon).toString();
+        const auto mark = commentMark.match(key);
+        if (mark.hasMatch())
+            key.remove(mark.capturedStart(), mark.capturedLength());
+        key = key.trimmed().toLower();
+        const QString value = current.mid(colon + 1).trimmed().toString();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        if (SubscriptionHeaderNames::all().contains(key) && !value.isEmpty())
+            headers.insert(key, {value});
+    }
+    return headers;
+}
+
+namespace {
+int foundHeaders(const SubscriptionHeaders &headers) {
+    int count = 0;
+    for (const QString &name : SubscriptionHeaderNames::all())
+        count += headers.contains(name);
+    return count;
+}
+}  // namespace
+
+bool SubscriptionHeaderReader::needsBody(const SubscriptionHeaders &headers) {
+    return foundHeaders(headers) < kEnoughHeaders;
+}
+
+Result<SubscriptionHeaders, ProfileFailure> SubscriptionHeaderReader::populateHeaders(SubscriptionHeaders headers,
+                                                                                     const QByteArray &body) {
+    const int count = foundHeaders(headers);
+    if (count >= kEnoughHeaders)
+        return headers;
+    log().debug(QStringLiteral("only [%1] headers found, checking file content for possible information").arg(count));
+    const auto content = strictUtf8(body);
+    if (!content)
+        return failure(malformed(QStringLiteral("the download is not UTF-8 text")));
+    const SubscriptionHeaders found = parseHeadersFromContent(*content);
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        if (!headers.contains(it.key()) && !it.value().isEmpty())
+            headers.insert(it.key(), it.value());
+    return headers;
+}
+
+Result<std::optional<SubscriptionInfo>, ProfileFailure> ProfileParser::parseSubscriptionInfo(const QString &text) {
+    QMap<QString, std::optional<qint64>> values;
+    for (const QString &part : text.split(u';')) {
+        const QStringList pieces = part.split(u'=');
+        if (pieces.size() < 2)
+            return failure(malformed(QStringLiteral("subscription-userinfo has a part without \"=\"")));
+        auto number = numberOf(pieces[1].trimmed());
+        if (!number)
+            return failure(number.error());
+        values.insert(pieces[0].trimmed(), *number);
+    }
+    const auto upload = values.value(QStringLiteral("upload"));
+    const auto download = values.value(QStringLiteral("download"));
+    if (!upload || !download || !values.contains(QStringLiteral("total")) || !values.contains(QStringLiteral("expire")))
+        return std::optional<SubscriptionInfo>();
+    const qint64 total = values.value(QStringLiteral("total")).value_or(0);
+    const qint64 expire = values.value(QStringLiteral("expire")).value_or(0);
+    const qint64 expireSeconds = expire == 0 ? SubscriptionInfo::kNoExpirySeconds : expire;
+    // The widest range of instants kept: 100 million days either side of the epoch.
+    constexpr qint64 kMaxSeconds = qint64(100'000'000) * 86'400;
+    if (expireSeconds > kMaxSeconds || expireSeconds < -kMaxSeconds)
+        return failure(malformed(QStringLiteral("subscription-userinfo expires beyond any date")));
+    return std::optional(SubscriptionInfo{*upload, *download, total == 0 ? SubscriptionInfo::kUnlimitedTotal : total,
+                                          QDateTime::fromMSecsSinceEpoch(expireSeconds * 1000), std::nullopt, std::nullopt});
+}
+
+Result<RemoteProfileEntity, ProfileFailure> ProfileParser::parse(const QString &url, const SubscriptionHeaders &headers) {
+    const auto title = titleOf(url, headers);
+    if (!title)
+        return failure(title.error());
+    const auto options = optionsOf(headers);
+    if (!options)
+        return failure(options.error());
+    std::optional<SubscriptionInfo> subInfo;
+    if (auto userinfo = single(headers, SubscriptionHeaderNames::subscriptionUserinfo)) {
+        auto parsed = parseSubscriptionInfo(*userinfo);
+        if (!parsed)
+            return failure(parsed.error());
+        subInfo = *parsed;
+    }
+    if (subInfo) {
+        if (auto page = single(headers, SubscriptionHeaderNames::profileWebPageUrl); page && isUrl(*page))
+            subInfo->webPageUrl = *page;
+        if (auto support = single(headers, SubscriptionHeaderNames::supportUrl); support && isUrl(*support))
+            subInfo->supportUrl = *support;
+    }
+    return RemoteProfileEntity{QUuid::createUuid().toString(QUuid::WithoutBraces),
+                               false,
+                               title->trimmed().isEmpty() ? kDefaultName : *title,
+                               url,
+                               QDateTime::currentDateTime(),
+                               *options,
+                               subInfo};
+}
