@@ -57,6 +57,14 @@ struct UnexpectedFailure {
     QList<QPair<QString, QString>> fields() const;
     bool operator==(const UnexpectedFailure &) const = default;
 };
+// A family's unexpected case, declared per family so that each keeps its own name.
+#define VARCEL_UNEXPECTED_CASE(Name)                                                  \
+    struct Name : UnexpectedFailure {                                                  \
+        static constexpr const char *caseName = "unexpected";                         \
+        using UnexpectedFailure::UnexpectedFailure;                                    \
+        bool operator==(const Name &) const = default;                                 \
+    }
+
 // Part of normal operation: never sent as a crash report.
 struct ExpectedFailure {
     static constexpr FailureMarker marker = FailureMarker::expected;

@@ -18,13 +18,8 @@ public:
     }
 };
 
-// The two cases, declared per family so that each keeps its own name.
-#define VARCEL_UNEXPECTED_CASE(Name)                                                  \
-    struct Name : UnexpectedFailure {                                                  \
-        static constexpr const char *caseName = "unexpected";                         \
-        using UnexpectedFailure::UnexpectedFailure;                                    \
-        bool operator==(const Name &) const = default;                                 \
-    }
+// The message case, declared per family so that it keeps its own name (the unexpected
+// case: VARCEL_UNEXPECTED_CASE).
 #define VARCEL_MESSAGE_CASE(Name, CaseName)                                           \
     struct Name : ExpectedMeasuredFailure, MessageFields {                             \
         static constexpr const char *caseName = CaseName;                             \

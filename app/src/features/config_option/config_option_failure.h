@@ -3,11 +3,7 @@
 #include "core/failure/failure.h"
 #include "core/localization/translations.h"
 
-struct ConfigOptionUnexpectedFailure : UnexpectedFailure {
-    static constexpr const char *caseName = "unexpected";
-    using UnexpectedFailure::UnexpectedFailure;
-    bool operator==(const ConfigOptionUnexpectedFailure &) const = default;
-};
+VARCEL_UNEXPECTED_CASE(ConfigOptionUnexpectedFailure);
 
 // The option set could not be assembled; never shown to the user.
 class ConfigOptionFailure : public FailureFamily<ConfigOptionFailure, ConfigOptionUnexpectedFailure> {

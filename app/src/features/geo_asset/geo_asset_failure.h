@@ -3,11 +3,7 @@
 #include "core/failure/failure.h"
 #include "core/localization/translations.h"
 
-struct GeoAssetUnexpectedFailure : UnexpectedFailure {
-    static constexpr const char *caseName = "unexpected";
-    using UnexpectedFailure::UnexpectedFailure;
-    bool operator==(const GeoAssetUnexpectedFailure &) const = default;
-};
+VARCEL_UNEXPECTED_CASE(GeoAssetUnexpectedFailure);
 struct GeoAssetActiveAssetNotFound : ExpectedMeasuredFailure {
     static constexpr const char *caseName = "activeAssetNotFound";
     QList<QPair<QString, QString>> fields() const { return {}; }

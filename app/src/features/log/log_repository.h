@@ -17,11 +17,7 @@ struct LogPathResolver {
     QString coreFile() const { return workingDir + QStringLiteral("/box.log"); }
 };
 
-struct LogUnexpectedFailure : UnexpectedFailure {
-    static constexpr const char *caseName = "unexpected";
-    using UnexpectedFailure::UnexpectedFailure;
-    bool operator==(const LogUnexpectedFailure &) const = default;
-};
+VARCEL_UNEXPECTED_CASE(LogUnexpectedFailure);
 
 // Failures of the log files; never shown to the user.
 class LogFailure : public FailureFamily<LogFailure, LogUnexpectedFailure> {

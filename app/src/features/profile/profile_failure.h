@@ -3,11 +3,7 @@
 #include "core/failure/failure.h"
 #include "core/localization/translations.h"
 
-struct ProfileUnexpectedFailure : UnexpectedFailure {
-    static constexpr const char *caseName = "unexpected";
-    using UnexpectedFailure::UnexpectedFailure;
-    bool operator==(const ProfileUnexpectedFailure &) const = default;
-};
+VARCEL_UNEXPECTED_CASE(ProfileUnexpectedFailure);
 // Kept for the add screen's toast; nothing produces it.
 struct ProfileInvalidUrlFailure {
     static constexpr const char *caseName = "invalidUrl";
