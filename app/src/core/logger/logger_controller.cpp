@@ -1,6 +1,7 @@
 #include "core/logger/logger_controller.h"
 
 #include "core/logger/logger.h"
+#include "core/utils/owner_only.h"
 
 #include <QLoggingCategory>
 #include <QTextStream>
@@ -54,11 +55,10 @@ std::optional<QString> FileLogPrinter::open() {
     if (m_opened)
         return m_openError;
     m_opened = true;
-    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text, ownerOnly))
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text, kOwnerOnly))
         m_openError = QStringLiteral("cannot open %1: %2").arg(m_path, m_file.errorString());
     else
-        m_file.setPermissions(ownerOnly);  // also a file left by an older run
+        m_file.setPermissions(kOwnerOnly);  // also a file left by an older run
     return m_openError;
 }
 

@@ -1,5 +1,7 @@
 #include "core/preferences/preferences_store.h"
 
+#include "core/utils/owner_only.h"
+
 #include "core/container/app_container.h"
 #include "core/logger/logger.h"
 
@@ -178,7 +180,7 @@ bool PreferencesStore::save(const QHash<QString, PrefValue> &values, const QJson
     // Every step is checked before the commit: a commit after a refused write would put a
     // short file in place of the old one. Owner-only like the core's own files, on every save.
     const bool saved = QDir().mkpath(QFileInfo(m_path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
-                       file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                       file.setPermissions(kOwnerOnly) &&
                        file.write(bytes) == bytes.size() && file.flush() && file.commit();
     if (!saved)
         prefLog().warning(QStringLiteral("could not save the preferences to [%1]").arg(m_path), file.errorString());

@@ -4,6 +4,8 @@
 #include "core/directories/app_directories.h"
 #include "core/logger/logger_controller.h"
 
+#include "core/utils/owner_only.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -11,11 +13,10 @@ Result<void, LogFailure> LogRepository::init() {
     if (!QDir().mkpath(m_paths.workingDir))
         return failure(LogFailure::unexpected(QStringLiteral("cannot create directory ") + m_paths.workingDir));
     // The core appends to box.log; it holds destinations, so only its owner may read it.
-    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile core(m_paths.coreFile());
-    if (!core.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly))
+    if (!core.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnly))
         return failure(LogFailure::unexpected(QStringLiteral("cannot open %1: %2").arg(core.fileName(), core.errorString())));
-    if (!core.setPermissions(ownerOnly))
+    if (!core.setPermissions(kOwnerOnly))
         return failure(LogFailure::unexpected(QStringLiteral("cannot restrict %1: %2").arg(core.fileName(), core.errorString())));
     if (auto error = LoggerController::openAppLog())
         return failure(LogFailure::unexpected(*error));
