@@ -25,6 +25,9 @@ Pane {
         anchors.fill: parent
     }
 
+    // The profiles update worker runs while the window's content lives.
+    Lease { holder: "foregroundProfilesUpdate" }
+
     // Toasts of every screen stack over the window's bottom-left corner.
     ToastHost {}
 }

@@ -9,6 +9,8 @@
 #include "core/preferences/preferences_migration.h"
 #include "features/geo_asset/geo_asset_repository.h"
 #include "features/log/log_repository.h"
+#include "features/profile/profile_notifiers.h"
+#include "features/profile/profile_repository.h"
 #include "features/window/window_notifier.h"
 #include "singbox/singbox_service.h"
 #include "step_runner.h"
@@ -106,8 +108,20 @@ QCoro::Task<void> Bootstrap::lazyBootstrap() {
             throw ErrorObject(result.error());
         co_return Unit{};
     });
-    // In this order, as their features land: "profile repository", "active profile"
-    // (1000 ms, safe), "deep link service" (1000 ms, safe).
+    co_await StepRunner::init<Unit>(QStringLiteral("profile repository"), [&c]() -> QCoro::Task<Unit> {
+        auto result = co_await c.get<ProfileRepository>().init();
+        if (!result)
+            throw ErrorObject(result.error());
+        co_return Unit{};
+    });
+    co_await StepRunner::safeInit<Unit>(
+        QStringLiteral("active profile"),
+        [&c]() -> QCoro::Task<Unit> {
+            co_await c.get<ActiveProfile>().first();
+            co_return Unit{};
+        },
+        std::chrono::milliseconds(1000));
+    // In this order, as their features land: "deep link service" (1000 ms, safe).
     co_await StepRunner::init<Unit>(QStringLiteral("sing-box"), syncStep([&c] { c.get<SingboxService>().init(); }));
     // Then "system tray" (1000 ms, safe), "check login token" (safe).
 

@@ -2,8 +2,12 @@
 
 #include "core/container/app_container.h"
 #include "core/preferences/auto_dispose_preference.h"
+#include "features/profile/profile_notifiers.h"
+#include "features/profile/profiles_update_notifier.h"
 
 void registerProviders(AppContainer &c) {
     // Read by the connect button before it shows the experimental-feature notice.
     registerAutoDisposePreference<bool>(c, QStringLiteral("disable_experimental_feature_notice"), false);
+    registerProfileHolders(c);
+    registerProfilesUpdateHolder(c);
 }

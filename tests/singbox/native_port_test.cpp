@@ -65,3 +65,29 @@ TEST(EventStreamTest, ReplayHooksAndCancelDuringDelivery) {
     canceller.cancel();
     EXPECT_EQ(lastCancels, 1);
 }
+
+// A mapped stream lives while listened to, even when nobody keeps the stream object, and is
+// gone once its last listener leaves (the source then has no listener either).
+TEST(EventStreamTest, AMappedStreamLivesWhileListenedTo) {
+    EventStream<int> source;
+    QList<QString> seen;
+    std::weak_ptr<void> handle;
+    StreamSubscription subscription;
+    {
+        auto mapped = mapStream<QString>(source, [](int v) { return QString::number(v * 2); });
+        handle = mapped.weakHandle();
+        subscription = mapped.listen([&](const QString &v) { seen << v; }, [&](const QString &e) { seen << "error " + e; });
+    }
+    source.add(1);
+    source.addError("boom");
+    EXPECT_EQ(seen, (QList<QString>{"2", "error boom"}));
+    EXPECT_FALSE(handle.expired());
+    EXPECT_EQ(source.listenerCount(), 1);
+    subscription.cancel();
+    EXPECT_TRUE(handle.expired());
+    EXPECT_EQ(source.listenerCount(), 0);
+    auto unheard = mapStream<QString>(source, [](int v) { return QString::number(v); });
+    handle = unheard.weakHandle();
+    unheard = EventStream<QString>();
+    EXPECT_TRUE(handle.expired());  // never listened to: nothing holds it
+}

@@ -77,23 +77,11 @@ auto exceptionHandler(Body body, Map mapper) {
 // listener until its last one leaves.
 template <class T, class F>
 EventStream<Result<T, F>> streamExceptionHandler(EventStream<T> source, Mapper<F> mapper) {
-    struct Link {
-        std::optional<typename EventStream<Result<T, F>>::WeakProducer> out;
-        StreamSubscription subscription;
-    };
-    auto link = std::make_shared<Link>();
-    typename EventStream<Result<T, F>>::Hooks hooks;
-    hooks.onFirstListen = [link, source, mapper] {
-        link->subscription = source.listen(
-            [link](const T &value) { link->out->add(Result<T, F>(value)); },
-            [link, mapper](const QString &error) {
-                link->out->add(Result<T, F>(failure(mapper(ErrorObject(error), std::nullopt))));
-            });
-    };
-    hooks.onLastCancel = [link] { link->subscription.cancel(); };
-    EventStream<Result<T, F>> guarded(std::move(hooks));
-    link->out = guarded.weakProducer();
-    return guarded;
+    return relayStream<Result<T, F>>(
+        std::move(source), [](const auto &out, const T &value) { out.add(Result<T, F>(value)); },
+        [mapper](const auto &out, const QString &error) {
+            out.add(Result<T, F>(failure(mapper(ErrorObject(error), std::nullopt))));
+        });
 }
 
 }  // namespace ExceptionHandler

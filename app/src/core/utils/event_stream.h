@@ -111,6 +111,9 @@ public:
     };
     WeakProducer weakProducer() const { return WeakProducer(m_state); }
 
+    // A weak handle on the stream's state; locked, it keeps the stream alive.
+    std::weak_ptr<void> weakHandle() const { return m_state; }
+
     int listenerCount() const { return int(m_state->listeners.size()); }
     bool sameAs(const EventStream &other) const { return m_state == other.m_state; }
 
@@ -163,3 +166,41 @@ private:
 
     std::shared_ptr<State> m_state;
 };
+
+// A stream fed from `source` while it has listeners: `onValue(out, value)` and
+// `onError(out, text)` forward each event of the source to `out`. The relayed stream keeps
+// itself alive while listened to (the holders that follow it keep only the subscription),
+// and stops listening to the source when its last listener leaves.
+template <class U, class T, class OnValue, class OnError>
+EventStream<U> relayStream(EventStream<T> source, OnValue onValue, OnError onError) {
+    struct Link {
+        std::optional<typename EventStream<U>::WeakProducer> out;
+        std::weak_ptr<void> weakSelf;
+        std::shared_ptr<void> self;  // set while listened to
+        StreamSubscription subscription;
+    };
+    auto link = std::make_shared<Link>();
+    typename EventStream<U>::Hooks hooks;
+    hooks.onFirstListen = [link, source, onValue, onError] {
+        link->self = link->weakSelf.lock();
+        link->subscription = source.listen([link, onValue](const T &value) { onValue(*link->out, value); },
+                                           [link, onError](const QString &error) { onError(*link->out, error); });
+    };
+    // Only the cancelling subscription then holds the stream, until its cancel returns.
+    hooks.onLastCancel = [link] {
+        link->subscription.cancel();
+        link->self.reset();
+    };
+    EventStream<U> relayed(std::move(hooks));
+    link->out = relayed.weakProducer();
+    link->weakSelf = relayed.weakHandle();
+    return relayed;
+}
+
+// The values of `source` passed through `fn`; errors pass unchanged.
+template <class U, class T, class Fn>
+EventStream<U> mapStream(EventStream<T> source, Fn fn) {
+    return relayStream<U>(
+        std::move(source), [fn](const auto &out, const T &value) { out.add(fn(value)); },
+        [](const auto &out, const QString &error) { out.addError(error); });
+}

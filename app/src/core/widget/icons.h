@@ -16,6 +16,7 @@ class Icons : public QObject {
     Q_PROPERTY(QString globe MEMBER globe CONSTANT)
     Q_PROPERTY(QString tip MEMBER tip CONSTANT)
     Q_PROPERTY(QString help MEMBER help CONSTANT)
+    Q_PROPERTY(QString checkCircle MEMBER checkCircle CONSTANT)
 public:
     explicit Icons(QObject *parent = nullptr);
     static Icons *create(QQmlEngine *, QJSEngine *);
@@ -28,4 +29,5 @@ public:
     const QString globe = QChar(0xe80b);
     const QString tip = QChar(0xe90f);  // lightbulb outline
     const QString help = QChar(0xe8fd);
+    const QString checkCircle = QChar(0xe86c);
 };

@@ -8,18 +8,18 @@
 namespace {
 QString optionalText(const auto &value) { return value ? value->toString() : QStringLiteral("null"); }
 
-// The link as logs may show it: scheme, host and path only.
-QString safeLinkText(const QString &link) {
-    const QUrl url(link.trimmed());
-    if (!url.isValid())
-        return QStringLiteral("<invalid link>");
-    return url.toString(QUrl::RemoveUserInfo | QUrl::RemovePort | QUrl::RemoveQuery | QUrl::RemoveFragment);
-}
 
 size_t hashDateTime(const QDateTime &value, size_t seed) {
     return qHashMulti(seed, value.isValid() ? value.toMSecsSinceEpoch() : qint64(-1), value.isValid());
 }
 }  // namespace
+
+QString linkForLog(const QString &link) {
+    const QUrl url(link.trimmed());
+    if (!url.isValid())
+        return QStringLiteral("<invalid link>");
+    return url.toString(QUrl::RemoveUserInfo | QUrl::RemovePort | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
 
 QString ProfileOptions::toString() const {
     return FieldsText(QStringLiteral("ProfileOptions")).add("updateInterval", durationText(updateInterval)).text();
@@ -41,7 +41,7 @@ QString RemoteProfileEntity::toString() const {
         .add("id", id)
         .add("active", active)
         .add("name", name)
-        .add("url", safeLinkText(url))
+        .add("url", linkForLog(url))
         .add("lastUpdate", dateTimeText(lastUpdate))
         .add("options", optionalText(options))
         .add("subInfo", optionalText(subInfo))

@@ -12,6 +12,10 @@
 inline const QString kAutoProfileId = QStringLiteral("StoreKey.autoProfileId");
 inline const QString kSocksProfileId = QStringLiteral("StoreKey.socks");
 
+// A link as logs and error texts may show it: scheme, host and path, without user
+// information, port, query or fragment (where subscription tokens live).
+QString linkForLog(const QString &link);
+
 struct ProfileOptions {
     std::chrono::microseconds updateInterval{0};
 

@@ -19,6 +19,13 @@ QString ProfilePathResolver::file(const QString &fileName) const {
 
 QString ProfilePathResolver::tempFile(const QString &fileName) const { return file(fileName + QStringLiteral(".tmp")); }
 
+QString ProfilePathResolver::stagedFile(const QString &fileName) const { return file(fileName + QStringLiteral(".new")); }
+
+bool ProfilePathResolver::isSafeId(const QString &id) {
+    return !id.isEmpty() && id.size() <= 255 && id != QStringLiteral(".") && !id.contains(QStringLiteral("..")) &&
+           !id.contains(QLatin1Char('/')) && !id.contains(QLatin1Char('\\')) && !id.contains(QChar(0));
+}
+
 QString ProfilePathResolver::webFile() const {
     return QDir::toNativeSeparators(QDir(directory()).filePath(QStringLiteral("web_online.html")));
 }

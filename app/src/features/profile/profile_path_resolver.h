@@ -18,8 +18,14 @@ public:
     QString file(const QString &fileName) const;
     // <dir>/configs/<fileName>.tmp.json: a download or content before the core validated it.
     QString tempFile(const QString &fileName) const;
+    // <dir>/configs/<fileName>.new.json: the configuration the core wrote from a download,
+    // until the add or refresh has succeeded and it replaces file().
+    QString stagedFile(const QString &fileName) const;
     // <dir>/configs/web_online.html: the local support page.
     QString webFile() const;
+
+    // Whether an id may name files: not empty, no separator, NUL or "..", not ".".
+    static bool isSafeId(const QString &id);
 
 private:
     QString m_workingDir;

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Varcel
 
 // The first page of the window until the navigation shell and the home screen take its
-// place: the logo, the language and the core's local ports; the profile, connection and
+// place: the logo, the language and the core's local ports and the profiles; the connection and
 // proxy sections join below. It is the context of in-app error notifications while shown.
 ScrollView {
     id: page
@@ -52,6 +52,11 @@ ScrollView {
             Layout.fillWidth: true
             title: qsTrId("config.tproxyPort")
             holder: ConfigOptions.tproxyPortHolder
+        }
+
+        StartProfilesSection {
+            Layout.fillWidth: true
+            Layout.margins: 16
         }
     }
 }

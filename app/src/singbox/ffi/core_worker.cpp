@@ -57,7 +57,10 @@ QCoro::Task<CoreAnswer> CoreWorker::run(Job job) {
         if (auto waiting = std::exchange(pending->waiting, {}))
             waiting.resume();
     });
-    co_return co_await AnswerAwaiter{pending};
+    // A named awaiter: GCC 12 destroys a temporary one holding a shared_ptr twice.
+    AnswerAwaiter awaiter{pending};
+    CoreAnswer answer = co_await awaiter;
+    co_return answer;
 }
 
 void CoreWorker::work() {

@@ -1,0 +1,229 @@
+#include "features/profile/profile_notifiers.h"
+
+#include "core/async/detached.h"
+#include "core/container/app_container.h"
+#include "core/failure/error_presenter.h"
+#include "core/haptic/haptic_service.h"
+#include "core/localization/translations_provider.h"
+#include "core/preferences/preferences.h"
+#include "core/widget/in_app_notification_controller.h"
+#include "features/profile/link_parser.h"
+#include "features/profile/link_protocol_pending.h"
+#include "features/profile/profile_repository.h"
+
+#include <QCoroSignal>
+#include <QRandomGenerator>
+
+using namespace std::chrono_literals;
+using PF = ProfileFailure;
+
+namespace {
+const QString kWarpName = QStringLiteral("Varcel WARP");
+const QString kAddProfile = QStringLiteral("addProfile");
+const QString kOverview = QStringLiteral("profilesOverview");
+const QString kOverviewSort = QStringLiteral("profilesOverviewSort");
+}  // namespace
+
+QVariantMap profileToVariant(const ProfileEntity &profile) {
+    QVariantMap map{{QStringLiteral("id"), profile.id()},
+                    {QStringLiteral("name"), profile.name()},
+                    {QStringLiteral("active"), profile.active()},
+                    {QStringLiteral("remote"), profile.remote() != nullptr},
+                    {QStringLiteral("lastUpdate"), profile.lastUpdate()}};
+    if (const auto *remote = profile.remote(); remote && remote->subInfo) {
+        map.insert(QStringLiteral("upload"), remote->subInfo->upload);
+        map.insert(QStringLiteral("download"), remote->subInfo->download);
+        map.insert(QStringLiteral("total"), remote->subInfo->total);
+        map.insert(QStringLiteral("expire"), remote->subInfo->expire);
+    }
+    return map;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ActiveProfile::ActiveProfile(ProfileRepository &repository, const Translations &t, QObject *parent)
+    : QObject(parent), m_value(t, [this] { Q_EMIT changed(); }) {
+    log().debug(QStringLiteral("watching active profile"));
+    m_value.follow(repository.watchActiveProfile());
+}
+
+std::unique_ptr<ActiveProfile> ActiveProfile::create(AppContainer &c) {
+    return std::make_unique<ActiveProfile>(c.get<ProfileRepository>(), c.get<TranslationsProvider>().translations());
+}
+
+ActiveProfile *ActiveProfile::create(QQmlEngine *, QJSEngine *) { return AppContainer::qmlSingleton<ActiveProfile>(); }
+
+QVariantMap ActiveProfile::profileVariant() const {
+    return m_value.value() ? profileToVariant(*m_value.value()) : QVariantMap();
+}
+
+QCoro::Task<std::optional<ProfileEntity>> ActiveProfile::first() {
+    QPointer<ActiveProfile> self(this);
+    while (self && self->state().isLoading())
+        co_await qCoro(self.data(), &ActiveProfile::changed);
+    if (!self)
+        throw std::runtime_error("the active profile is gone");
+    if (self->state().hasError() && self->m_value.error())
+        throw *self->m_value.error();
+    co_return self->value();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ProfilesOverviewNotifier::ProfilesOverviewNotifier(ProfileRepository &repository, const ProfilesOverviewSortNotifier &sort,
+                                                   HapticService &haptics, const Translations &t, QObject *parent)
+    : QObject(parent), m_repository(repository), m_haptics(haptics), m_value(t, [this] { Q_EMIT changed(); }),
+      m_selection(&t) {
+    m_value.follow(m_repository.watchAll(sort.by(), sort.mode()));
+}
+
+QVariantList ProfilesOverviewNotifier::profilesVariant() const {
+    QVariantList list;
+    list.reserve(m_value.value().size());
+    for (const auto &profile : m_value.value())
+        list.append(profileToVariant(profile));
+    return list;
+}
+
+QCoro::Task<Result<void, PF>> ProfilesOverviewNotifier::selectActiveProfile(QString id) {
+    log().debug(QStringLiteral("changing active profile to: [%1]").arg(id));
+    co_await m_haptics.lightImpact();
+    co_return co_await mark(id, true);
+}
+
+QCoro::Task<Result<void, PF>> ProfilesOverviewNotifier::setActiveProfile(QString id) {
+    log().debug(QStringLiteral("changing active profile to: [%1]").arg(id));
+    co_return co_await mark(id, false);
+}
+
+QCoro::Task<Result<void, PF>> ProfilesOverviewNotifier::mark(QString id, bool active) {
+    // The repository outlives every holder: nothing here is touched after the wait.
+    auto result = co_await m_repository.setAsActive(id, active);
+    if (!result)
+        log().warning(QStringLiteral("failed to set [%1] as active profile").arg(id), result.error().toString());
+    co_return result;
+}
+
+void ProfilesOverviewNotifier::select(const QString &id) { m_selection.setFuture(selectActiveProfile(id)); }
+
+// ---------------------------------------------------------------------------------------------
+
+AddProfile::AddProfile(ProfileRepository &repository, ActiveProfile &activeProfile, Preferences &preferences,
+                       InAppNotificationController *notifications, const Translations &t, QObject *parent)
+    : QObject(parent), m_repository(repository), m_activeProfile(activeProfile), m_preferences(preferences),
+      m_notifications(notifications), m_translations(t), m_value(t, [this] { Q_EMIT changed(); }) {
+    m_value.setData(true);
+}
+
+AddProfile::~AddProfile() {
+    log().debug(QStringLiteral("disposing"));
+    if (m_cancelToken)
+        m_cancelToken->cancel();
+}
+
+void AddProfile::add(const QString &rawInput, bool markActive, bool forceUpdate) {
+    runDetached(run(rawInput, markActive, forceUpdate), QStringLiteral("adding a profile"));
+}
+
+QCoro::Task<void> AddProfile::run(QString rawInput, bool markActive, bool forceUpdate) {
+    if (loading())
+        co_return;
+    m_value.setLoading();
+    QPointer<AddProfile> self(this);
+    std::optional<Result<bool, PF>> result;
+    std::optional<ErrorObject> thrown;
+    try {
+        result.emplace(co_await addInput(std::move(rawInput), markActive, forceUpdate));
+    } catch (...) {
+        thrown = ErrorObject::fromCurrentException();
+    }
+    if (!self)
+        co_return;
+    if (thrown)
+        m_value.setError(*thrown);
+    else if (!*result)
+        m_value.setError(ErrorObject(result->error()));
+    else
+        m_value.setData(true);
+    if (m_value.state().hasError())
+        report();
+}
+
+QCoro::Task<Result<bool, PF>> AddProfile::addInput(QString rawInput, bool markActive, bool forceUpdate) {
+    QPointer<AddProfile> self(this);
+    ProfileRepository &repository = m_repository;
+    const auto active = co_await m_activeProfile.first();
+    if (!self)
+        co_return failure(PF::unexpected(QStringLiteral("the add was abandoned")));
+    const bool markAsActive = markActive || !active || m_preferences.markNewProfileActive().value();
+
+    Result<void, PF> added;
+    if (const auto link = LinkParser::parse(rawInput)) {
+        log().debug(QStringLiteral("adding profile, url: [%1]").arg(linkForLog(link->url)));
+        if (m_cancelToken)
+            m_cancelToken->deleteLater();
+        m_cancelToken = new HttpCancelToken(this);
+        added = co_await repository.addByUrl(link->url, m_cancelToken, forceUpdate, markAsActive);
+    } else {
+        auto decoded = LinkParser::protocol(rawInput);
+        if (!decoded)
+            co_return failure(decoded.error());
+        log().debug(QStringLiteral("adding profile, content"));
+        QString name = decoded->name;
+        if (name == kWarpName) {
+            if (const auto existing = co_await repository.getByName(name)) {
+                runDetached(
+                    [](ProfileRepository &r, QString id) -> QCoro::Task<void> { co_await r.setAsActive(id, true); }(
+                        repository, existing->id()),
+                    QStringLiteral("activating the WARP profile"));
+                co_return true;
+            }
+        }
+        // A taken name gets random digits until it is free.
+        while (co_await repository.getByName(name))
+            name += QString::number(QRandomGenerator::global()->bounded(9));
+        added = co_await repository.addByContent(decoded->content, markAsActive, name);
+    }
+    if (!added) {
+        // A working subscription profile is kept: nothing is removed after a failed add.
+        log().warning(QStringLiteral("Failed to add profile  Disable all network connections"), added.error().toString());
+        co_return failure(added.error());
+    }
+    log().info(QStringLiteral("successfully added profile, mark as active? [%1]").arg(markAsActive ? "true" : "false"));
+    co_return true;
+}
+
+void AddProfile::report() {
+    const auto &error = m_value.error();
+    if (!error || !m_notifications)
+        return;
+    const auto *profileFailure = dynamic_cast<const PF *>(error->failure());
+    if (profileFailure && profileFailure->as<ProfileInvalidUrlFailure>()) {
+        m_notifications->showErrorToast(m_translations.text(QT_TRID_NOOP("failure.profiles.invalidUrl")));
+        return;
+    }
+    m_notifications->showErrorDialog(
+        ErrorPresenter(m_translations).presentError(*error, m_translations.text(QT_TRID_NOOP("profile.add.failureMsg"))));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void registerProfileHolders(AppContainer &container) {
+    container.registerHolder(
+        kOverviewSort, [](AppContainer &, const QVariant &) -> QObject * { return new ProfilesOverviewSortNotifier; }, 0ms);
+    container.registerHolder(
+        kOverview,
+        [](AppContainer &c, const QVariant &) -> QObject * {
+            static const ProfilesOverviewSortNotifier sort;
+            return new ProfilesOverviewNotifier(c.get<ProfileRepository>(), sort, c.get<HapticService>(),
+                                                c.get<TranslationsProvider>().translations());
+        },
+        0ms);
+    container.registerHolder(
+        kAddProfile,
+        [](AppContainer &c, const QVariant &) -> QObject * {
+            return new AddProfile(c.get<ProfileRepository>(), c.get<ActiveProfile>(), c.get<Preferences>(),
+                                  &c.get<InAppNotificationController>(), c.get<TranslationsProvider>().translations());
+        },
+        60s);
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+// The profile state holders the screens and the panel client use: the active profile, the
+// profiles list with selection, and adding a profile from a link or pasted content.
+
+#include "core/async/async_mutation.h"
+#include "core/async/async_state.h"
+#include "core/http_client/app_http_client.h"
+#include "core/logger/logger.h"
+#include "features/profile/profile_entity.h"
+#include "features/profile/profile_failure.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+
+class AppContainer;
+class HapticService;
+class InAppNotificationController;
+class Preferences;
+class ProfileRepository;
+
+// A profile as views read it: id, name, active, remote, lastUpdate and, for a subscription
+// with usage figures, upload, download, total and expire. No link: it holds the token.
+QVariantMap profileToVariant(const ProfileEntity &profile);
+
+// The active profile or none, for the life of the app (made by start-up, "active profile").
+class ActiveProfile : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    VARCEL_PRES_LOGGER(ActiveProfile)
+    Q_PROPERTY(AsyncState state READ state NOTIFY changed)
+    Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY changed)
+    Q_PROPERTY(QVariantMap profile READ profileVariant NOTIFY changed)
+public:
+    ActiveProfile(ProfileRepository &repository, const Translations &t, QObject *parent = nullptr);
+    static std::unique_ptr<ActiveProfile> create(AppContainer &container);
+    static ActiveProfile *create(QQmlEngine *, QJSEngine *);
+
+    AsyncState state() const { return m_value.state(); }
+    const std::optional<ProfileEntity> &value() const { return m_value.value(); }
+    bool hasProfile() const { return m_value.value().has_value(); }
+    QVariantMap profileVariant() const;
+
+    // The value once the first one came (waits while loading); throws the stream's failure.
+    QCoro::Task<std::optional<ProfileEntity>> first();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    AsyncValue<std::optional<ProfileEntity>> m_value;
+};
+
+// The order of the profiles list; nothing changes it.
+class ProfilesOverviewSortNotifier : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ProfilesSort by() const { return ProfilesSort::lastUpdate; }
+    SortMode mode() const { return SortMode::descending; }
+};
+
+// Every profile, the active one first; selects and clears the active profile.
+class ProfilesOverviewNotifier : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("leased as \"profilesOverview\"")
+    VARCEL_PRES_LOGGER(ProfilesOverviewNotifier)
+    Q_PROPERTY(AsyncState state READ state NOTIFY changed)
+    Q_PROPERTY(QVariantList profiles READ profilesVariant NOTIFY changed)
+    Q_PROPERTY(MutationTracker *selection READ selection CONSTANT)
+public:
+    ProfilesOverviewNotifier(ProfileRepository &repository, const ProfilesOverviewSortNotifier &sort,
+                             HapticService &haptics, const Translations &t, QObject *parent = nullptr);
+
+    AsyncState state() const { return m_value.state(); }
+    const QList<ProfileEntity> &value() const { return m_value.value(); }
+    QVariantList profilesVariant() const;
+    MutationTracker *selection() { return &m_selection; }
+
+    // Makes the profile active, with a light haptic tap.
+    QCoro::Task<Result<void, ProfileFailure>> selectActiveProfile(QString id);
+    // Clears the active mark of that profile (it does not activate it).
+    QCoro::Task<Result<void, ProfileFailure>> setActiveProfile(QString id);
+    // For views: selects the profile; `selection` tracks the outcome.
+    Q_INVOKABLE void select(const QString &id);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<Result<void, ProfileFailure>> mark(QString id, bool active);
+
+    ProfileRepository &m_repository;
+    HapticService &m_haptics;
+    AsyncValue<QList<ProfileEntity>> m_value;
+    MutationTracker m_selection;
+};
+
+// Adds a profile from a link (the subscription profile) or from pasted content (a local
+// profile). Never fails: the outcome is the state; an invalid link shows an error toast,
+// any other failure an error dialog.
+class AddProfile : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("leased as \"addProfile\"")
+    VARCEL_PRES_LOGGER(AddProfile)
+    Q_PROPERTY(AsyncState state READ state NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+public:
+    AddProfile(ProfileRepository &repository, ActiveProfile &activeProfile, Preferences &preferences,
+               InAppNotificationController *notifications, const Translations &t, QObject *parent = nullptr);
+    ~AddProfile() override;
+
+    AsyncState state() const { return m_value.state(); }
+    bool loading() const { return m_value.state().isLoading(); }
+    // The failure of the last add, when it failed.
+    const std::optional<ErrorObject> &error() const { return m_value.error(); }
+
+    // Ignored while an add runs.
+    QCoro::Task<void> run(QString rawInput, bool markActive = false, bool forceUpdate = false);
+    Q_INVOKABLE void add(const QString &rawInput, bool markActive = false, bool forceUpdate = false);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<Result<bool, ProfileFailure>> addInput(QString rawInput, bool markActive, bool forceUpdate);
+    void report();
+
+    ProfileRepository &m_repository;
+    ActiveProfile &m_activeProfile;
+    Preferences &m_preferences;
+    QPointer<InAppNotificationController> m_notifications;
+    const Translations &m_translations;
+    AsyncValue<bool> m_value;
+    QPointer<HttpCancelToken> m_cancelToken;
+};
+
+// Registers "addProfile" (60 s linger), "profilesOverview" and "profilesOverviewSort".
+void registerProfileHolders(AppContainer &container);

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/failure/exception_handler.h"
+#include "core/http_client/app_http_client.h"
+#include "core/logger/logger.h"
+#include "core/utils/event_stream.h"
+#include "core/utils/result.h"
+#include "features/profile/profile_dao.h"
+#include "features/profile/profile_download.h"
+#include "features/profile/profile_entity.h"
+#include "features/profile/profile_failure.h"
+#include "features/profile/profile_path_resolver.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+class AppContainer;
+class SingboxService;
+
+// The one way profiles are added, refreshed, activated, deleted and watched. A link always
+// becomes the subscription profile (the fixed id kAutoProfileId); content becomes a local
+// profile. A profile's core configuration file is replaced only once a whole add or refresh
+// has succeeded: a refusal or a malformed header keeps the old file and row. Downloads run
+// one at a time (an add and a periodic refresh never share the temporary file at once).
+class ProfileRepository {
+public:
+    virtual ~ProfileRepository() = default;
+    // The repository of the running app; start-up ("profile repository") runs init().
+    static std::unique_ptr<ProfileRepository> create(AppContainer &container);
+
+    // Creates the "configs" folder.
+    virtual QCoro::Task<Result<void, ProfileFailure>> init() = 0;
+    // One profile of that name, or none; a database failure is thrown.
+    virtual QCoro::Task<std::optional<ProfileEntity>> getByName(QString name) = 0;
+    virtual EventStream<Result<std::optional<ProfileEntity>, ProfileFailure>> watchActiveProfile() = 0;
+    virtual EventStream<Result<QList<ProfileEntity>, ProfileFailure>> watchAll(ProfilesSort sort = ProfilesSort::lastUpdate,
+                                                                              SortMode sortMode = SortMode::ascending) = 0;
+    // Downloads the link as the subscription profile, unless that profile already has this
+    // link and mark and no update is forced.
+    virtual QCoro::Task<Result<void, ProfileFailure>> addByUrl(QString url, QPointer<HttpCancelToken> cancelToken,
+                                                               bool forceUpdate, bool markAsActive) = 0;
+    // Has the core read the content (a core configuration or share links) and stores it as a
+    // local profile under `profileId`, or a new id.
+    virtual QCoro::Task<Result<void, ProfileFailure>> addByContent(QString content, bool markAsActive, QString name,
+                                                                   std::optional<QString> profileId = std::nullopt) = 0;
+    // Downloads the profile's link again; the stored name and update interval stay.
+    virtual QCoro::Task<Result<void, ProfileFailure>> updateSubscription(RemoteProfileEntity profile,
+                                                                         QPointer<HttpCancelToken> cancelToken = {}) = 0;
+    // Marks or unmarks the profile; an id without a profile fails and changes no mark.
+    virtual QCoro::Task<Result<void, ProfileFailure>> setAsActive(QString id, bool active = true) = 0;
+    // Removes the row, then the configuration file (a missing file fails, the row is gone).
+    virtual QCoro::Task<Result<void, ProfileFailure>> deleteById(QString id) = 0;
+    // The core reads tempPath and writes its configuration to path.
+    virtual QCoro::Task<Result<void, ProfileFailure>> validateConfig(QString path, QString tempPath) = 0;
+};
+
+class ProfileRepositoryImpl : public ProfileRepository {
+    VARCEL_INFRA_LOGGER(ProfileRepositoryImpl)
+public:
+    ProfileRepositoryImpl(std::shared_ptr<ProfileDataSource> source, ProfilePathResolver paths, SingboxService &singbox,
+                          AppHttpClient &httpClient);
+    ~ProfileRepositoryImpl() override;
+
+    QCoro::Task<Result<void, ProfileFailure>> init() override;
+    QCoro::Task<std::optional<ProfileEntity>> getByName(QString name) override;
+    EventStream<Result<std::optional<ProfileEntity>, ProfileFailure>> watchActiveProfile() override;
+    EventStream<Result<QList<ProfileEntity>, ProfileFailure>> watchAll(ProfilesSort sort, SortMode sortMode) override;
+    QCoro::Task<Result<void, ProfileFailure>> addByUrl(QString url, QPointer<HttpCancelToken> cancelToken,
+                                                       bool forceUpdate, bool markAsActive) override;
+    QCoro::Task<Result<void, ProfileFailure>> addByContent(QString content, bool markAsActive, QString name,
+                                                           std::optional<QString> profileId) override;
+    QCoro::Task<Result<void, ProfileFailure>> updateSubscription(RemoteProfileEntity profile,
+                                                                 QPointer<HttpCancelToken> cancelToken) override;
+    QCoro::Task<Result<void, ProfileFailure>> setAsActive(QString id, bool active) override;
+    QCoro::Task<Result<void, ProfileFailure>> deleteById(QString id) override;
+    QCoro::Task<Result<void, ProfileFailure>> validateConfig(QString path, QString tempPath) override;
+
+public:
+    struct DownloadGate;
+
+private:
+    // The mapper of a command that logs its thrown errors as a warning with `message`.
+    ExceptionHandler::Mapper<ProfileFailure> logged(QString message) const;
+    // Downloads the link into the profile's temporary file, has the core check it into the
+    // staged file and parses the headers; the staged file is moved over the profile's file by
+    // the caller once its row is written.
+    QCoro::Task<Result<RemoteProfileEntity, ProfileFailure>> fetch(QString url, QString fileId,
+                                                                   QPointer<HttpCancelToken> cancelToken);
+    QCoro::Task<Result<void, ProfileFailure>> refresh(RemoteProfileEntity profile, QPointer<HttpCancelToken> cancelToken);
+    QCoro::Task<Result<void, ProfileFailure>> download(QString url, QPointer<HttpCancelToken> cancelToken,
+                                                       bool forceUpdate, bool markAsActive);
+
+    std::shared_ptr<ProfileDataSource> m_source;
+    ProfilePathResolver m_paths;
+    SingboxService &m_singbox;
+    ProfileDownloader m_downloader;
+    std::shared_ptr<DownloadGate> m_gate;
+};

@@ -1,0 +1,99 @@
+#pragma once
+
+// The profile feature over real boundaries: a SQLite file and a "configs" folder in a
+// temporary folder, the development core checking downloads and content, and a local HTTP
+// server serving subscriptions. The container holds the same services the app has.
+
+#include "core/async/first_value.h"
+#include "core/container/app_container.h"
+#include "core/database/app_database.h"
+#include "core/database/database_connection.h"
+#include "core/directories/app_directories.h"
+#include "core/haptic/haptic_service.h"
+#include "core/http_client/app_http_client.h"
+#include "core/localization/translations_provider.h"
+#include "core/preferences/preferences.h"
+#include "core/preferences/preferences_store.h"
+#include "features/profile/profile_dao.h"
+#include "features/profile/profile_mappers.h"
+#include "features/profile/profile_notifiers.h"
+#include "features/profile/profile_path_resolver.h"
+#include "features/profile/profile_repository.h"
+#include "platform/haptic_feedback.h"
+#include "singbox/singbox_service.h"
+#include "support/async.h"
+#include "support/dev_core.h"
+#include "support/local_http_server.h"
+#include "support/log_capture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+// Share links the development core reads (Shadowsocks, aes-256-gcm).
+inline QByteArray shareLinks(const QByteArray &name = "Tokyo") {
+    return "ss://" + QByteArray("aes-256-gcm:pw").toBase64() + "@s.example.com:8388#" + name + "\n";
+}
+
+struct ProfileFixture {
+    ProfileFixture() {
+        container.provideInstance(std::make_unique<AppDirectories>(AppDirectories{dir.path(), QDir::tempPath(), dir.path()}));
+        container.provide<AppDatabase>([this](AppContainer &) {
+            return std::make_unique<AppDatabase>(DatabaseConnection([path = dir.filePath("db.sqlite")] { return path; }));
+        });
+        container.provide<PreferencesStore>([this](AppContainer &) { return PreferencesStore::open(dir.filePath("preferences.json")); });
+        container.provide<AppHttpClient>([](AppContainer &) {
+            return std::make_unique<AppHttpClient>(false, 5000ms, QStringLiteral("test-agent"), HttpRetryPolicy{{}});
+        });
+        container.provide<HapticFeedback>([](AppContainer &) { return std::make_unique<NoHapticFeedback>(); });
+        registerProfileHolders(container);
+        ProfileRepository &r = repository();
+        auto ready = runTask(r.init());
+        EXPECT_TRUE(ready);
+    }
+
+    ProfileRepository &repository() { return container.get<ProfileRepository>(); }
+    ProfilePathResolver paths() const { return ProfilePathResolver(dir.path()); }
+    // Every row, in the list's order (active first).
+    QList<ProfileEntity> all() {
+        auto list = runTask(firstValue(repository().watchAll()));
+        EXPECT_TRUE(list);
+        return list ? *list : QList<ProfileEntity>();
+    }
+    std::optional<ProfileEntry> row(const QString &id) {
+        auto found = runTask(ProfileDao(container.get<AppDatabase>()).getById(id));
+        return found ? *found : std::nullopt;
+    }
+    // The subscription profile as the repository reads it.
+    RemoteProfileEntity remote(const QString &id = kAutoProfileId) {
+        const auto stored = row(id);
+        EXPECT_TRUE(stored && stored->type == ProfileType::remote);
+        return stored ? *ProfileEntryMapper::toEntity(*stored).remote() : RemoteProfileEntity{};
+    }
+    QStringList activeIds() {
+        QStringList ids;
+        for (const auto &p : all())
+            if (p.active())
+                ids << p.id();
+        return ids;
+    }
+    // Files of "configs" other than the profiles' own configurations.
+    QStringList leftovers() const {
+        return QDir(paths().directory()).entryList({"*.tmp.json", "*.new.json"}, QDir::Files);
+    }
+    QByteArray configOf(const QString &id) const {
+        QFile file(paths().file(id));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QString subscription(const QByteArray &path) const { return server.url(QString::fromUtf8(path)).toString(); }
+
+    ScopedLogCapture logs;
+    DevCoreEnvironment core;
+    QTemporaryDir dir;
+    LocalHttpServer server;
+    AppContainer container;
+};
+

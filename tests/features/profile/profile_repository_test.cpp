@@ -1,0 +1,235 @@
+#include "features/profile/profile_fixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace {
+using Headers = LocalHttpServer::Headers;
+
+LocalHttpServer::Reply subscriptionReply(Headers headers = {}, QByteArray body = shareLinks()) {
+    return {200, std::move(body), std::move(headers)};
+}
+
+Headers fullHeaders(const QByteArray &title = "My Plan") {
+    return {{"profile-title", "base64:" + title.toBase64()},
+            {"subscription-userinfo", "upload=10; download=20; total=1000; expire=4102444800"},
+            {"profile-update-interval", "12"},
+            {"support-url", "https://example.com/support"},
+            {"profile-web-page-url", "https://example.com/panel"}};
+}
+
+struct ProfileRepositoryTest : ::testing::Test, ProfileFixture {
+    Result<void, ProfileFailure> addUrl(const QString &url, bool force = false, bool active = true) {
+        return runTask(repository().addByUrl(url, {}, force, active));
+    }
+    Result<void, ProfileFailure> addContent(const QByteArray &content, bool active, const QString &name,
+                                            std::optional<QString> id = std::nullopt) {
+        return runTask(repository().addByContent(QString::fromUtf8(content), active, name, id));
+    }
+};
+}  // namespace
+
+// A subscription with every header: each column of the row, the core's configuration, and
+// no temporary file left.
+TEST_F(ProfileRepositoryTest, AddsASubscriptionWithItsHeadersAsTheSubscriptionProfile) {
+    server.reply("/sub", subscriptionReply(fullHeaders()));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    ASSERT_TRUE(addUrl(subscription("/sub") + "?token=secret"));
+
+    const auto stored = row(kAutoProfileId);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->type, ProfileType::remote);
+    EXPECT_TRUE(stored->active);
+    EXPECT_EQ(stored->name, "My Plan");
+    EXPECT_EQ(stored->url, subscription("/sub") + "?token=secret");
+    EXPECT_GE(stored->lastUpdate, before);
+    EXPECT_EQ(stored->updateInterval, std::chrono::microseconds(12h));
+    EXPECT_EQ(stored->upload, 10);
+    EXPECT_EQ(stored->download, 20);
+    EXPECT_EQ(stored->total, 1000);
+    EXPECT_EQ(stored->expire, QDateTime::fromSecsSinceEpoch(4102444800));
+    EXPECT_EQ(stored->webPageUrl, "https://example.com/panel");
+    EXPECT_EQ(stored->supportUrl, "https://example.com/support");
+
+    const auto config = QJsonDocument::fromJson(configOf(kAutoProfileId)).object();
+    EXPECT_TRUE(config.contains("outbounds")) << configOf(kAutoProfileId).left(200).toStdString();
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
+    EXPECT_FALSE(logs->messages().join("\n").contains("secret"));
+}
+
+// Few headers: the body's first comment lines complete them; without any, the name comes
+// from the link's last piece and there is no subscription info.
+TEST_F(ProfileRepositoryTest, ReadsHeaderLinesFromTheBodyAndNamesBareSubscriptionsByTheirLink) {
+    server.reply("/few.yaml", subscriptionReply({{"profile-title", "Few"}},
+                                                "#comment\n//Subscription-Userinfo: upload=1; download=2; total=3; expire=0\n"
+                                                "#profile-update-interval: 24\n" + shareLinks()));
+    ASSERT_TRUE(addUrl(subscription("/few.yaml")));
+    auto stored = row(kAutoProfileId);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->name, "Few");
+    EXPECT_EQ(stored->updateInterval, std::chrono::microseconds(24h));
+    EXPECT_EQ(stored->total, 3);
+    EXPECT_EQ(stored->expire, QDateTime::fromSecsSinceEpoch(SubscriptionInfo::kNoExpirySeconds));
+
+    ASSERT_TRUE(runTask(repository().deleteById(kAutoProfileId)));
+    server.reply("/plain.yaml", subscriptionReply());
+    ASSERT_TRUE(addUrl(subscription("/plain.yaml") + "?token=abc"));
+    stored = row(kAutoProfileId);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->name, "plain");
+    EXPECT_EQ(stored->updateInterval, std::nullopt);
+    EXPECT_EQ(stored->total, std::nullopt);
+}
+
+// Each malformed answer fails the add and the refresh: the stored row and configuration stay
+// as they were, and no temporary or staged file is left.
+TEST_F(ProfileRepositoryTest, AMalformedOrRefusedDownloadChangesNothingStored) {
+    server.reply("/good", subscriptionReply(fullHeaders()));
+    ASSERT_TRUE(addUrl(subscription("/good")));
+    const auto goodRow = row(kAutoProfileId);
+    const QByteArray goodConfig = configOf(kAutoProfileId);
+    ASSERT_FALSE(goodConfig.isEmpty());
+
+    const std::vector<std::pair<QByteArray, LocalHttpServer::Reply>> cases{
+        {"/bad-title", subscriptionReply({{"profile-title", "base64:%%%"}}, shareLinks("Other"))},
+        {"/bad-interval", subscriptionReply({{"profile-update-interval", "1.5"}}, shareLinks("Other"))},
+        {"/bad-userinfo", subscriptionReply({{"subscription-userinfo", "upload=1; download"}}, shareLinks("Other"))},
+        {"/not-text", subscriptionReply({}, QByteArray("\xff\xfe\x00\x01", 4))},
+        {"/refused", subscriptionReply(fullHeaders(), "this is no profile")},
+        {"/missing", {404, "gone", {}}},
+    };
+    for (const auto &[path, reply] : cases) {
+        server.reply(path, reply);
+        for (bool refresh : {false, true}) {
+            RemoteProfileEntity changed = remote();
+            changed.url = subscription(path);
+            const auto result = refresh ? runTask(repository().updateSubscription(changed)) : addUrl(subscription(path), true);
+            EXPECT_FALSE(result) << path.toStdString();
+            EXPECT_EQ(row(kAutoProfileId), goodRow) << path.toStdString();
+            EXPECT_EQ(configOf(kAutoProfileId), goodConfig) << path.toStdString();
+            EXPECT_TRUE(leftovers().isEmpty()) << path.toStdString();
+        }
+    }
+    const auto refused = addUrl(subscription("/refused"), true);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().as<ProfileInvalidConfigFailure>());
+}
+
+// The same link and mark download nothing; a forced update refreshes the usage and keeps the
+// name; another link is downloaded and stored as the profile's link.
+TEST_F(ProfileRepositoryTest, AddingALinkAgainDownloadsOnlyWhenSomethingChanged) {
+    server.replies("/sub", {subscriptionReply(fullHeaders("First")),
+                            subscriptionReply({{"profile-title", "Renamed"},
+                                               {"subscription-userinfo", "upload=99; download=1; total=1000; expire=0"}})});
+    ASSERT_TRUE(addUrl(subscription("/sub")));
+    ASSERT_TRUE(addUrl(subscription("/sub")));
+    EXPECT_EQ(server.hits("/sub"), 1);
+    EXPECT_TRUE(logs->messages("ProfileRepositoryImpl").contains("no changes, skipping update"));
+
+    ASSERT_TRUE(addUrl(subscription("/sub"), true));
+    EXPECT_EQ(server.hits("/sub"), 2);
+    auto stored = row(kAutoProfileId);
+    EXPECT_EQ(stored->name, "First");
+    EXPECT_EQ(stored->upload, 99);
+    EXPECT_EQ(stored->updateInterval, std::chrono::microseconds(12h));  // kept from the first add
+
+    server.reply("/other", subscriptionReply());
+    ASSERT_TRUE(addUrl(subscription("/other"), false, true));
+    EXPECT_EQ(server.hits("/other"), 1);
+    EXPECT_EQ(row(kAutoProfileId)->url, subscription("/other"));
+    // Not marking it active downloads the new link too, and keeps the mark.
+    server.reply("/third", subscriptionReply());
+    ASSERT_TRUE(addUrl(subscription("/third"), false, false));
+    EXPECT_EQ(server.hits("/third"), 1);
+    EXPECT_EQ(row(kAutoProfileId)->url, subscription("/third"));
+    EXPECT_EQ(all().size(), 1);
+}
+
+// Content: share links (plain or Base64) and a core configuration become local profiles; a
+// second add under an id overwrites it; refused content leaves nothing.
+TEST_F(ProfileRepositoryTest, AddsContentAsLocalProfilesAndRefusesWhatTheCoreRefuses) {
+    ASSERT_TRUE(addContent(shareLinks(), true, "Plain", "plain"));
+    ASSERT_TRUE(addContent(shareLinks().toBase64(), false, "Encoded", "encoded"));
+    ASSERT_TRUE(addContent(R"({"outbounds":[{"type":"direct","tag":"direct-out"}]})", false, "Json"));
+    const auto list = all();
+    ASSERT_EQ(list.size(), 3);
+    for (const auto &p : list) {
+        ASSERT_TRUE(p.local()) << p.toString().toStdString();
+        EXPECT_TRUE(QFile::exists(paths().file(p.id()))) << p.toString().toStdString();
+    }
+    EXPECT_EQ(activeIds(), QStringList{"plain"});
+
+    ASSERT_TRUE(addContent(shareLinks("Osaka"), false, "Plain again", "plain"));
+    EXPECT_EQ(row("plain")->name, "Plain again");
+    EXPECT_TRUE(activeIds().isEmpty());
+
+    const auto refused = addContent("not a profile", true, "Bad", "bad");
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().as<ProfileInvalidConfigFailure>());
+    EXPECT_FALSE(row("bad"));
+    EXPECT_FALSE(QFile::exists(paths().file("bad")));
+    EXPECT_TRUE(leftovers().isEmpty());
+
+    // An id that would name a file elsewhere is refused before anything is written.
+    for (const QString id : {"../escape", "a/b", "..", ""}) {
+        EXPECT_FALSE(addContent(shareLinks(), true, "Evil", id)) << id.toStdString();
+        EXPECT_FALSE(runTask(repository().deleteById(id))) << id.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("escape.json")));
+}
+
+// At most one active profile; an unknown id changes no mark; deleting removes row and file,
+// and a missing file fails with the row gone.
+TEST_F(ProfileRepositoryTest, ActivatesDeletesAndWatchesProfiles) {
+    ASSERT_TRUE(addContent(shareLinks(), true, "A", "a"));
+    ASSERT_TRUE(addContent(shareLinks(), true, "B", "b"));
+    EXPECT_EQ(activeIds(), QStringList{"b"});
+
+    QList<std::optional<QString>> seen;
+    auto watching = repository().watchActiveProfile().listen([&](const auto &active) {
+        ASSERT_TRUE(active);
+        seen << (*active ? std::optional((*active)->id()) : std::nullopt);
+    });
+    ASSERT_TRUE(waitUntil([&] { return !seen.isEmpty(); }));
+    EXPECT_EQ(seen.last(), "b");
+
+    ASSERT_TRUE(runTask(repository().setAsActive("a")));
+    EXPECT_EQ(activeIds(), QStringList{"a"});
+    ASSERT_TRUE(waitUntil([&] { return seen.last() == std::optional<QString>("a"); }));
+
+    const auto missing = runTask(repository().setAsActive("nobody"));
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(missing.error().isUnexpected());
+    EXPECT_EQ(activeIds(), QStringList{"a"});
+
+    ASSERT_TRUE(runTask(repository().setAsActive("a", false)));
+    EXPECT_TRUE(activeIds().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return seen.last() == std::nullopt; }));
+
+    ASSERT_TRUE(runTask(repository().deleteById("a")));
+    EXPECT_FALSE(row("a"));
+    EXPECT_FALSE(QFile::exists(paths().file("a")));
+    ASSERT_TRUE(QFile::remove(paths().file("b")));
+    EXPECT_FALSE(runTask(repository().deleteById("b")));
+    EXPECT_FALSE(row("b"));
+
+    const auto byName = runTask(repository().getByName("A"));
+    EXPECT_FALSE(byName);
+}
+
+// A download and a content add of the same profile do not run into each other: the second
+// waits for the first.
+TEST_F(ProfileRepositoryTest, DownloadsRunOneAtATime) {
+    auto slow = subscriptionReply(fullHeaders());
+    slow.delayMs = 300;
+    server.reply("/slow", slow);
+    auto first = std::make_shared<TaskOutcome<Result<void, ProfileFailure>>>();
+    collectOutcome<Result<void, ProfileFailure>>([&] { return repository().addByUrl(subscription("/slow"), {}, false, true); }, first);
+    const auto second = addContent(shareLinks(), false, "Local", "local");
+    EXPECT_TRUE(first->done);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(waitUntil([&] { return first->done; }));
+    EXPECT_TRUE(*first->value);
+    EXPECT_EQ(all().size(), 2);
+}
