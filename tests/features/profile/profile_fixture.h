@@ -12,6 +12,7 @@
 #include "core/haptic/haptic_service.h"
 #include "core/http_client/app_http_client.h"
 #include "core/localization/translations_provider.h"
+#include "providers.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/preferences_store.h"
 #include "features/profile/profile_dao.h"
@@ -49,6 +50,7 @@ struct ProfileFixture {
             return std::make_unique<AppHttpClient>(false, 5000ms, QStringLiteral("test-agent"), HttpRetryPolicy{{}});
         });
         container.provide<HapticFeedback>([](AppContainer &) { return std::make_unique<NoHapticFeedback>(); });
+        container.provideInstance(std::make_unique<EnvironmentValue>(EnvironmentValue{Environment::dev}));
         registerProfileHolders(container);
         ProfileRepository &r = repository();
         auto ready = runTask(r.init());

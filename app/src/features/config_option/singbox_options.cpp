@@ -1,5 +1,7 @@
 #include "features/config_option/singbox_options.h"
 
+#include "core/async/wait_for.h"
+
 #include "core/container/app_container.h"
 #include "core/failure/exception_handler.h"
 #include "core/localization/translations_provider.h"
@@ -102,9 +104,10 @@ QCoro::Task<Result<SingboxConfigOption, GeoAssetFailure>> SingboxOptions::assemb
 
 QCoro::Task<SingboxConfigOption> SingboxOptions::current() {
     QPointer<SingboxOptions> self(this);
-    while (self && self->state().isLoading())
-        co_await qCoro(self.data(), &SingboxOptions::changed);
-    if (!self)
+    // Built first: GCC 12 destroys a temporary among co_await operands twice.
+    const std::function<bool()> settledNow = [self] { return self && !self->state().isLoading(); };
+    const bool settled = co_await waitFor(this, &SingboxOptions::changed, settledNow);
+    if (!settled || !self)
         throw std::runtime_error("the option set is gone");
     if (self->state().hasError())
         throw *self->m_value.error();

@@ -1,6 +1,7 @@
 #include "features/profile/profile_notifiers.h"
 
 #include "core/async/detached.h"
+#include "core/async/wait_for.h"
 #include "core/container/app_container.h"
 #include "core/failure/error_presenter.h"
 #include "core/haptic/haptic_service.h"
@@ -11,7 +12,6 @@
 #include "features/profile/link_protocol_pending.h"
 #include "features/profile/profile_repository.h"
 
-#include <QCoroSignal>
 #include <QRandomGenerator>
 
 using namespace std::chrono_literals;
@@ -59,9 +59,10 @@ QVariantMap ActiveProfile::profileVariant() const {
 
 QCoro::Task<std::optional<ProfileEntity>> ActiveProfile::first() {
     QPointer<ActiveProfile> self(this);
-    while (self && self->state().isLoading())
-        co_await qCoro(self.data(), &ActiveProfile::changed);
-    if (!self)
+    // Built first: GCC 12 destroys a temporary among co_await operands twice.
+    const std::function<bool()> settledNow = [self] { return self && !self->state().isLoading(); };
+    const bool settled = co_await waitFor(this, &ActiveProfile::changed, settledNow);
+    if (!settled || !self)
         throw std::runtime_error("the active profile is gone");
     if (self->state().hasError() && self->m_value.error())
         throw *self->m_value.error();

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QUuid>
+#include <deque>
 #include <filesystem>
 #include <system_error>
 
@@ -22,14 +23,15 @@
 using PF = ProfileFailure;
 using VoidResult = Result<void, ProfileFailure>;
 
-// Downloads and content imports of the repository run one at a time.
+// Downloads and content imports of the repository run one at a time, in the order they came.
 struct ProfileRepositoryImpl::DownloadGate {
     bool busy = false;
-    TaskDoneSignal released;
+    std::deque<std::shared_ptr<TaskDoneSignal>> waiting;
 };
 
 namespace {
 
+// Hands the gate to the next waiter, or opens it.
 class GateHold {
 public:
     explicit GateHold(std::shared_ptr<ProfileRepositoryImpl::DownloadGate> gate) : m_gate(std::move(gate)) {}
@@ -38,10 +40,13 @@ public:
     ~GateHold() {
         if (!m_gate)
             return;
-        m_gate->busy = false;
-        // Waiters wake on the next turn, not inside the finishing operation.
-        auto gate = m_gate;
-        QMetaObject::invokeMethod(&gate->released, [gate] { Q_EMIT gate->released.done(); }, Qt::QueuedConnection);
+        if (m_gate->waiting.empty()) {
+            m_gate->busy = false;
+            return;
+        }
+        auto next = m_gate->waiting.front();
+        m_gate->waiting.pop_front();
+        Q_EMIT next->done();  // each waiter's own signal fires once
     }
 
 private:
@@ -49,8 +54,11 @@ private:
 };
 
 QCoro::Task<GateHold> enter(std::shared_ptr<ProfileRepositoryImpl::DownloadGate> gate) {
-    while (gate->busy)
-        co_await qCoro(&gate->released, &TaskDoneSignal::done);
+    if (gate->busy) {
+        auto turn = std::make_shared<TaskDoneSignal>();
+        gate->waiting.push_back(turn);
+        co_await qCoro(turn.get(), &TaskDoneSignal::done);
+    }
     gate->busy = true;
     co_return GateHold(gate);
 }
