@@ -8,6 +8,7 @@
 #include "core/preferences/preferences.h"
 #include "core/preferences/preferences_migration.h"
 #include "features/geo_asset/geo_asset_repository.h"
+#include "features/profile/deep_link_notifier.h"
 #include "features/log/log_repository.h"
 #include "features/window/window_notifier.h"
 #include "singbox/singbox_service.h"
@@ -108,6 +109,13 @@ QCoro::Task<void> Bootstrap::lazyBootstrap() {
     });
     // In this order, as their features land: "profile repository", "active profile"
     // (1000 ms, safe), "deep link service" (1000 ms, safe).
+    co_await StepRunner::safeInit<Unit>(
+        QStringLiteral("deep link service"),
+        [&c]() -> QCoro::Task<Unit> {
+            co_await c.get<DeepLinkNotifier>().first();
+            co_return Unit{};
+        },
+        std::chrono::milliseconds(1000));
     co_await StepRunner::init<Unit>(QStringLiteral("sing-box"), syncStep([&c] { c.get<SingboxService>().init(); }));
     // Then "system tray" (1000 ms, safe), "check login token" (safe).
 
