@@ -19,6 +19,7 @@ void RegisterGeneratedPlugins(PluginRegistry *registry, MainWindow *window) {
     registerPlugin(registry, "WindowFramePlugin", window);          // 1 window frame
     registerPlugin(registry, "PackageInfoPlugin", nullptr);         // 6 package information
     registerPlugin(registry, "PathProviderPlugin", nullptr);        // 7 application directories
+    registerPlugin(registry, "ProtocolHandlerPlugin", nullptr);     // 8 URL-scheme handler
     registerPlugin(registry, "SharedPreferencesPlugin", nullptr);   // 10 preferences store
     registerPlugin(registry, "WindowManagerPlugin", window);        // 14 window manager
 }

@@ -9,6 +9,7 @@
 #include "core/preferences/preferences_migration.h"
 #include "features/geo_asset/geo_asset_repository.h"
 #include "features/log/log_repository.h"
+#include "features/profile/deep_link_notifier.h"
 #include "features/profile/profile_notifiers.h"
 #include "features/profile/profile_repository.h"
 #include "features/window/window_notifier.h"
@@ -121,7 +122,13 @@ QCoro::Task<void> Bootstrap::lazyBootstrap() {
             co_return Unit{};
         },
         std::chrono::milliseconds(1000));
-    // In this order, as their features land: "deep link service" (1000 ms, safe).
+    co_await StepRunner::safeInit<Unit>(
+        QStringLiteral("deep link service"),
+        [&c]() -> QCoro::Task<Unit> {
+            co_await c.get<DeepLinkNotifier>().first();
+            co_return Unit{};
+        },
+        std::chrono::milliseconds(1000));
     co_await StepRunner::init<Unit>(QStringLiteral("sing-box"), syncStep([&c] { c.get<SingboxService>().init(); }));
     // Then "system tray" (1000 ms, safe), "check login token" (safe).
 

@@ -7,6 +7,7 @@
 #include "core/logger/logger.h"
 #include "platform/platform.h"
 #include "platform/plugin_registry.h"
+#include "platform/url_scheme_handler.h"
 #include "providers.h"
 #include "step_runner.h"
 
@@ -68,9 +69,14 @@ QCoro::Task<void> run(AppContainer *container) {
     Bootstrap::reportStartFailure(label, error);
 }
 
-// Later starts hand over to this client: its window comes up, unless silent start is on.
-void followLaterStarts(SingleInstance *instance, AppContainer *container) {
-    QObject::connect(instance, &SingleInstance::messageReceived, instance, [container](const QByteArray &message) {
+// Later starts hand over to this client: a deep link goes to the URL-scheme handler; a plain
+// start brings the window up, unless silent start is on.
+void followLaterStarts(SingleInstance *instance, AppContainer *container, LinuxUrlSchemeHandler *links) {
+    QObject::connect(instance, &SingleInstance::messageReceived, instance, [container, links](const QByteArray &message) {
+        if (auto link = LinuxUrlSchemeHandler::linkOfMessage(message)) {
+            links->receive(*link);
+            return;
+        }
         if (message != kShowMessage || !container->has<WindowNotifier>() || !container->has<Preferences>())
             return;  // still starting: start-up shows the window itself
         if (container->get<Preferences>().silentStart().value())
@@ -83,7 +89,9 @@ void followLaterStarts(SingleInstance *instance, AppContainer *container) {
 
 void varcelMain() {
     installErrorHooks();
-    auto instance = SingleInstance::claim(SingleInstance::defaultBasePath(), kShowMessage);
+    const QString launchingLink = LinuxUrlSchemeHandler::launchingLinkOf(QCoreApplication::arguments());
+    const QByteArray message = launchingLink.isEmpty() ? kShowMessage : LinuxUrlSchemeHandler::linkMessage(launchingLink);
+    auto instance = SingleInstance::claim(SingleInstance::defaultBasePath(), message);
     if (instance->role() == SingleInstance::Role::HandedOver) {
         Logger::bootstrap().info(QStringLiteral("handed over to the running client"));
         QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
@@ -106,7 +114,10 @@ void varcelMain() {
         Bootstrap::reportStartFailure(QString(), QStringLiteral("the host registered no main window"));
         return;
     }
-    followLaterStarts(instance.get(), container);
+    // The handler of this system: it also receives the links later starts hand over.
+    auto links = std::make_unique<LinuxUrlSchemeHandler>(launchingLink);
+    followLaterStarts(instance.get(), container, links.get());
+    container->provideInstance<UrlSchemeHandler>(std::move(links));
     instance.release()->setParent(qApp);  // held until the process ends
     run(container);
 }

@@ -97,7 +97,7 @@ TEST_F(BootstrapTest, RunsTheStepsInOrderAndLogsToFile) {
     // The steps of the application core, in order, at the head of the sequence.
     const QStringList core{"dotenv", "directories", "app info", "preferences", "preferences migration",
                            "window controller", "logs repository", "logger controller", "geo assets repository",
-                           "profile repository", "active profile", "sing-box"};
+                           "profile repository", "active profile", "deep link service", "sing-box"};
     EXPECT_EQ(steps.mid(0, core.size()), core);
     const QStringList lines = logs->messages("bootstrap");
     EXPECT_TRUE(lines.contains("silent start [Disabled]"));

@@ -3,12 +3,7 @@
 # the first keeps running with its log intact.
 set -u
 app="$1"
-home=$(mktemp -d)
-trap 'kill "$first" 2>/dev/null; rm -rf "$home"' EXIT
-mkdir -m 700 "$home/run"
-export HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data"
-export QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software
-unset DBUS_SESSION_BUS_ADDRESS
+. "$(dirname "$0")/isolated_home.sh"
 
 "$app" >"$home/first.out" 2>&1 &
 first=$!

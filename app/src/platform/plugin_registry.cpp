@@ -38,6 +38,9 @@ public:
         // Qt itself on this system; registering them only records their place in the order.
         add("PackageInfoPlugin", [](void *) {});
         add("PathProviderPlugin", [](void *) {});
+        // The URL-scheme handler needs nothing of the host: links come as arguments and over
+        // the single-instance channel.
+        add("ProtocolHandlerPlugin", [](void *) {});
         add("SharedPreferencesPlugin", [](void *) {});
         add("WindowManagerPlugin", [](void *) {});
     }

@@ -18,16 +18,24 @@ SingleInstance::Role claimElsewhere(const QString &base, const QByteArray &messa
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return role.get();
 }
-}  // namespace
 
-TEST(SingleInstance, ALaterStartHandsItsMessageToTheFirst) {
+// A first start listening in a folder of its own, recording the messages it is handed.
+class PrimaryInstance : public ::testing::Test {
+protected:
+    void SetUp() override {
+        first = SingleInstance::claim(base, "show");
+        ASSERT_EQ(first->role(), SingleInstance::Role::Primary);
+        QObject::connect(first.get(), &SingleInstance::messageReceived, [this](const QByteArray &m) { received << m; });
+    }
     QTemporaryDir dir;
     const QString base = dir.filePath("Varcel");
-    auto first = SingleInstance::claim(base, "show");
-    ASSERT_EQ(first->role(), SingleInstance::Role::Primary);
-    EXPECT_TRUE(first->error().isEmpty());
+    std::unique_ptr<SingleInstance> first;
     QList<QByteArray> received;
-    QObject::connect(first.get(), &SingleInstance::messageReceived, [&](const QByteArray &m) { received << m; });
+};
+}  // namespace
+
+TEST_F(PrimaryInstance, ALaterStartHandsItsMessageToTheFirst) {
+    EXPECT_TRUE(first->error().isEmpty());
 
     EXPECT_EQ(claimElsewhere(base, "show", 3s), SingleInstance::Role::HandedOver);
     ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }));
@@ -42,13 +50,7 @@ TEST(SingleInstance, ALaterStartHandsItsMessageToTheFirst) {
     EXPECT_EQ(SingleInstance::claim(base, "show")->role(), SingleInstance::Role::Primary);
 }
 
-TEST(SingleInstance, StalledAndOversizedPeersAreDroppedAndTheChannelKeepsWorking) {
-    QTemporaryDir dir;
-    const QString base = dir.filePath("Varcel");
-    auto first = SingleInstance::claim(base, "show");
-    ASSERT_EQ(first->role(), SingleInstance::Role::Primary);
-    QList<QByteArray> received;
-    QObject::connect(first.get(), &SingleInstance::messageReceived, [&](const QByteArray &m) { received << m; });
+TEST_F(PrimaryInstance, StalledAndOversizedPeersAreDroppedAndTheChannelKeepsWorking) {
 
     QLocalSocket silent, flood;
     silent.connectToServer(base + ".socket");
@@ -71,4 +73,32 @@ TEST(SingleInstance, ALiveButSilentHolderIsAFailureNotAHang) {
     EXPECT_EQ(later->role(), SingleInstance::Role::Failed);
     EXPECT_FALSE(later->error().isEmpty());
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+}
+
+TEST_F(PrimaryInstance, OneMessagePerConnectionAndOnlyAFewConnectionsAtATime) {
+
+    QLocalSocket twice;
+    twice.connectToServer(base + ".socket");
+    ASSERT_TRUE(twice.waitForConnected(1000));
+    twice.write("link varcel://a\nlink varcel://b\n");
+    ASSERT_TRUE(waitUntil([&] { return twice.state() == QLocalSocket::UnconnectedState; }, 3000));
+    EXPECT_EQ(received, QList<QByteArray>{"link varcel://a"});
+
+    // Silent peers fill the open connections; one more is turned away at once.
+    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    for (int i = 0; i < 8; ++i) {
+        silent.push_back(std::make_unique<QLocalSocket>());
+        silent.back()->connectToServer(base + ".socket");
+        ASSERT_TRUE(silent.back()->waitForConnected(1000));
+    }
+    QTest::qWait(200);  // the listener takes them in
+    QLocalSocket extra;
+    extra.connectToServer(base + ".socket");
+    ASSERT_TRUE(extra.waitForConnected(1000));
+    EXPECT_TRUE(waitUntil([&] { return extra.state() == QLocalSocket::UnconnectedState; }, 1000));
+    // Once the silent ones are dropped, later starts are served again.
+    ASSERT_TRUE(waitUntil([&] { return silent.back()->state() == QLocalSocket::UnconnectedState; }, 4000));
+    EXPECT_EQ(claimElsewhere(base, "show", 3s), SingleInstance::Role::HandedOver);
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received.last(), "show");
 }

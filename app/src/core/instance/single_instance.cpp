@@ -10,6 +10,7 @@
 
 namespace {
 constexpr int kMaxPendingConnections = 8;
+constexpr int kMaxOpenConnections = 8;
 constexpr std::chrono::milliseconds kReadDeadline{2000};
 const QByteArray kAcknowledged = "ok\n";
 
@@ -87,6 +88,14 @@ bool SingleInstance::listen() {
 void SingleInstance::accept() {
     while (QLocalSocket *socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
+        // A burst of connections is not served at once: each may hold a message's worth of memory.
+        if (m_openConnections >= kMaxOpenConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++m_openConnections;
+        connect(socket, &QObject::destroyed, this, [this] { --m_openConnections; });
         socket->setReadBufferSize(kMaxMessage + 1);
         // A peer that sends nothing, or no line end in time, is dropped.
         QTimer::singleShot(kReadDeadline, socket, [socket] { socket->abort(); });
@@ -97,6 +106,8 @@ void SingleInstance::accept() {
                     socket->abort();
                 return;
             }
+            // One message per connection: whatever follows the first line is not read.
+            disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
             QByteArray line = socket->readLine(kMaxMessage + 1);
             line.chop(1);
             socket->write(kAcknowledged);

@@ -10,8 +10,9 @@
 
 // One client at a time per user. The first process to start holds a lock file and listens
 // on a local socket beside it, in the user's own runtime folder and open to that user only;
-// a later start hands its message (one line) to it and ends. Messages are short lines, read
-// with a deadline: whatever connects can neither stall the listener nor fill its memory.
+// a later start hands its message (one line) to it and ends. Messages are short lines, one per
+// connection, read with a deadline from a few connections at a time: whatever connects can
+// neither stall the listener nor fill its memory.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -45,4 +46,5 @@ private:
     QString m_socketPath;
     Role m_role = Role::Failed;
     QString m_error;
+    int m_openConnections = 0;
 };

@@ -1,9 +1,43 @@
 #include "features/profile/link_parser.h"
 
 #include "core/utils/validators.h"
+#include "features/profile/profile_parser.h"
 
+#include <QHash>
 #include <QStringDecoder>
 #include <QUrl>
+
+std::optional<QString> decodeUtf8(const QByteArray &bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+namespace {
+std::optional<QString> decodeBase64Bytes(const QByteArray &encoded) {
+    for (auto alphabet : {QByteArray::Base64Encoding, QByteArray::Base64UrlEncoding}) {
+        const auto bytes = QByteArray::fromBase64Encoding(encoded, alphabet | QByteArray::AbortOnBase64DecodingErrors);
+        if (bytes)
+            return decodeUtf8(*bytes);
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+std::optional<QString> decodeBase64Text(const QString &text) {
+    // Outside Latin-1 nothing is Base64; toLatin1() would turn such characters into '?'.
+    return decodeBase64Bytes(text.toLatin1());
+}
+
+QString safeDecodeBase64(const QString &text) {
+    QByteArray compact = text.toLatin1();
+    compact.replace('\r', QByteArray()).replace('\n', QByteArray()).replace(' ', QByteArray()).replace('\t', QByteArray());
+    if (compact.isEmpty())
+        return text;
+    return decodeBase64Bytes(compact).value_or(text);
+}
 
 namespace {
 
@@ -11,11 +45,7 @@ namespace {
 // bytes are not UTF-8.
 std::optional<QString> decodeQueryComponent(QString encoded) {
     encoded.replace(QLatin1Char('+'), QLatin1Char(' '));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = utf8.decode(QByteArray::fromPercentEncoding(encoded.toLatin1()));
-    if (utf8.hasError())
-        return std::nullopt;
-    return decoded;
+    return decodeUtf8(QByteArray::fromPercentEncoding(encoded.toLatin1()));
 }
 
 // The values of one parameter in an encoded query, in order; undecodable values are left out.
@@ -61,9 +91,50 @@ std::optional<DeepKind> deepKind(const QString &scheme, const QString &authority
     return std::nullopt;
 }
 
+bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+// A line's scheme in lower case (RFC 3986: a letter, then letters, digits, "+", "-" or ".",
+// up to the first ":"); empty when it has none. Share links are read this loosely on purpose:
+// their hosts are often no valid host names (VMess carries Base64 there).
+QString schemeOf(QStringView line) {
+    const qsizetype colon = line.indexOf(u':');
+    if (colon <= 0 || !isAsciiLetter(line[0]))
+        return QString();
+    for (QChar c : line.left(colon))
+        if (!isAsciiLetter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.')
+            return QString();
+    return line.left(colon).toString().toLower();
+}
+
+// The name a share link's scheme gives its content; `fragment` is the line's decoded "#" name.
+std::optional<QString> shareLinkName(const QString &scheme, const std::optional<QString> &fragment) {
+    static const QHash<QString, QString> kinds{
+        {QStringLiteral("ss"), QStringLiteral("Shadowsocks")},  {QStringLiteral("ssconf"), QStringLiteral("Shadowsocks")},
+        {QStringLiteral("vless"), QStringLiteral("VLESS")},     {QStringLiteral("trojan"), QStringLiteral("Trojan")},
+        {QStringLiteral("tuic"), QStringLiteral("TUIC")},       {QStringLiteral("hy2"), QStringLiteral("Hysteria2")},
+        {QStringLiteral("hysteria2"), QStringLiteral("Hysteria2")}, {QStringLiteral("hy"), QStringLiteral("Hysteria")},
+        {QStringLiteral("hysteria"), QStringLiteral("Hysteria")}, {QStringLiteral("ssh"), QStringLiteral("SSH")},
+        {QStringLiteral("wg"), QStringLiteral("WireGuard")},    {QStringLiteral("warp"), QStringLiteral("Warp")},
+    };
+    // A VMess link's "#" is no name: the link is Base64 of a JSON object.
+    if (scheme == u"vmess")
+        return QStringLiteral("VMess");
+    const auto kind = kinds.constFind(scheme);
+    if (kind == kinds.cend())
+        return std::nullopt;
+    // An empty "#" names nothing.
+    return fragment && !fragment->isEmpty() ? *fragment : *kind;
+}
+
 }  // namespace
 
 namespace LinkParser {
+
+const QStringList &schemes() {
+    static const QStringList all{QStringLiteral("clash"), QStringLiteral("clashmeta"), QStringLiteral("sing-box"),
+                                 QStringLiteral("varcel")};
+    return all;
+}
 
 std::optional<Link> parse(const QString &text) {
     if (auto link = simple(text))
@@ -109,3 +180,38 @@ std::optional<Link> deep(const QString &text) {
 }
 
 }  // namespace LinkParser
+
+Result<LinkParser::ProtocolContent, ProfileFailure> LinkParser::protocol(const QString &content) {
+    ProtocolContent result{safeDecodeBase64(content), QString()};
+    std::optional<QString> name;
+    const QStringView text(result.content);
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        QStringView line = text.mid(start, end - start);
+        start = end + 1;
+        if (line.endsWith(u'\r'))  // CRLF content: the carriage return is no part of a name
+            line.chop(1);
+        // Once named, only a line's "#" name is still read (it must be UTF-8 in every line).
+        const qsizetype hash = line.indexOf(u'#');
+        if (name && hash < 0)
+            continue;
+        std::optional<QString> fragment;
+        if (hash >= 0) {
+            fragment = decodeUtf8(QByteArray::fromPercentEncoding(line.mid(hash + 1).toUtf8()));
+            if (!fragment)
+                return failure(ProfileFailure::unexpected(QStringLiteral("a share link's name is not UTF-8 text")));
+        }
+        if (!name)
+            name = shareLinkName(schemeOf(line), fragment);
+    }
+
+    const auto titled = ProfileParser::parse(QString(), SubscriptionHeaderReader::parseHeadersFromContent(content));
+    if (!titled)
+        return failure(titled.error());
+    if (!titled->name.isEmpty() && titled->name != ProfileParser::kDefaultName)
+        name = titled->name;
+    result.name = name.value_or(QStringLiteral("Unknown"));
+    return result;
+}

@@ -9,7 +9,6 @@
 #include "core/preferences/preferences.h"
 #include "core/widget/in_app_notification_controller.h"
 #include "features/profile/link_parser.h"
-#include "features/profile/link_protocol_pending.h"
 #include "features/profile/profile_repository.h"
 
 #include <QRandomGenerator>

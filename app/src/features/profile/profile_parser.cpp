@@ -1,44 +1,15 @@
 #include "features/profile/profile_parser.h"
 
 #include "core/utils/validators.h"
+#include "features/profile/link_parser.h"
 
 #include <QRegularExpression>
 #include <QSet>
-#include <QStringDecoder>
 #include <QUuid>
 #include <cmath>
 
 namespace {
 ProfileFailure malformed(const QString &what) { return ProfileFailure::unexpected(what); }
-
-std::optional<QString> strictUtf8(const QByteArray &bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
-std::optional<QByteArray> strictBase64(const QByteArray &text) {
-    for (auto alphabet : {QByteArray::Base64Encoding, QByteArray::Base64UrlEncoding}) {
-        auto decoded = QByteArray::fromBase64Encoding(text, alphabet | QByteArray::AbortOnBase64DecodingErrors);
-        if (decoded)
-            return *decoded;
-    }
-    return std::nullopt;
-}
-
-// Base64 of UTF-8 text decoded, or the content unchanged when it is not that.
-QString decodedBase64OrSame(const QString &content) {
-    QByteArray compact = content.toLatin1();
-    compact.replace('\r', QByteArray()).replace('\n', QByteArray()).replace(' ', QByteArray()).replace('\t', QByteArray());
-    if (compact.isEmpty())
-        return content;
-    if (auto bytes = strictBase64(compact))
-        if (auto text = strictUtf8(*bytes))
-            return *text;
-    return content;
-}
 
 // The one value of a header, when it has exactly one.
 std::optional<QString> single(const SubscriptionHeaders &headers, const QString &name) {
@@ -61,7 +32,7 @@ std::optional<QString> extendedFileName(const QString &disposition) {
     const QByteArray bytes = QByteArray::fromPercentEncoding(parts[2].toLatin1());
     const QString charset = parts[0].toLower();
     if (charset == u"utf-8")
-        return strictUtf8(bytes);
+        return decodeUtf8(bytes);
     if (charset == u"iso-8859-1")
         return QString::fromLatin1(bytes);
     return std::nullopt;
@@ -91,8 +62,7 @@ Result<QString, ProfileFailure> titleOf(const QString &url, const SubscriptionHe
     QString title;
     if (auto value = single(headers, SubscriptionHeaderNames::profileTitle)) {
         if (value->startsWith(u"base64:")) {
-            const auto bytes = strictBase64(value->mid(7).toLatin1());
-            const auto text = bytes ? strictUtf8(*bytes) : std::nullopt;
+            const auto text = decodeBase64Text(value->mid(7));
             if (!text)
                 return failure(malformed(QStringLiteral("profile-title is not Base64 of UTF-8 text")));
             title = *text;
@@ -169,7 +139,7 @@ SubscriptionHeaders SubscriptionHeaderReader::fromResponse(const QList<QPair<QBy
 
 SubscriptionHeaders SubscriptionHeaderReader::parseHeadersFromContent(const QString &content) {
     static const QRegularExpression commentMark(QStringLiteral("^#|//"));
-    const QString text = decodedBase64OrSame(content);
+    const QString text = safeDecodeBase64(content);
     SubscriptionHeaders headers;
     QSet<QString> seen;
     qsizetype start = 0;
@@ -218,7 +188,7 @@ Result<SubscriptionHeaders, ProfileFailure> SubscriptionHeaderReader::populateHe
     if (count >= kEnoughHeaders)
         return headers;
     log().debug(QStringLiteral("only [%1] headers found, checking file content for possible information").arg(count));
-    const auto content = strictUtf8(body);
+    const auto content = decodeUtf8(body);
     if (!content)
         return failure(malformed(QStringLiteral("the download is not UTF-8 text")));
     const SubscriptionHeaders found = parseHeadersFromContent(*content);
