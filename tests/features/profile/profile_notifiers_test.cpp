@@ -88,7 +88,7 @@ TEST_F(ProfileNotifiersTest, ANewProfileBecomesActiveWhenNoneIs) {
     runTask(adder().run(QString::fromUtf8(shareLinks("B"))));
     EXPECT_EQ(all().size(), 2);
     EXPECT_EQ(activeIds().size(), 1);
-    EXPECT_EQ(all().first().name(), "Unknown") << names().join(",").toStdString();
+    EXPECT_EQ(all().first().name(), "A") << names().join(",").toStdString();  // B was not marked
 }
 
 // A failed add shows as the holder's error and keeps the working subscription profile, its
