@@ -100,6 +100,7 @@ ColumnLayout {
                     opacity: active ? 1 : 0
                 }
                 Label {
+                    objectName: "profileName"
                     Layout.fillWidth: true
                     text: modelData.name
                     textFormat: Text.PlainText
