@@ -40,6 +40,10 @@ public:
     CoreState state();
     int64_t statusPort();
     void postToCommand(int command, const std::string& text) { hub_.postToCommand(command, text); }
+    std::shared_ptr<Service> serviceForTests() {
+        std::lock_guard lock(serviceMutex_);
+        return service_;
+    }
     // Waits until every queued start and stop has been carried out.
     void waitIdle();
     // Stops the service and every command client, joins the core's threads and forgets

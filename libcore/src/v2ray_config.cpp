@@ -218,6 +218,7 @@ ojson v2rayConfig(const V2rayPlan& plan, const std::vector<Relay>& relays, LogLe
         rules.push_back({{"type", "field"}, {"inboundTag", ojson::array({in})}, {"outboundTag", out}});
     }
     return {{"log", {{"loglevel", coreLevel <= LogLevel::debug ? "debug" : "warning"}, {"access", "none"}}},
+            {"policy", {{"levels", {{"0", {{"uplinkOnly", 0}}}}}}},
             {"inbounds", std::move(inbounds)},
             {"outbounds", std::move(outbounds)},
             {"routing", {{"domainStrategy", "AsIs"}, {"rules", std::move(rules)}}}};
