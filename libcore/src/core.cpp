@@ -366,28 +366,31 @@ std::string Core::startEngine(const nlohmann::ordered_json& config, Router& rout
         alert = "CreateService";
         return anyCarrier ? std::string() : kV2rayNeeded;
     }
-    std::vector<int> ports;
-    if (std::string problem = freeLoopbackPorts(plan.handed.size(), ports); !problem.empty()) {
-        alert = "StartService";
-        return "cannot find free ports for v2ray: " + problem;
-    }
+    alert = "StartService";
     std::vector<Relay> relays;
-    std::vector<std::string> secrets = plan.secrets;
-    for (int port : ports) {
-        relays.push_back({port, randomToken(), randomToken()});
-        secrets.push_back(relays.back().user);
-        secrets.push_back(relays.back().password);
-    }
-    V2rayProcess::Launch launch;
-    launch.executable = executable;
-    launch.config = v2rayConfig(plan, relays, level).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    launch.secrets = std::move(secrets);
-    launch.onExit = [this, run](const std::string& message) { enqueue({Request::engineEnded, {}, message, run}); };
-    engine = std::make_unique<V2rayProcess>();
-    if (std::string problem = engine->start(std::move(launch), kEngineReadyMs); !problem.empty()) {
+    // The ports were free when chosen; another program may take one before the child binds
+    // it: then once more with fresh ones.
+    for (int attempt = 0;; ++attempt) {
+        std::vector<int> ports;
+        if (std::string problem = freeLoopbackPorts(plan.handed.size(), ports); !problem.empty())
+            return "cannot find free ports for v2ray: " + problem;
+        relays.clear();
+        std::vector<std::string> secrets = plan.secrets;
+        for (int port : ports) {
+            relays.push_back({port, randomToken(), randomToken()});
+            secrets.push_back(relays.back().user);
+            secrets.push_back(relays.back().password);
+        }
+        V2rayProcess::Launch launch;
+        launch.executable = executable;
+        launch.config = v2rayConfig(plan, relays, level).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        launch.secrets = std::move(secrets);
+        launch.onExit = [this, run](const std::string& message) { enqueue({Request::engineEnded, {}, message, run}); };
+        engine = std::make_unique<V2rayProcess>();
+        std::string problem = engine->start(std::move(launch), kEngineReadyMs);
+        if (problem.empty()) break;
         engine.reset();
-        alert = "StartService";
-        return problem;
+        if (attempt > 0 || problem.find("address already in use") == std::string::npos) return problem;
     }
     for (size_t i = 0; i < plan.handed.size(); ++i) router.carryThrough(plan.handed[i].tag, relays[i]);
     boxLog().info("v2ray carries " + std::to_string(plan.handed.size()) + " outbounds");

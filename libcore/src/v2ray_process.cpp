@@ -219,6 +219,7 @@ void V2rayProcess::run(int childIn, int childOut, int toChild, int fromChild) {
         if (outputOpen && n == 0 && hasEnded()) outputOpen = false;
     }
     takeLines(true);
+    warnings_.flush();
     if (toChild >= 0) close(toChild);
     close(fromChild);
 
@@ -268,7 +269,13 @@ void V2rayProcess::onLine(const std::string& raw) {
         bool banner = startsWith(text, "V2Ray ") || startsWith(text, "A unified platform");
         at = banner ? LogLevel::debug : LogLevel::error;
     }
-    boxLog().write(at, "v2ray: " + text);
+    bool running;
+    {
+        std::lock_guard lock(mutex_);
+        running = ready_;
+    }
+    if (running && at == LogLevel::warn) warnings_.warn("v2ray: " + text);
+    else boxLog().write(at, "v2ray: " + text);
     std::lock_guard lock(mutex_);
     if (at >= LogLevel::warn) {
         errors_.push_back(text);

@@ -4,6 +4,7 @@
 // stop() ends it within two seconds, however it behaves.
 #pragma once
 
+#include "box_log.h"
 #include "options.h"
 
 #include <sys/types.h>
@@ -62,6 +63,8 @@ private:
     bool exited_ = false;    // reaped; pid_ may belong to another process now
     bool stopping_ = false;  // stop() has begun: no onExit
     std::deque<std::string> errors_;  // its last warning and error lines, masked
+    // Once it runs, its warnings come at the pace of failing connections.
+    ThrottledWarnings warnings_;
 };
 
 }  // namespace core
