@@ -467,9 +467,9 @@ void runV2rayThroughput() {
         const char* name = v2ray_server::nameOf(kind);
         selectOutbound("select", name);
         double mixed = timed([&] { return through(peers::connectLoopback(mixedPort), proxyRequest); });
-        const core::OutboundSpec* spec = service ? service->router().find(name) : nullptr;
-        double own = spec == nullptr ? -1 : timed([&] {
-            return through(socks5WithPassword(spec->relay.port, spec->relay.user, spec->relay.password, http.port()), originRequest);
+        const core::OutboundSpec* outbound = service ? service->router().find(name) : nullptr;
+        double own = outbound == nullptr ? -1 : timed([&] {
+            return through(socks5WithPassword(outbound->relay.port, outbound->relay.user, outbound->relay.password, http.port()), originRequest);
         });
         if (mixed <= 0 || own <= 0 || direct <= 0) {
             std::printf("%-28s transfer came short\n", name);

@@ -144,8 +144,8 @@ protected:
     const core::Relay& relayOf(const std::string& tag) {
         static const core::Relay none;
         auto service = core::Core::instance().serviceForTests();
-        const core::OutboundSpec* spec = service ? service->router().find(tag) : nullptr;
-        return spec ? spec->relay : none;
+        const core::OutboundSpec* outbound = service ? service->router().find(tag) : nullptr;
+        return outbound ? outbound->relay : none;
     }
 
     // The core's v2ray children: those of this process but the test's server.
