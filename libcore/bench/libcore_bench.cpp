@@ -6,6 +6,9 @@
 // through the exported parse(), for its time and peak resident memory (a child past
 // LIBCORE_BENCH_LIMIT_SECONDS, 60 by default, is stopped and shown as such;
 // LIBCORE_BENCH_CASES=<part of a name> runs only those cases, LIBCORE_BENCH_SKIP_CASES none).
+// Last, with v2ray installed: 200 MiB through the mixed port over each protocol v2ray
+// carries (against a local v2ray server) against the same transfer direct and through
+// the v2ray child's own SOCKS inbound, as ratios (LIBCORE_BENCH_SKIP_V2RAY skips it).
 #include "base64.h"
 #include "core.h"
 #include "core_api.h"
@@ -14,8 +17,12 @@
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "support/port_harness.h"
+#include "support/v2ray_server.h"
 
 #include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <chrono>
@@ -356,6 +363,125 @@ public:
     std::map<std::string, double> seconds;
 };
 
+constexpr size_t kV2rayTransferBytes = 200u * 1024u * 1024u;
+
+// Sends the request on fd and reads the answer to its end; answers the body's size.
+size_t bodyBytes(int fd, const std::string& request) {
+    if (fd < 0 || send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return 0;
+    std::string head;
+    std::vector<char> buffer(256 * 1024);
+    size_t body = 0;
+    bool inBody = false;
+    while (true) {
+        ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
+        if (n <= 0) break;
+        if (inBody) {
+            body += static_cast<size_t>(n);
+            continue;
+        }
+        head.append(buffer.data(), static_cast<size_t>(n));
+        if (size_t end = head.find("\r\n\r\n"); end != std::string::npos) {
+            body = head.size() - end - 4;
+            inBody = true;
+        }
+    }
+    return body;
+}
+
+// A SOCKS5 connection with user and password to 127.0.0.1:target, or -1.
+int socks5WithPassword(int proxyPort, const std::string& user, const std::string& password, int target) {
+    int fd = peers::connectLoopback(proxyPort);
+    if (fd < 0) return -1;
+    std::string hello("\x05\x01\x02", 3);
+    std::string auth = std::string("\x01") + static_cast<char>(user.size()) + user + static_cast<char>(password.size()) + password;
+    std::string connect("\x05\x01\x00\x01\x7f\x00\x00\x01", 8);
+    connect += static_cast<char>(target >> 8);
+    connect += static_cast<char>(target & 0xFF);
+    unsigned char reply[10];
+    bool ok = send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) == 3 && recv(fd, reply, 2, MSG_WAITALL) == 2 && reply[1] == 2 &&
+              send(fd, auth.data(), auth.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(auth.size()) &&
+              recv(fd, reply, 2, MSG_WAITALL) == 2 && reply[1] == 0 &&
+              send(fd, connect.data(), connect.size(), MSG_NOSIGNAL) == 10 && recv(fd, reply, 10, MSG_WAITALL) == 10 && reply[1] == 0;
+    if (!ok) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Seconds for one transfer, or -1 when it came short.
+double timed(const std::function<size_t()>& transfer) {
+    auto t0 = std::chrono::steady_clock::now();
+    size_t got = transfer();
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return got == kV2rayTransferBytes ? s : -1;
+}
+
+void runV2rayThroughput() {
+    if (v2ray_server::executable().empty()) {
+        std::printf("\nv2ray throughput: skipped, v2ray is not installed\n");
+        return;
+    }
+    v2ray_server::LocalServer server;
+    if (!server.error().empty()) {
+        std::printf("\nv2ray throughput: skipped, the local v2ray server did not start: %s\n", server.error().c_str());
+        return;
+    }
+    core::Core::instance().resetForTests();
+    fixtures::TempDir dir;
+    peers::HttpServer http;
+    int mixedPort = peers::freePort();
+    int64_t status = harness_open_port();
+    setupOnce(const_cast<CorePortApi*>(harness_api()));
+    setup(dir.path().c_str(), dir.path().c_str(), "/tmp", status, 0);
+    fixtures::ojson options = fixtures::options(mixedPort);
+    options["log-level"] = "warn";
+    changeConfigOptions(options.dump().c_str());
+    std::string path = dir.file("config.json");
+    fixtures::writeFile(path, fixtures::config(server.coreOutbounds()).dump());
+    start(path.c_str(), 0);
+    std::string last;
+    for (int i = 0; i < 2; ++i) {
+        char* text = harness_next(status, 15000);
+        last = text ? text : "";
+        std::free(text);
+    }
+    if (last.find("Started") == std::string::npos) {
+        std::printf("\nv2ray throughput: skipped, the core did not start: %s\n", last.c_str());
+        return;
+    }
+    std::string target = "127.0.0.1:" + std::to_string(http.port());
+    std::string pathPart = "/bytes/" + std::to_string(kV2rayTransferBytes);
+    std::string originRequest = "GET " + pathPart + " HTTP/1.1\r\nHost: " + target + "\r\nConnection: close\r\n\r\n";
+    std::string proxyRequest = "GET http://" + target + pathPart + " HTTP/1.1\r\nHost: " + target + "\r\n\r\n";
+    auto through = [&](int fd, const std::string& request) {
+        size_t n = bodyBytes(fd, request);
+        if (fd >= 0) close(fd);
+        return n;
+    };
+    double direct = timed([&] { return through(peers::connectLoopback(http.port()), originRequest); });
+    std::printf("\n200 MiB over HTTP, direct: %.0f ms (%.0f MB/s)\n", direct * 1e3, kV2rayTransferBytes / direct / 1e6);
+    std::printf("%-28s %12s %12s %16s %18s\n", "protocol", "mixed MB/s", "v2ray MB/s", "mixed / direct", "mixed / v2ray socks");
+    auto service = core::Core::instance().serviceForTests();
+    for (v2ray_server::Kind kind : v2ray_server::allKinds()) {
+        const char* name = v2ray_server::nameOf(kind);
+        selectOutbound("select", name);
+        double mixed = timed([&] { return through(peers::connectLoopback(mixedPort), proxyRequest); });
+        const core::OutboundSpec* outbound = service ? service->router().find(name) : nullptr;
+        double own = outbound == nullptr ? -1 : timed([&] {
+            return through(socks5WithPassword(outbound->relay.port, outbound->relay.user, outbound->relay.password, http.port()), originRequest);
+        });
+        if (mixed <= 0 || own <= 0 || direct <= 0) {
+            std::printf("%-28s transfer came short\n", name);
+            continue;
+        }
+        std::printf("%-28s %12.0f %12.0f %16.2f %18.2f\n", name, kV2rayTransferBytes / mixed / 1e6, kV2rayTransferBytes / own / 1e6,
+                    direct / mixed, own / mixed);
+    }
+    service.reset();
+    core::Core::instance().resetForTests();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -376,6 +502,7 @@ int main(int argc, char** argv) {
         std::printf("ratio, HTTP throughput through the mixed port / without the proxy (%zu MiB): %.2f\n", kTransferBytes >> 20,
                     s["BM_HttpDirect"] / s["BM_HttpThroughMixedPort"]);
     }
+    if (std::getenv("LIBCORE_BENCH_SKIP_V2RAY") == nullptr) runV2rayThroughput();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,9 +1,10 @@
-// Core configurations (what parse and start read) and option sets, also as the trace
-// hook records them.
+// Core configurations (what parse and start read, and what start hands to v2ray) and
+// option sets, also as the trace hook records them.
 #include "options.h"
 #include "profile_parse.h"
 #include "router.h"
 #include "test_hooks.h"
+#include "v2ray_config.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)router.groupsMessage(false);
             (void)router.resolve("select");
         }
+        core::V2rayPlan plan = core::planV2ray(out.config);
+        std::vector<core::Relay> relays(plan.handed.size(), core::Relay{1080, "u", "p"});
+        (void)core::v2rayConfig(plan, relays, core::LogLevel::warn).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
     core::ParsedJson parsed = core::parseOptionSet(text);
     core::CoreOptions options;

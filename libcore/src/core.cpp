@@ -2,7 +2,9 @@
 
 #include "box_log.h"
 #include "port.h"
+#include "dialer.h"
 #include "profile_parse.h"
+#include "v2ray_config.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +18,10 @@ namespace core {
 
 namespace {
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+constexpr const char* kV2rayNeeded = "v2ray is needed for VMess, VLESS, Trojan and Shadowsocks servers";
+constexpr int kEngineReadyMs = 10000;
+constexpr size_t kRefusalsLogged = 20;  // outbounds v2ray cannot carry, one line each
 }  // namespace
 
 Core& Core::instance() {
@@ -84,7 +90,7 @@ std::string Core::start(const std::string& configPath) {
         std::lock_guard lock(mutex_);
         if (state_ == CoreState::notSetUp) return "the core is not set up: call setup first";
     }
-    enqueue({Request::start, configPath});
+    enqueue({Request::start, configPath, {}, 0});
     return {};
 }
 
@@ -95,7 +101,7 @@ std::string Core::stop() {
         std::lock_guard lock(mutex_);
         if (state_ == CoreState::notSetUp) return "the core is not set up: call setup first";
     }
-    enqueue({Request::stop, {}});
+    enqueue({Request::stop, {}, {}, 0});
     return {};
 }
 
@@ -166,8 +172,10 @@ void Core::lifecycleLoop() {
         }
         if (request.kind == Request::start) {
             runStart(request.configPath, true);
-        } else {
+        } else if (request.kind == Request::stop) {
             runStop();
+        } else {
+            runEngineEnded(request.run, request.message);
         }
     }
 }
@@ -186,7 +194,7 @@ void Core::resetForTests() {
         setUp = state_ != CoreState::notSetUp;
     }
     if (setUp) {
-        enqueue({Request::stop, {}});
+        enqueue({Request::stop, {}, {}, 0});
         waitIdle();
     }
     hub_.stopAll();
@@ -278,7 +286,18 @@ void Core::runStart(const std::string& configPath, bool restarting) {
     if (options.enableTun || options.enableTunService)
         boxLog().warn("enable-tun: the development core creates no TUN device and changes no routes or DNS");
 
+    uint64_t run;
+    {
+        std::lock_guard lock(serviceMutex_);
+        run = run_ + 1;
+    }
+    std::unique_ptr<V2rayProcess> engine;
+    const char* alert = nullptr;
+    if (std::string problem = startEngine(config, *router, options.logLevel, run, engine, alert); !problem.empty())
+        return fail(alert, problem);
+
     auto service = std::make_shared<Service>(options, std::move(router), [this] { hub_.groupsChanged(); });
+    service->attachEngine(std::move(engine));
     if (std::string problem = service->listen(); !problem.empty()) return fail("StartService", problem);
     service->run();
     {
@@ -323,6 +342,80 @@ void Core::runStop() {
     }
     boxLog().info("stopped");
     postStatus("Stopped");
+    hub_.groupsChanged();
+}
+
+std::string Core::startEngine(const nlohmann::ordered_json& config, Router& router, LogLevel level, uint64_t run,
+                              std::unique_ptr<V2rayProcess>& engine, const char*& alert) {
+    V2rayPlan plan = planV2ray(config);
+    for (size_t i = 0; i < plan.refused.size(); ++i) {
+        const auto& r = plan.refused[i];
+        router.refuse(r.tag, r.reason);
+        if (i < kRefusalsLogged) boxLog().warn("outbound " + quoted(r.tag) + " (" + r.type + ") cannot carry traffic: " + r.reason);
+    }
+    if (plan.refused.size() > kRefusalsLogged)
+        boxLog().warn(std::to_string(plan.refused.size() - kRefusalsLogged) + " more outbounds cannot carry traffic through v2ray");
+    if (plan.handed.empty()) return {};
+
+    std::string executable = findV2ray();
+    if (executable.empty()) {
+        boxLog().warn("v2ray is not installed (Debian package \"v2ray\"): " + std::to_string(plan.handed.size()) +
+                      " Shadowsocks, VMess, VLESS and Trojan outbounds cannot carry traffic");
+        bool anyCarrier = false;
+        for (const OutboundSpec* leaf : router.leavesOf("select")) anyCarrier = anyCarrier || canForward(*leaf);
+        alert = "CreateService";
+        return anyCarrier ? std::string() : kV2rayNeeded;
+    }
+    alert = "StartService";
+    std::vector<Relay> relays;
+    // The ports were free when chosen; another program may take one before the child binds
+    // it: then once more with fresh ones.
+    for (int attempt = 0;; ++attempt) {
+        std::vector<int> ports;
+        if (std::string problem = freeLoopbackPorts(plan.handed.size(), ports); !problem.empty())
+            return "cannot find free ports for v2ray: " + problem;
+        relays.clear();
+        std::vector<std::string> secrets = plan.secrets;
+        for (int port : ports) {
+            relays.push_back({port, randomToken(), randomToken()});
+            secrets.push_back(relays.back().user);
+            secrets.push_back(relays.back().password);
+        }
+        V2rayProcess::Launch launch;
+        launch.executable = executable;
+        launch.config = v2rayConfig(plan, relays, level).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        launch.secrets = std::move(secrets);
+        launch.onExit = [this, run](const std::string& message) { enqueue({Request::engineEnded, {}, message, run}); };
+        engine = std::make_unique<V2rayProcess>();
+        std::string problem = engine->start(std::move(launch), kEngineReadyMs);
+        if (problem.empty()) break;
+        engine.reset();
+        if (attempt > 0 || problem.find("address already in use") == std::string::npos) return problem;
+    }
+    for (size_t i = 0; i < plan.handed.size(); ++i) router.carryThrough(plan.handed[i].tag, relays[i]);
+    boxLog().info("v2ray carries " + std::to_string(plan.handed.size()) + " outbounds");
+    return {};
+}
+
+void Core::runEngineEnded(uint64_t run, const std::string& message) {
+    std::shared_ptr<Service> service;
+    {
+        std::lock_guard lock(serviceMutex_);
+        if (!service_ || run_ != run) return;  // that run has ended already
+        service = std::move(service_);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        state_ = CoreState::stopping;
+    }
+    service->shutdown();
+    service.reset();
+    {
+        std::lock_guard lock(mutex_);
+        state_ = CoreState::ready;
+    }
+    boxLog().error("stopped: " + message);
+    postStatus("Stopped", "StartService", message);
     hub_.groupsChanged();
 }
 

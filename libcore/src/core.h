@@ -40,6 +40,10 @@ public:
     CoreState state();
     int64_t statusPort();
     void postToCommand(int command, const std::string& text) { hub_.postToCommand(command, text); }
+    std::shared_ptr<Service> serviceForTests() {
+        std::lock_guard lock(serviceMutex_);
+        return service_;
+    }
     // Waits until every queued start and stop has been carried out.
     void waitIdle();
     // Stops the service and every command client, joins the core's threads and forgets
@@ -50,14 +54,21 @@ private:
     Core();
 
     struct Request {
-        enum Kind { start, stop } kind;
+        enum Kind { start, stop, engineEnded } kind;
         std::string configPath;
+        std::string message;  // engineEnded: what the v2ray child left
+        uint64_t run = 0;     // engineEnded: the run it belonged to
     };
 
     void enqueue(Request request);
     void lifecycleLoop();
     void runStart(const std::string& configPath, bool restarting);
     void runStop();
+    void runEngineEnded(uint64_t run, const std::string& message);
+    // Hands the outbounds only v2ray carries to a child of their own; "" or why the start
+    // fails, with `alert` set.
+    std::string startEngine(const nlohmann::ordered_json& config, Router& router, LogLevel level, uint64_t run,
+                            std::unique_ptr<V2rayProcess>& engine, const char*& alert);
     void postStatus(const std::string& status, const std::string& alert = {}, const std::string& message = {});
     StatsSample statsSample();
     std::string groupsMessage(bool activeOnly);

@@ -28,9 +28,16 @@ std::string hostPort(const std::string& host, int port) {
     return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
-DialOutcome socks5(const OutboundSpec& o, const std::string& host, int port, const Deadline& deadline, const StopSignal* stop) {
+struct SocksServer {
+    const std::string& host;
+    int port;
+    const std::string& username;
+    const std::string& password;
+};
+
+DialOutcome socks5(const SocksServer& o, const std::string& host, int port, const Deadline& deadline, const StopSignal* stop) {
     std::string error;
-    int fd = connectTcp(o.server, o.port, deadline, stop, error);
+    int fd = connectTcp(o.host, o.port, deadline, stop, error);
     if (fd < 0) return connectFailure("the socks server: " + error, stop);
     auto fail = [&](DialFailure kind, const std::string& why) {
         close(fd);
@@ -125,6 +132,7 @@ DialOutcome httpConnect(const OutboundSpec& o, const std::string& host, int port
 }  // namespace
 
 bool canForward(const OutboundSpec& o) {
+    if (o.relay.port != 0) return true;
     return o.type == "direct" || o.type == "block" || ((o.type == "socks" || o.type == "http") && !o.tls);
 }
 
@@ -139,7 +147,15 @@ DialOutcome dialThrough(const OutboundSpec& o, const std::string& host, int port
         out.fd = fd;
         return out;
     }
-    if (o.type == "socks" && !o.tls) return socks5(o, host, port, deadline, stop);
+    if (o.relay.port != 0) {
+        // The v2ray child carries it: its inbound for this outbound is a SOCKS5 server.
+        static const std::string loopback = "127.0.0.1";
+        DialOutcome out = socks5({loopback, o.relay.port, o.relay.user, o.relay.password}, host, port, deadline, stop);
+        if (!out.error.empty()) out.error = "through v2ray: " + out.error;
+        return out;
+    }
+    if (!o.refusal.empty()) return failed(DialFailure::unsupported, o.refusal);
+    if (o.type == "socks" && !o.tls) return socks5({o.server, o.port, o.username, o.password}, host, port, deadline, stop);
     if (o.type == "http" && !o.tls) return httpConnect(o, host, port, deadline, stop);
     std::string what = o.tls ? o.type + " over TLS" : o.type;
     return failed(DialFailure::unsupported, "the development core cannot carry " + what + " connections");

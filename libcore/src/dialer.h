@@ -1,5 +1,6 @@
 // Opening a connection to a destination through one outbound: direct, block, socks
-// (SOCKS5, optional user and password) and http (CONNECT). Other protocols are listed
+// (SOCKS5, optional user and password), http (CONNECT) and, through the SOCKS5 inbound
+// the v2ray child keeps for each, the outbounds it carries. Other protocols are listed
 // and selectable but cannot carry traffic here.
 #pragma once
 

@@ -18,9 +18,11 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <utility>
+
 #include <vector>
 
 namespace core {
@@ -393,6 +395,41 @@ int listenTcp(bool allAddresses, int port, std::string& error) {
         return -1;
     }
     return fd;
+}
+
+std::string freeLoopbackPorts(size_t count, std::vector<int>& ports) {
+    // A few at a time: each is held open until its batch is read, so one batch never
+    // repeats a port, and a set catches repeats across batches.
+    constexpr size_t kBatch = 64;
+    std::set<int> seen;
+    ports.clear();
+    size_t attempts = 0;
+    while (ports.size() < count) {
+        std::vector<int> open;
+        std::string error;
+        for (size_t i = 0; i < kBatch && ports.size() + open.size() < count; ++i) {
+            int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+                error = std::strerror(errno);
+                if (fd >= 0) close(fd);
+                break;
+            }
+            open.push_back(fd);
+        }
+        for (int fd : open) {
+            sockaddr_in addr{};
+            socklen_t len = sizeof addr;
+            if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0 && seen.insert(ntohs(addr.sin_port)).second)
+                ports.push_back(ntohs(addr.sin_port));
+            close(fd);
+        }
+        if (open.empty()) return error.empty() ? "no port is free" : error;
+        if (++attempts > count / kBatch + 64) return "no port is free";
+    }
+    return {};
 }
 
 namespace {

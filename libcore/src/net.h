@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace core {
 
@@ -70,6 +71,10 @@ bool recvUntil(int fd, const std::string& terminator, size_t maxBytes, const Dea
 
 // Listens on 127.0.0.1 (or all addresses) at port; answers the socket or -1 with `error`.
 int listenTcp(bool allAddresses, int port, std::string& error);
+
+// `count` distinct ports on 127.0.0.1 that were free a moment ago (the system's choice);
+// answers "" or the reason.
+std::string freeLoopbackPorts(size_t count, std::vector<int>& ports);
 
 void setNonBlocking(int fd);
 void closeFd(int& fd);

@@ -262,6 +262,14 @@ std::vector<const OutboundSpec*> Router::leavesOf(const std::string& group) cons
     return out;
 }
 
+void Router::carryThrough(const std::string& tag, Relay relay) {
+    if (const size_t* i = indexOf(tag)) outbounds_[*i].relay = std::move(relay);
+}
+
+void Router::refuse(const std::string& tag, std::string reason) {
+    if (const size_t* i = indexOf(tag)) outbounds_[*i].refusal = std::move(reason);
+}
+
 std::string Router::select(const std::string& group, const std::string& member) {
     const size_t* g = indexOf(group);
     if (g == nullptr) return "no group with the tag \"" + group + "\"";

@@ -17,6 +17,13 @@ using ojson = nlohmann::ordered_json;
 
 constexpr int kDelayFailed = 65535;
 
+// A SOCKS5 inbound of the v2ray child on 127.0.0.1 that leads to one outbound only.
+struct Relay {
+    int port = 0;  // 0: none
+    std::string user;
+    std::string password;
+};
+
 struct OutboundSpec {
     std::string tag;
     std::string type;
@@ -25,6 +32,8 @@ struct OutboundSpec {
     std::string username;
     std::string password;
     bool tls = false;
+    Relay relay;          // set when the v2ray child carries this outbound
+    std::string refusal;  // set when v2ray cannot carry it: why
     std::vector<std::string> members;  // groups only
     std::string defaultMember;         // selectors only
     bool isGroup() const { return type == "selector" || type == "urltest"; }
@@ -46,6 +55,11 @@ public:
     // Distinct non-group outbounds reachable from a group, in member order.
     std::vector<const OutboundSpec*> leavesOf(const std::string& group) const;
     bool isGroup(const std::string& tag) const;
+
+    // Before the service runs: the outbound is carried through the v2ray child, or
+    // connections through it are refused for `reason`.
+    void carryThrough(const std::string& tag, Relay relay);
+    void refuse(const std::string& tag, std::string reason);
 
     std::string select(const std::string& group, const std::string& member);  // "" or the reason
     void setDelay(const std::string& tag, int delayMs);

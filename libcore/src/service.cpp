@@ -144,6 +144,7 @@ void Service::shutdown() {
     if (acceptThread_.joinable()) acceptThread_.join();
     closeFd(listenFd_);
     reap(true);
+    if (engine_) engine_->stop();
     settleLookups();
     refusals_.flush();
 }

@@ -8,6 +8,7 @@
 #include "net.h"
 #include "options.h"
 #include "router.h"
+#include "v2ray_process.h"
 
 #include <atomic>
 #include <deque>
@@ -53,6 +54,9 @@ public:
     std::string listen();  // binds the mixed port; "" or the reason
     void run();            // starts accepting
     void shutdown();       // stops accepting, ends every connection and test, joins all threads
+
+    // The v2ray child carrying some of the outbounds; it ends with this run.
+    void attachEngine(std::unique_ptr<V2rayProcess> engine) { engine_ = std::move(engine); }
 
     Router& router() { return *router_; }
     const TrafficCounters& counters() const { return counters_; }
@@ -116,6 +120,7 @@ private:
     std::map<std::string, size_t> groupsUnderTest_;                        // group -> members not measured yet
     int probes_ = 0;
     ThrottledWarnings refusals_;  // refused connections, at most one line a second
+    std::unique_ptr<V2rayProcess> engine_;
     bool shutDown_ = false;
 };
 

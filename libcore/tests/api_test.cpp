@@ -207,8 +207,8 @@ TEST_F(CoreApi, ForwardsThroughSocksAndHttpUpstreamsWithCredentials) {
 }
 
 TEST_F(CoreApi, BlocksAndRefusesProtocolsItCannotCarry) {
-    ojson outbounds = ojson::array({{{"tag", "V"}, {"type", "vmess"}, {"server", "127.0.0.1"}, {"server_port", http.port()},
-                                     {"uuid", "b831381d-6324-4d53-ad4f-8cda48b30811"}},
+    ojson outbounds = ojson::array({{{"tag", "V"}, {"type", "hysteria2"}, {"server", "127.0.0.1"}, {"server_port", http.port()},
+                                     {"password", "p"}},
                                     {{"tag", "Deny"}, {"type", "block"}},
                                     {{"tag", "Gate"}, {"type", "selector"}, {"outbounds", {"Deny", "V"}}}});
     startWith(fixtures::config(outbounds));
@@ -220,7 +220,7 @@ TEST_F(CoreApi, BlocksAndRefusesProtocolsItCannotCarry) {
     EXPECT_EQ(peers::viaHttpProxy(mixedPort, "GET", url).status, 403);
     EXPECT_EQ(peers::socks5ConnectReply(mixedPort, "localhost", http.port()), 2);
     stopAndWait();
-    EXPECT_NE(boxLog().find("outbound \"V\" (vmess): connection refused: the development core cannot carry vmess connections"),
+    EXPECT_NE(boxLog().find("outbound \"V\" (hysteria2): connection refused: the development core cannot carry hysteria2 connections"),
               std::string::npos)
         << boxLog();
 }
@@ -305,9 +305,9 @@ TEST_F(CoreApi, GroupsListTheCoresGroupsThenTheConfigurationsAndFollowSelection)
 TEST_F(CoreApi, LatencyTestsMeasureReachableOutboundsAndMarkClosedOnesFailed) {
     peers::Socks5Server upstream;
     int closedPort = peers::freePort();
-    ojson outbounds = ojson::array({{{"tag", "Closed"}, {"type", "trojan"}, {"server", "127.0.0.1"}, {"server_port", closedPort}, {"password", "p"}},
+    ojson outbounds = ojson::array({{{"tag", "Closed"}, {"type", "naive"}, {"server", "127.0.0.1"}, {"server_port", closedPort}},
                                     fixtures::socksOutbound("Socks", upstream.port()),
-                                    {{"tag", "Trojan"}, {"type", "trojan"}, {"server", "127.0.0.1"}, {"server_port", http.port()}, {"password", "p"}},
+                                    {{"tag", "Naive"}, {"type", "naive"}, {"server", "127.0.0.1"}, {"server_port", http.port()}},
                                     fixtures::socksOutbound("DeadSocks", closedPort)});
     startWith(fixtures::config(outbounds));
     int64_t groupsPort = harness_open_port();
@@ -315,7 +315,7 @@ TEST_F(CoreApi, LatencyTestsMeasureReachableOutboundsAndMarkClosedOnesFailed) {
     ASSERT_TRUE(nextJson(groupsPort).is_array());
     ASSERT_STREQ(urlTest("auto"), "");
     ojson tested = waitFor(groupsPort, [](const ojson& g) {
-        for (const char* t : {"Closed", "Socks", "Trojan", "DeadSocks"}) {
+        for (const char* t : {"Closed", "Socks", "Naive", "DeadSocks"}) {
             if (delayOf(g, "auto", t) <= 0) return false;
         }
         return true;
@@ -326,11 +326,11 @@ TEST_F(CoreApi, LatencyTestsMeasureReachableOutboundsAndMarkClosedOnesFailed) {
     int socksDelay = delayOf(tested, "auto", "Socks");
     EXPECT_GT(socksDelay, 0);
     EXPECT_LT(socksDelay, 5000);
-    EXPECT_LT(delayOf(tested, "auto", "Trojan"), 5000);  // a TCP connect to its server
+    EXPECT_LT(delayOf(tested, "auto", "Naive"), 5000);   // a TCP connect to its server
     EXPECT_EQ(http.requests.load(), 1);                  // the request that went through the socks upstream
     // auto picks the fastest reachable member; select shows the delay of what auto uses.
     const ojson* autoGroup = group(tested, "auto");
-    EXPECT_TRUE((*autoGroup)["selected"] == "Socks" || (*autoGroup)["selected"] == "Trojan");
+    EXPECT_TRUE((*autoGroup)["selected"] == "Socks" || (*autoGroup)["selected"] == "Naive");
     EXPECT_EQ(delayOf(tested, "select", "auto"), delayOf(tested, "auto", (*autoGroup)["selected"]));
     harness_close_port(groupsPort);
     ASSERT_STREQ(stopCommandClient(5), "");

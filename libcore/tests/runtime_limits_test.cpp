@@ -541,8 +541,8 @@ TEST_F(Inbound, RefusesDestinationsHoldingANulOrAControlCharacter) {
 }
 
 TEST_F(Inbound, RefusalWarningsComeAtMostOnceASecondAndCountTheRest) {
-    ojson vmess = {{"tag", "V"}, {"type", "vmess"}, {"server", "127.0.0.1"}, {"server_port", http.port()}, {"uuid", "b831381d-6324-4d53-ad4f-8cda48b30811"}};
-    startWith(fixtures::config(ojson::array({vmess})));
+    ojson tuic = {{"tag", "V"}, {"type", "tuic"}, {"server", "127.0.0.1"}, {"server_port", http.port()}, {"uuid", "b831381d-6324-4d53-ad4f-8cda48b30811"}};
+    startWith(fixtures::config(ojson::array({tuic})));
     ASSERT_STREQ(selectOutbound("select", "V"), "");
     constexpr int kBurst = 40;
     auto begun = Clock::now();
@@ -553,7 +553,7 @@ TEST_F(Inbound, RefusalWarningsComeAtMostOnceASecondAndCountTheRest) {
     stopAndWait();
 
     std::string log = boxLog();
-    std::regex line("WARN outbound \"V\" \\(vmess\\): connection refused[^\\n]*");
+    std::regex line("WARN outbound \"V\" \\(tuic\\): connection refused[^\\n]*");
     std::regex leftOut("(\\d+) similar warnings? left out");
     int lines = 0, counted = 0;
     for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it) ++lines;

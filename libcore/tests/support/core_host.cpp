@@ -1,6 +1,6 @@
 // Runs the core in a process of its own under a given open-file limit, so that a test's
 // clients and servers do not share the limit:
-//   core_host <working dir> <mixed port> <soft limit> <hard limit>
+//   core_host <working dir> <mixed port> <soft limit> <hard limit> [configuration file]
 // Prints "started" once the core runs (or the status that ended the start), then serves
 // until its standard input closes, stops the core and exits.
 #include "core_api.h"
@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-    if (argc != 5) return 2;
+    if (argc != 5 && argc != 6) return 2;
     std::string dir = argv[1];
     int mixedPort = std::atoi(argv[2]);
     rlimit limit{static_cast<rlim_t>(std::atol(argv[3])), static_cast<rlim_t>(std::atol(argv[4]))};
@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
     setupOnce(const_cast<CorePortApi*>(harness_api()));
     if (std::string(setup(dir.c_str(), dir.c_str(), "/tmp", status, 0)) != "") return 4;
     changeConfigOptions(fixtures::options(mixedPort).dump().c_str());
-    std::string config = dir + "/configs.json";
-    fixtures::writeFile(config, fixtures::config(fixtures::ojson::array()).dump());
+    std::string config = argc == 6 ? argv[5] : dir + "/configs.json";
+    if (argc == 5) fixtures::writeFile(config, fixtures::config(fixtures::ojson::array()).dump());
     start(config.c_str(), 0);
     std::string last;
     while (char* text = harness_next(status, 5000)) {
