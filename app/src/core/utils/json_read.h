@@ -34,4 +34,15 @@ std::optional<QStringList> optionalTextList(const nlohmann::json &object, const 
 const nlohmann::json *optionalList(const nlohmann::json &object, const char *key);
 const nlohmann::json *optionalObject(const nlohmann::json &object, const char *key);
 
+// Reads a nested value; a FormatError inside is named after the member holding it too
+// ("\"plan\": \"name\" must be a text or null").
+template <class F>
+auto within(const char *key, F &&read) {
+    try {
+        return read();
+    } catch (const FormatError &e) {
+        throw FormatError(std::string("\"") + key + "\": " + e.what());
+    }
+}
+
 }  // namespace json_read

@@ -3,8 +3,8 @@ import Qt.labs.lottieqt
 
 // An empty list: the empty-box animation, 200 by 200, centred and looping.
 Item {
-    implicitWidth: parent ? parent.width : 200
-    implicitHeight: parent ? parent.height : 200
+    implicitWidth: 200
+    implicitHeight: 200
 
     LottieAnimation {
         objectName: "emptyAnimation"

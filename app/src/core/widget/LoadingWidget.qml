@@ -7,8 +7,8 @@ Item {
     property real size: 50
     property int period: 1200
 
-    implicitWidth: parent ? parent.width : size
-    implicitHeight: parent ? parent.height : size
+    implicitWidth: size
+    implicitHeight: size
 
     Row {
         objectName: "loadingWave"

@@ -6,7 +6,8 @@ namespace {
 
 void readPlan(SubscribeEntity &record, const nlohmann::json &object, const char *key) {
     const nlohmann::json *plan = json_read::optionalObject(object, key);
-    record.plan = plan ? std::optional(UserPlanEntity::fromJson(*plan)) : std::nullopt;
+    record.plan = plan ? std::optional(json_read::within(key, [&] { return UserPlanEntity::fromJson(*plan); }))
+                       : std::nullopt;
 }
 nlohmann::ordered_json writePlan(const SubscribeEntity &record) {
     return record.plan ? record.plan->toJson() : nlohmann::ordered_json();

@@ -22,7 +22,7 @@ void readContentList(UserPlanEntity &plan, const nlohmann::json &object, const c
     for (const nlohmann::json &line : *list) {
         if (!line.is_object())
             throw FormatError(std::string("\"") + key + "\" must be a list of objects");
-        lines << PlanContentEntity::fromJson(line);
+        lines << json_read::within(key, [&] { return PlanContentEntity::fromJson(line); });
     }
     plan.contentList = std::move(lines);
 }

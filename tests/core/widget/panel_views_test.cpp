@@ -1,0 +1,126 @@
+#include "core/localization/translations.h"
+#include "support/async.h"
+#include "support/shown_view.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QRect>
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+TEST(PanelViews, AppBarCutsItsTitleAndItsBackArrowPopsOnePage) {
+    ShownView shown(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import Varcel
+        StackView {
+            id: stack
+            width: 300; height: 400
+            property int backs: 0
+            initialItem: Item { objectName: "first" }
+            Component {
+                id: page
+                Item {
+                    property alias bar: bar
+                    CustomAppBar {
+                        id: bar
+                        objectName: "bar"
+                        width: parent.width
+                        title: "Plan details of a plan whose name is far too long for one line"
+                    }
+                }
+            }
+            Component.onCompleted: {
+                stack.push(page, {}, StackView.Immediate)
+                stack.push(page, {}, StackView.Immediate)
+            }
+        })");
+    auto *stack = shown.root;
+    ASSERT_EQ(stack->property("depth").toInt(), 3);
+    auto *current = qvariant_cast<QQuickItem *>(stack->property("currentItem"));
+    auto *bar = qvariant_cast<QQuickItem *>(current->property("bar"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->height(), 56);
+    auto *title = ShownView::findItem(bar, QStringLiteral("appBarTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(waitUntil([&] { return title->property("truncated").toBool(); }));
+    EXPECT_EQ(title->property("lineCount").toInt(), 1);
+
+    auto *back = ShownView::findItem(bar, QStringLiteral("backButton"));
+    ASSERT_TRUE(back && back->isVisible());
+    QTest::mouseClick(&shown.view, Qt::LeftButton, {}, back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
+    EXPECT_TRUE(waitUntil([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); }));
+}
+
+TEST(PanelViews, AppBarRunsTheGivenBackActionOrShowsTheGivenLeadingView) {
+    ShownView shown(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import Varcel
+        Column {
+            width: 400
+            property int backs: 0
+            CustomAppBar {
+                objectName: "withAction"
+                width: parent.width
+                title: "Orders"
+                backAction: function () { parent.backs += 1 }
+            }
+            CustomAppBar {
+                objectName: "withLeading"
+                width: parent.width
+                leading: Component { Rectangle { objectName: "ownLeading"; width: 24; height: 24 } }
+            }
+        })");
+    auto *withAction = qobject_cast<QQuickItem *>(shown.find("withAction"));
+    auto *back = ShownView::findItem(withAction, QStringLiteral("backButton"));
+    ASSERT_TRUE(back);
+    QTest::mouseClick(&shown.view, Qt::LeftButton, {}, back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
+    EXPECT_TRUE(waitUntil([&] { return shown.root->property("backs").toInt() == 1; }));
+
+    auto *withLeading = qobject_cast<QQuickItem *>(shown.find("withLeading"));
+    EXPECT_TRUE(ShownView::findItem(withLeading, QStringLiteral("ownLeading")));
+    EXPECT_FALSE(ShownView::findItem(withLeading, QStringLiteral("backButton")));
+    EXPECT_EQ(ShownView::findItem(withLeading, QStringLiteral("appBarTitle"))->property("text").toString(), QString());
+}
+
+TEST(PanelViews, LoadingEmptyAndErrorViewsShow) {
+    const Translations english = Translations::build(AppLocale::en);
+    for (QTranslator *table : english.translators())
+        QCoreApplication::installTranslator(table);
+    ShownView shown(R"(
+        import QtQuick
+        import Varcel
+        Row {
+            LoadingWidget { objectName: "loading"; width: 200; height: 200 }
+            EmptyWidget { objectName: "empty"; width: 240; height: 240 }
+            ExceptionWidget { width: 300; height: 200 }
+        })");
+    for (QTranslator *table : english.translators())
+        QCoreApplication::removeTranslator(table);
+
+    // Five bars in a 50 box, rising in turn.
+    auto *first = qobject_cast<QQuickItem *>(shown.find("waveBar0"));
+    ASSERT_TRUE(first);
+    for (const char *bar : {"waveBar1", "waveBar2", "waveBar3", "waveBar4"})
+        EXPECT_TRUE(shown.find(bar)) << bar;
+    EXPECT_EQ(qobject_cast<QQuickItem *>(shown.find("loadingWave"))->width(), 50);
+
+    // The animation is read, has frames and moves under the software scene graph.
+    auto *animation = qobject_cast<QQuickItem *>(shown.find("emptyAnimation"));
+    ASSERT_TRUE(animation);
+    const int ready = 2;  // LottieAnimation.Ready
+    ASSERT_TRUE(waitUntil([&] { return animation->property("status").toInt() == ready; }))
+        << "status " << animation->property("status").toInt();
+    EXPECT_EQ(animation->width(), 200);
+    EXPECT_GT(animation->property("endFrame").toInt(), animation->property("startFrame").toInt());
+    // It plays: the picture of the box changes (the lid lifts), and something is drawn there.
+    const QRect box = QRectF(animation->mapToScene(QPointF(0, 0)), animation->size()).toRect();
+    const QImage still = shown.view.grabWindow().copy(box);
+    EXPECT_NE(still.pixelColor(100, 140), still.pixelColor(2, 2));  // the box's fill on the background
+    EXPECT_TRUE(waitUntil([&] { return shown.view.grabWindow().copy(box) != still; }));
+
+    auto *errorText = shown.find("errorText");
+    ASSERT_TRUE(errorText);
+    EXPECT_EQ(errorText->property("text").toString(), "Unexpected Error");
+}
