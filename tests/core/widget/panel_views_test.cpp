@@ -99,7 +99,7 @@ TEST(PanelViews, LoadingEmptyAndErrorViewsShow) {
     for (QTranslator *table : english.translators())
         QCoreApplication::removeTranslator(table);
 
-    // Five bars in a 50 box, rising in turn.
+    // Five bars in a 50 box.
     auto *first = qobject_cast<QQuickItem *>(shown.find("waveBar0"));
     ASSERT_TRUE(first);
     for (const char *bar : {"waveBar1", "waveBar2", "waveBar3", "waveBar4"})
@@ -116,11 +116,53 @@ TEST(PanelViews, LoadingEmptyAndErrorViewsShow) {
     EXPECT_GT(animation->property("endFrame").toInt(), animation->property("startFrame").toInt());
     // It plays: the picture of the box changes (the lid lifts), and something is drawn there.
     const QRect box = QRectF(animation->mapToScene(QPointF(0, 0)), animation->size()).toRect();
-    const QImage still = shown.view.grabWindow().copy(box);
-    EXPECT_NE(still.pixelColor(100, 140), still.pixelColor(2, 2));  // the box's fill on the background
-    EXPECT_TRUE(waitUntil([&] { return shown.view.grabWindow().copy(box) != still; }));
+    const auto picture = [&] { return shown.view.grabWindow().copy(box); };
+    // The first frame is drawn by the animation's own thread, a moment after it is read.
+    QImage still;
+    EXPECT_TRUE(waitUntil([&] {
+        still = picture();
+        return still.pixelColor(100, 140) != still.pixelColor(2, 2);  // the box's fill on the background
+    }));
+    EXPECT_TRUE(waitUntil([&] { return picture() != still; }));
 
     auto *errorText = shown.find("errorText");
     ASSERT_TRUE(errorText);
     EXPECT_EQ(errorText->property("text").toString(), "Unexpected Error");
+}
+
+// Each menu icon draws both of its layers: full colour and the lighter tone.
+TEST(PanelViews, MenuIconsDrawTwoLayers) {
+    ShownView shown(R"(
+        import QtQuick
+        import Varcel
+        Rectangle {
+            color: "white"
+            width: 7 * 48; height: 48
+            Row {
+                Repeater {
+                    model: [MenuIcons.HOME, MenuIcons.SUBSCRIPTIONSTORE, MenuIcons.NEWSANDANNOUNCEMENTS, MenuIcons.ODERS,
+                            MenuIcons.SETTINGS, MenuIcons.CHANGEPASSWORD, MenuIcons.REFERFRIEND]
+                    DuotoneIcon { required property var modelData; glyph: modelData; size: 48; color: "#ff0000" }
+                }
+            }
+        })");
+    QImage picture;
+    const auto layersOf = [&](int index) {
+        int full = 0, light = 0;
+        for (int y = 0; y < 48; ++y) {
+            for (int x = index * 48; x < (index + 1) * 48; ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                full += c.red() == 255 && c.green() < 20 && c.blue() < 20;
+                light += c.red() == 255 && c.green() > 130 && c.green() < 175 && qAbs(c.green() - c.blue()) < 8;
+            }
+        }
+        return std::pair(full, light);
+    };
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_TRUE(waitUntil([&] {
+            picture = shown.view.grabWindow();
+            const auto [full, light] = layersOf(i);
+            return full > 20 && light > 20;
+        })) << "icon " << i << ": " << layersOf(i).first << " full, " << layersOf(i).second << " light pixels";
+    }
 }

@@ -240,7 +240,11 @@ TEST(PanelRecords, WriteEveryKeyInTableOrderWithNulls) {
 
 TEST(PanelRecords, ARoundTripThroughTheWrittenTextKeepsEveryValue) {
     SubscribeEntity subscribe = SubscribeEntity::fromJson(panelSubscribe());
-    subscribe.plan->contentList = QList<PlanContentEntity>{{QStringLiteral("Fast <b>lines</b>"), true}, {std::nullopt, false}};
+    PlanContentEntity fast, slow;
+    fast.feature = QStringLiteral("Fast <b>lines</b>");
+    fast.support = true;
+    slow.support = false;
+    subscribe.plan->contentList = QList<PlanContentEntity>{fast, slow};
     subscribe.plan->currencySymbol = QStringLiteral("¥");
     subscribe.plan->currency = QStringLiteral("CNY");
     subscribe.plan->currentPlanId = 3;

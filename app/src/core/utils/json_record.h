@@ -118,4 +118,29 @@ QString text(const QString &type, const R &record, const Table<R> &table) {
     return fields.text();
 }
 
+// The JSON reader, writer and text form of a record R that gives its table as
+// `static const Table<R> &jsonTable()` and its name as `static constexpr const char *typeName`.
+template <class R>
+struct TableRecord {
+    // Throws FormatError naming the member of the wrong kind.
+    static R fromJson(const nlohmann::json &json) {
+        R record;
+        read(record, json, R::jsonTable());
+        return record;
+    }
+    // Every key in table order, nulls included.
+    nlohmann::ordered_json toJson() const { return write(self(), R::jsonTable()); }
+    QString toString() const { return text(QString::fromLatin1(R::typeName), self(), R::jsonTable()); }
+
+private:
+    const R &self() const { return static_cast<const R &>(*this); }
+};
+
+// The same for a value record: with `bool operator==(const R &) const = default;` it
+// compares every field.
+template <class R>
+struct ValueTableRecord : TableRecord<R> {
+    bool operator==(const ValueTableRecord &) const { return true; }  // no fields of its own
+};
+
 }  // namespace json_record

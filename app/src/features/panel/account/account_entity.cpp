@@ -2,8 +2,7 @@
 
 #include "core/utils/json_record.h"
 
-namespace {
-const json_record::Table<AccountEntity> &accountTable() {
+const json_record::Table<AccountEntity> &AccountEntity::jsonTable() {
     using A = AccountEntity;
     static const json_record::Table<A> table{
         {"email", "email", &A::email},
@@ -23,16 +22,4 @@ const json_record::Table<AccountEntity> &accountTable() {
     };
     return table;
 }
-}  // namespace
 
-AccountEntity AccountEntity::fromJson(const nlohmann::json &json) {
-    AccountEntity account;
-    json_record::read(account, json, accountTable());
-    return account;
-}
-
-nlohmann::ordered_json AccountEntity::toJson() const { return json_record::write(*this, accountTable()); }
-
-QString AccountEntity::toString() const {
-    return json_record::text(QStringLiteral("AccountEntity"), *this, accountTable());
-}

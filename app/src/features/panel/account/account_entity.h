@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/json_record.h"
+
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -7,7 +9,7 @@
 // The signed-in user's account ("/api/v1/user/info"). The client reads e-mail, balance and
 // uuid; the rest is carried and cached unchanged. The uuid is a secret (on the panel it is
 // the password of the user's servers): the text form shows "[redacted]" in its place.
-struct AccountEntity {
+struct AccountEntity : json_record::ValueTableRecord<AccountEntity> {
     std::optional<QString> email;
     std::optional<qint64> transferEnable;
     std::optional<qint64> banned;
@@ -23,8 +25,7 @@ struct AccountEntity {
     std::optional<QString> uuid;
     std::optional<QString> avatarUrl;
 
-    static AccountEntity fromJson(const nlohmann::json &json);  // throws FormatError
-    nlohmann::ordered_json toJson() const;                     // the 14 keys, nulls included
-    QString toString() const;
+    static constexpr const char *typeName = "AccountEntity";
+    static const json_record::Table<AccountEntity> &jsonTable();  // the 14 fields: toJson writes them all
     bool operator==(const AccountEntity &) const = default;
 };

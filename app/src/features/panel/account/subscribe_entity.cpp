@@ -16,7 +16,9 @@ QString planText(const SubscribeEntity &record) {
     return record.plan ? record.plan->toString() : QStringLiteral("null");
 }
 
-const json_record::Table<SubscribeEntity> &subscribeTable() {
+}  // namespace
+
+const json_record::Table<SubscribeEntity> &SubscribeEntity::jsonTable() {
     using S = SubscribeEntity;
     static const json_record::Table<S> table{
         {"plan_id", "planId", &S::planId},
@@ -41,20 +43,6 @@ const json_record::Table<SubscribeEntity> &subscribeTable() {
         {"isExpired", "isExpired", &S::isExpired},
     };
     return table;
-}
-
-}  // namespace
-
-SubscribeEntity SubscribeEntity::fromJson(const nlohmann::json &json) {
-    SubscribeEntity record;
-    json_record::read(record, json, subscribeTable());
-    return record;
-}
-
-nlohmann::ordered_json SubscribeEntity::toJson() const { return json_record::write(*this, subscribeTable()); }
-
-QString SubscribeEntity::toString() const {
-    return json_record::text(QStringLiteral("SubscribeEntity"), *this, subscribeTable());
 }
 
 SubscribeEntity SubscribeEntity::empty() {

@@ -2,6 +2,8 @@
 
 #include "features/panel/plan/user_plan_entity.h"
 
+#include "core/utils/json_record.h"
+
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -11,7 +13,7 @@
 // updateSubscribeEntityProperties. The token, the subscription link and the uuid are
 // secrets: the text form shows "[redacted]" in their place. No ==: a record is the same
 // only as itself.
-class SubscribeEntity {
+class SubscribeEntity : public json_record::TableRecord<SubscribeEntity> {
 public:
     std::optional<qint64> planId;
     std::optional<QString> token;
@@ -35,9 +37,8 @@ public:
     std::optional<qint64> renewal;   // 1: renewing is suggested
     std::optional<bool> isExpired;
 
-    static SubscribeEntity fromJson(const nlohmann::json &json);  // throws FormatError
-    nlohmann::ordered_json toJson() const;                       // the 20 keys, nulls included
-    QString toString() const;
+    static constexpr const char *typeName = "SubscribeEntity";
+    static const json_record::Table<SubscribeEntity> &jsonTable();  // the 20 fields: toJson writes them all
 
     // What screens show before data arrive.
     static SubscribeEntity empty();

@@ -4,14 +4,6 @@
 
 namespace {
 
-const json_record::Table<PlanContentEntity> &contentTable() {
-    static const json_record::Table<PlanContentEntity> table{
-        {"feature", "feature", &PlanContentEntity::feature},
-        {"support", "support", &PlanContentEntity::support},
-    };
-    return table;
-}
-
 void readContentList(UserPlanEntity &plan, const nlohmann::json &object, const char *key) {
     const nlohmann::json *list = json_read::optionalList(object, key);
     if (!list) {
@@ -45,7 +37,17 @@ QString contentListText(const UserPlanEntity &plan) {
     return u'[' + lines.join(QStringLiteral(", ")) + u']';
 }
 
-const json_record::Table<UserPlanEntity> &planTable() {
+}  // namespace
+
+const json_record::Table<PlanContentEntity> &PlanContentEntity::jsonTable() {
+    static const json_record::Table<PlanContentEntity> table{
+        {"feature", "feature", &PlanContentEntity::feature},
+        {"support", "support", &PlanContentEntity::support},
+    };
+    return table;
+}
+
+const json_record::Table<UserPlanEntity> &UserPlanEntity::jsonTable() {
     using P = UserPlanEntity;
     static const json_record::Table<P> table{
         {"id", "id", &P::id},
@@ -75,32 +77,6 @@ const json_record::Table<UserPlanEntity> &planTable() {
         {"currentPlanId", "currentPlanId", &P::currentPlanId},
     };
     return table;
-}
-
-}  // namespace
-
-PlanContentEntity PlanContentEntity::fromJson(const nlohmann::json &json) {
-    PlanContentEntity line;
-    json_record::read(line, json, contentTable());
-    return line;
-}
-
-nlohmann::ordered_json PlanContentEntity::toJson() const { return json_record::write(*this, contentTable()); }
-
-QString PlanContentEntity::toString() const {
-    return json_record::text(QStringLiteral("PlanContentEntity"), *this, contentTable());
-}
-
-UserPlanEntity UserPlanEntity::fromJson(const nlohmann::json &json) {
-    UserPlanEntity plan;
-    json_record::read(plan, json, planTable());
-    return plan;
-}
-
-nlohmann::ordered_json UserPlanEntity::toJson() const { return json_record::write(*this, planTable()); }
-
-QString UserPlanEntity::toString() const {
-    return json_record::text(QStringLiteral("UserPlanEntity"), *this, planTable());
 }
 
 UserPlanEntity UserPlanEntity::empty() {

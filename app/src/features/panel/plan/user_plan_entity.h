@@ -1,18 +1,19 @@
 #pragma once
 
+#include "core/utils/json_record.h"
+
 #include <QList>
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 // One feature line of a plan: the text (shown as rich text) and whether the plan has it.
-struct PlanContentEntity {
+struct PlanContentEntity : json_record::ValueTableRecord<PlanContentEntity> {
     std::optional<QString> feature;
     std::optional<bool> support;
 
-    static PlanContentEntity fromJson(const nlohmann::json &json);  // throws FormatError
-    nlohmann::ordered_json toJson() const;
-    QString toString() const;
+    static constexpr const char *typeName = "PlanContentEntity";
+    static const json_record::Table<PlanContentEntity> &jsonTable();
     bool operator==(const PlanContentEntity &) const = default;
 };
 
@@ -20,7 +21,7 @@ struct PlanContentEntity {
 // fen, the allowance in GB. The last four fields are the client's own, filled after
 // reading and kept through the cache. Two records are the same plan only when they are
 // the same object, so there is no ==.
-class UserPlanEntity {
+class UserPlanEntity : public json_record::TableRecord<UserPlanEntity> {
 public:
     std::optional<qint64> id;
     std::optional<qint64> groupId;
@@ -48,11 +49,8 @@ public:
     std::optional<QString> currency;
     std::optional<qint64> currentPlanId;
 
-    // Throws FormatError naming the member of the wrong kind.
-    static UserPlanEntity fromJson(const nlohmann::json &json);
-    // All 25 keys in the panel's order, nulls included.
-    nlohmann::ordered_json toJson() const;
-    QString toString() const;
+    static constexpr const char *typeName = "UserPlanEntity";
+    static const json_record::Table<UserPlanEntity> &jsonTable();  // the 25 fields: toJson writes them all
 
     // Id, group, allowance, flags and the eight prices 0, name and content empty; the rest null.
     static UserPlanEntity empty();

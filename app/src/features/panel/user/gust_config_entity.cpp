@@ -13,7 +13,9 @@ nlohmann::ordered_json writeSuffix(const GustConfigEntity &config) {
 }
 QString suffixText(const GustConfigEntity &config) { return jsonValueText(config.emailWhitelistSuffix); }
 
-const json_record::Table<GustConfigEntity> &gustConfigTable() {
+}  // namespace
+
+const json_record::Table<GustConfigEntity> &GustConfigEntity::jsonTable() {
     using G = GustConfigEntity;
     static const json_record::Table<G> table{
         {"tos_url", "tos_url", &G::tosUrl},
@@ -28,20 +30,6 @@ const json_record::Table<GustConfigEntity> &gustConfigTable() {
         {"whitelist", "whitelist", &G::whitelist},
     };
     return table;
-}
-
-}  // namespace
-
-GustConfigEntity GustConfigEntity::fromJson(const nlohmann::json &json) {
-    GustConfigEntity config;
-    json_record::read(config, json, gustConfigTable());
-    return config;
-}
-
-nlohmann::ordered_json GustConfigEntity::toJson() const { return json_record::write(*this, gustConfigTable()); }
-
-QString GustConfigEntity::toString() const {
-    return json_record::text(QStringLiteral("GustConfigEntity"), *this, gustConfigTable());
 }
 
 GustConfigEntity GustConfigEntity::withSuffixWhitelist() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/json_record.h"
+
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
@@ -7,7 +9,7 @@
 
 // The panel's configuration for guests ("/api/v1/guest/comm/config"), read by the sign-up
 // form: whether an e-mail code is needed and which e-mail suffixes are allowed.
-struct GustConfigEntity {
+struct GustConfigEntity : json_record::ValueTableRecord<GustConfigEntity> {
     std::optional<QString> tosUrl;
     std::optional<qint64> isEmailVerify;  // 1: sign-up needs an e-mail code
     std::optional<qint64> emailWhitelistEnable;
@@ -19,9 +21,8 @@ struct GustConfigEntity {
     std::optional<QString> logo;
     std::optional<QStringList> whitelist;  // the allowed suffixes
 
-    static GustConfigEntity fromJson(const nlohmann::json &json);  // throws FormatError
-    nlohmann::ordered_json toJson() const;                        // the 10 keys, nulls included
-    QString toString() const;
+    static constexpr const char *typeName = "GustConfigEntity";
+    static const json_record::Table<GustConfigEntity> &jsonTable();  // the 10 fields: toJson writes them all
     bool operator==(const GustConfigEntity &) const = default;
 
     // The whitelist as the panel means it: the text form of each element of

@@ -2,8 +2,7 @@
 
 #include "core/utils/json_record.h"
 
-namespace {
-const json_record::Table<UserConfigEntity> &userConfigTable() {
+const json_record::Table<UserConfigEntity> &UserConfigEntity::jsonTable() {
     using U = UserConfigEntity;
     static const json_record::Table<U> table{
         {"is_telegram", "isTelegram", &U::isTelegram},
@@ -20,16 +19,4 @@ const json_record::Table<UserConfigEntity> &userConfigTable() {
     };
     return table;
 }
-}  // namespace
 
-UserConfigEntity UserConfigEntity::fromJson(const nlohmann::json &json) {
-    UserConfigEntity config;
-    json_record::read(config, json, userConfigTable());
-    return config;
-}
-
-nlohmann::ordered_json UserConfigEntity::toJson() const { return json_record::write(*this, userConfigTable()); }
-
-QString UserConfigEntity::toString() const {
-    return json_record::text(QStringLiteral("UserConfigEntity"), *this, userConfigTable());
-}

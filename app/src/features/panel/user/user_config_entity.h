@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/json_record.h"
+
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
@@ -7,7 +9,7 @@
 
 // The panel's settings for the signed-in user ("/api/v1/user/comm/config"): currency,
 // withdrawal methods and the commission split.
-struct UserConfigEntity {
+struct UserConfigEntity : json_record::ValueTableRecord<UserConfigEntity> {
     std::optional<qint64> isTelegram;
     std::optional<QString> telegramDiscussLink;
     std::optional<QString> stripePk;
@@ -21,8 +23,7 @@ struct UserConfigEntity {
     std::optional<QString> commissionDistributionL2;
     std::optional<QString> commissionDistributionL3;
 
-    static UserConfigEntity fromJson(const nlohmann::json &json);  // throws FormatError
-    nlohmann::ordered_json toJson() const;                        // the 11 keys, nulls included
-    QString toString() const;
+    static constexpr const char *typeName = "UserConfigEntity";
+    static const json_record::Table<UserConfigEntity> &jsonTable();  // the 11 fields: toJson writes them all
     bool operator==(const UserConfigEntity &) const = default;
 };
