@@ -1,4 +1,5 @@
 #include "core/localization/translations.h"
+#include "features/panel/utils/panel_validator.h"
 #include "support/async.h"
 #include "support/shown_view.h"
 
@@ -92,12 +93,26 @@ TEST(PanelViews, LoadingEmptyAndErrorViewsShow) {
         import QtQuick
         import Varcel
         Row {
+            property color okFill: ok.background.color
+            Column {
+                width: 200
+                OkButton { id: ok; objectName: "ok"; text: "Pay" }
+                CancelButton { objectName: "cancel"; text: "Cancel" }
+            }
             LoadingWidget { objectName: "loading"; width: 200; height: 200 }
             EmptyWidget { objectName: "empty"; width: 240; height: 240 }
             ExceptionWidget { width: 300; height: 200 }
         })");
     for (QTranslator *table : english.translators())
         QCoreApplication::removeTranslator(table);
+
+    // The form buttons: white text on the panel's blue, and a white one as wide as its place.
+    auto *ok = qobject_cast<QQuickItem *>(shown.find("ok"));
+    auto *cancel = qobject_cast<QQuickItem *>(shown.find("cancel"));
+    ASSERT_TRUE(ok && cancel);
+    EXPECT_EQ(ok->size(), QSizeF(410, 50));
+    EXPECT_EQ(cancel->size(), QSizeF(200, 50));
+    EXPECT_EQ(shown.root->property("okFill").value<QColor>(), *ColorUtil::toColor("#0583F2"));
 
     // Five bars in a 50 box.
     auto *first = qobject_cast<QQuickItem *>(shown.find("waveBar0"));
