@@ -13,16 +13,13 @@
 
 namespace {
 
-// The first byte chooses how the rest reads: as UTF-8, or as raw UTF-16 code units (lone
-// surrogates and NUL included).
+// The input as UTF-8; one that begins with the byte 0xFF gives the rest as raw UTF-16 code
+// units (lone surrogates and NUL included).
 QString textOf(const uint8_t *data, size_t size) {
-    if (size == 0)
-        return QString();
-    const bool utf16 = data[0] & 1;
+    if (size == 0 || data[0] != 0xFF)
+        return QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     ++data;
     --size;
-    if (!utf16)
-        return QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     QString text(qsizetype(size / 2), Qt::Uninitialized);
     std::memcpy(text.data(), data, (size / 2) * 2);
     return text;
