@@ -2,7 +2,6 @@
 #include "features/panel/utils/panel_format.h"
 #include "features/panel/utils/panel_validator.h"
 
-#include <QTimeZone>
 #include <gtest/gtest.h>
 #include <cmath>
 

@@ -9,7 +9,7 @@ void readSuffix(GustConfigEntity &config, const nlohmann::json &object, const ch
     config.emailWhitelistSuffix = it == object.end() ? nlohmann::json() : *it;
 }
 nlohmann::ordered_json writeSuffix(const GustConfigEntity &config) {
-    return nlohmann::ordered_json::parse(config.emailWhitelistSuffix.dump());
+    return nlohmann::ordered_json::parse(jsonValueText(config.emailWhitelistSuffix).toStdString());
 }
 QString suffixText(const GustConfigEntity &config) { return jsonValueText(config.emailWhitelistSuffix); }
 

@@ -3,7 +3,6 @@
 #include "core/utils/clock.h"
 
 #include <QLocale>
-#include <QTimeZone>
 #include <cmath>
 #include <limits>
 
