@@ -1,7 +1,7 @@
 #include "singbox/model/singbox_outbound_group.h"
 
 #include "core/utils/value_text.h"
-#include "singbox/model/json_read.h"
+#include "core/utils/json_read.h"
 
 namespace {
 // A text, null or absent; no match, null and absent give unknown.

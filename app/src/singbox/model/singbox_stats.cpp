@@ -1,7 +1,7 @@
 #include "singbox/model/singbox_stats.h"
 
 #include "core/utils/value_text.h"
-#include "singbox/model/json_read.h"
+#include "core/utils/json_read.h"
 
 SingboxStats SingboxStats::fromJson(const nlohmann::json &json) {
     json_read::object(json, "statistics");

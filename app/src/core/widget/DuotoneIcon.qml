@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Shapes
+import QtQuick.Controls.Material
+
+// A two-layer icon of MenuIcons: the secondary layer in the colour at 40 %, the primary
+// layer over it in full.
+Item {
+    id: icon
+    property var glyph: ({ primary: "", secondary: "" })
+    property color color: Material.foreground
+    property real size: 24
+
+    implicitWidth: size
+    implicitHeight: size
+
+    Shape {
+        width: 24
+        height: 24
+        scale: icon.size / 24
+        transformOrigin: Item.TopLeft
+
+        ShapePath {
+            objectName: "secondaryLayer"
+            strokeColor: "transparent"
+            fillColor: Qt.rgba(icon.color.r, icon.color.g, icon.color.b, icon.color.a * 0.4)
+            PathSvg { path: icon.glyph.secondary }
+        }
+        ShapePath {
+            objectName: "primaryLayer"
+            strokeColor: "transparent"
+            fillColor: icon.color
+            PathSvg { path: icon.glyph.primary }
+        }
+    }
+}

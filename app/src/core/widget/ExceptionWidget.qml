@@ -1,0 +1,8 @@
+import QtQuick
+import Varcel
+
+// Stands in for a page's content after it failed to load.
+SliverErrorBodyPlaceholder {
+    objectName: "exceptionWidget"
+    text: qsTrId("failure.unexpected")
+}

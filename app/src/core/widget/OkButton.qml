@@ -1,0 +1,16 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// The panel forms' main button: white text on blue, 410 by 50.
+Button {
+    implicitWidth: 410
+    implicitHeight: 50
+    padding: 0
+    topInset: 0
+    bottomInset: 0
+    leftInset: 0
+    rightInset: 0
+    Material.background: "#0583F2"
+    Material.foreground: "white"
+}

@@ -1,0 +1,183 @@
+#include "core/localization/translations.h"
+#include "features/panel/utils/panel_validator.h"
+#include "support/async.h"
+#include "support/shown_view.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QRect>
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+TEST(PanelViews, AppBarCutsItsTitleAndItsBackArrowPopsOnePage) {
+    ShownView shown(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import Varcel
+        StackView {
+            id: stack
+            width: 300; height: 400
+            property int backs: 0
+            initialItem: Item { objectName: "first" }
+            Component {
+                id: page
+                Item {
+                    property alias bar: bar
+                    CustomAppBar {
+                        id: bar
+                        objectName: "bar"
+                        width: parent.width
+                        title: "Plan details of a plan whose name is far too long for one line"
+                    }
+                }
+            }
+            Component.onCompleted: {
+                stack.push(page, {}, StackView.Immediate)
+                stack.push(page, {}, StackView.Immediate)
+            }
+        })");
+    auto *stack = shown.root;
+    ASSERT_EQ(stack->property("depth").toInt(), 3);
+    auto *current = qvariant_cast<QQuickItem *>(stack->property("currentItem"));
+    auto *bar = qvariant_cast<QQuickItem *>(current->property("bar"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->height(), 56);
+    auto *title = ShownView::findItem(bar, QStringLiteral("appBarTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(waitUntil([&] { return title->property("truncated").toBool(); }));
+    EXPECT_EQ(title->property("lineCount").toInt(), 1);
+
+    auto *back = ShownView::findItem(bar, QStringLiteral("backButton"));
+    ASSERT_TRUE(back && back->isVisible());
+    QTest::mouseClick(&shown.view, Qt::LeftButton, {}, back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
+    EXPECT_TRUE(waitUntil([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); }));
+}
+
+TEST(PanelViews, AppBarRunsTheGivenBackActionOrShowsTheGivenLeadingView) {
+    ShownView shown(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import Varcel
+        Column {
+            width: 400
+            property int backs: 0
+            CustomAppBar {
+                objectName: "withAction"
+                width: parent.width
+                title: "Orders"
+                backAction: function () { parent.backs += 1 }
+            }
+            CustomAppBar {
+                objectName: "withLeading"
+                width: parent.width
+                leading: Component { Rectangle { objectName: "ownLeading"; width: 24; height: 24 } }
+            }
+        })");
+    auto *withAction = qobject_cast<QQuickItem *>(shown.find("withAction"));
+    auto *back = ShownView::findItem(withAction, QStringLiteral("backButton"));
+    ASSERT_TRUE(back);
+    QTest::mouseClick(&shown.view, Qt::LeftButton, {}, back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
+    EXPECT_TRUE(waitUntil([&] { return shown.root->property("backs").toInt() == 1; }));
+
+    auto *withLeading = qobject_cast<QQuickItem *>(shown.find("withLeading"));
+    EXPECT_TRUE(ShownView::findItem(withLeading, QStringLiteral("ownLeading")));
+    EXPECT_FALSE(ShownView::findItem(withLeading, QStringLiteral("backButton")));
+    EXPECT_EQ(ShownView::findItem(withLeading, QStringLiteral("appBarTitle"))->property("text").toString(), QString());
+}
+
+TEST(PanelViews, LoadingEmptyAndErrorViewsShow) {
+    const Translations english = Translations::build(AppLocale::en);
+    for (QTranslator *table : english.translators())
+        QCoreApplication::installTranslator(table);
+    ShownView shown(R"(
+        import QtQuick
+        import Varcel
+        Row {
+            property color okFill: ok.background.color
+            Column {
+                width: 200
+                OkButton { id: ok; objectName: "ok"; text: "Pay" }
+                CancelButton { objectName: "cancel"; text: "Cancel" }
+            }
+            LoadingWidget { objectName: "loading"; width: 200; height: 200 }
+            EmptyWidget { objectName: "empty"; width: 240; height: 240 }
+            ExceptionWidget { width: 300; height: 200 }
+        })");
+    for (QTranslator *table : english.translators())
+        QCoreApplication::removeTranslator(table);
+
+    // The form buttons: white text on the panel's blue, and a white one as wide as its place.
+    auto *ok = qobject_cast<QQuickItem *>(shown.find("ok"));
+    auto *cancel = qobject_cast<QQuickItem *>(shown.find("cancel"));
+    ASSERT_TRUE(ok && cancel);
+    EXPECT_EQ(ok->size(), QSizeF(410, 50));
+    EXPECT_EQ(cancel->size(), QSizeF(200, 50));
+    EXPECT_EQ(shown.root->property("okFill").value<QColor>(), *ColorUtil::toColor("#0583F2"));
+
+    // Five bars in a 50 box.
+    auto *first = qobject_cast<QQuickItem *>(shown.find("waveBar0"));
+    ASSERT_TRUE(first);
+    for (const char *bar : {"waveBar1", "waveBar2", "waveBar3", "waveBar4"})
+        EXPECT_TRUE(shown.find(bar)) << bar;
+    EXPECT_EQ(qobject_cast<QQuickItem *>(shown.find("loadingWave"))->width(), 50);
+
+    // The animation is read, has frames and moves under the software scene graph.
+    auto *animation = qobject_cast<QQuickItem *>(shown.find("emptyAnimation"));
+    ASSERT_TRUE(animation);
+    const int ready = 2;  // LottieAnimation.Ready
+    ASSERT_TRUE(waitUntil([&] { return animation->property("status").toInt() == ready; }))
+        << "status " << animation->property("status").toInt();
+    EXPECT_EQ(animation->width(), 200);
+    EXPECT_GT(animation->property("endFrame").toInt(), animation->property("startFrame").toInt());
+    // It plays: the picture of the box changes (the lid lifts), and something is drawn there.
+    const QRect box = QRectF(animation->mapToScene(QPointF(0, 0)), animation->size()).toRect();
+    const auto picture = [&] { return shown.view.grabWindow().copy(box); };
+    // The first frame is drawn by the animation's own thread, a moment after it is read.
+    QImage still;
+    EXPECT_TRUE(waitUntil([&] {
+        still = picture();
+        return still.pixelColor(100, 140) != still.pixelColor(2, 2);  // the box's fill on the background
+    }));
+    EXPECT_TRUE(waitUntil([&] { return picture() != still; }));
+
+    auto *errorText = shown.find("errorText");
+    ASSERT_TRUE(errorText);
+    EXPECT_EQ(errorText->property("text").toString(), "Unexpected Error");
+}
+
+// Each menu icon draws both of its layers: full colour and the lighter tone.
+TEST(PanelViews, MenuIconsDrawTwoLayers) {
+    ShownView shown(R"(
+        import QtQuick
+        import Varcel
+        Rectangle {
+            color: "white"
+            width: 7 * 48; height: 48
+            Row {
+                Repeater {
+                    model: [MenuIcons.HOME, MenuIcons.SUBSCRIPTIONSTORE, MenuIcons.NEWSANDANNOUNCEMENTS, MenuIcons.ODERS,
+                            MenuIcons.SETTINGS, MenuIcons.CHANGEPASSWORD, MenuIcons.REFERFRIEND]
+                    DuotoneIcon { required property var modelData; glyph: modelData; size: 48; color: "#ff0000" }
+                }
+            }
+        })");
+    QImage picture;
+    const auto layersOf = [&](int index) {
+        int full = 0, light = 0;
+        for (int y = 0; y < 48; ++y) {
+            for (int x = index * 48; x < (index + 1) * 48; ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                full += c.red() == 255 && c.green() < 20 && c.blue() < 20;
+                light += c.red() == 255 && c.green() > 130 && c.green() < 175 && qAbs(c.green() - c.blue()) < 8;
+            }
+        }
+        return std::pair(full, light);
+    };
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_TRUE(waitUntil([&] {
+            picture = shown.view.grabWindow();
+            const auto [full, light] = layersOf(i);
+            return full > 20 && light > 20;
+        })) << "icon " << i << ": " << layersOf(i).first << " full, " << layersOf(i).second << " light pixels";
+    }
+}
