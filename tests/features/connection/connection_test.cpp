@@ -4,7 +4,7 @@
 #include "platform/platform.h"
 #include "support/fake_window_frame.h"
 
-#include "../../../libcore/tests/support/peers.h"
+#include "peers.h"
 
 #include <QElapsedTimer>
 #include <QQmlComponent>

@@ -12,18 +12,8 @@
 
 VARCEL_UNEXPECTED_CASE(UnexpectedConnectionFailure);
 
-// A case carrying an optional text (printed "null" when absent).
-struct OptionalMessageFields : ExpectedMeasuredFailure {
-    OptionalMessageFields() = default;
-    explicit OptionalMessageFields(std::optional<QString> message) : message(std::move(message)) {}
-    std::optional<QString> message;
-    QList<QPair<QString, QString>> fields() const {
-        return {{QStringLiteral("message"), message.value_or(QStringLiteral("null"))}};
-    }
-    bool operator==(const OptionalMessageFields &) const = default;
-};
 #define VARCEL_CONNECTION_MESSAGE_CASE(Name, CaseName)                                \
-    struct Name : OptionalMessageFields {                                              \
+    struct Name : ExpectedMeasuredFailure, OptionalMessageFields {                     \
         static constexpr const char *caseName = CaseName;                             \
         using OptionalMessageFields::OptionalMessageFields;                            \
         bool operator==(const Name &) const = default;                                 \

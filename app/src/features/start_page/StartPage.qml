@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Varcel
 
 // The first page of the window until the navigation shell and the home screen take its
-// place: the logo, the language and the connect button, the core's local ports and the profiles; the
-// proxy sections join below. It is the context of in-app error notifications while shown.
+// place: the logo, the language, the connect button, the core's local ports and the
+// profiles; the proxy sections join below. It is the context of in-app error notifications
+// while shown.
 ScrollView {
     id: page
     objectName: "startPage"
