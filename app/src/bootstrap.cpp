@@ -1,5 +1,6 @@
 #include "bootstrap.h"
 
+#include "core/analytics/analytics_controller.h"
 #include "core/app_info/app_info_entity.h"
 #include "core/container/app_container.h"
 #include "core/directories/app_directories.h"
@@ -7,6 +8,7 @@
 #include "core/logger/logger_controller.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/preferences_migration.h"
+#include "features/connection/connection_notifier.h"
 #include "features/geo_asset/geo_asset_repository.h"
 #include "features/log/log_repository.h"
 #include "features/profile/deep_link_notifier.h"
@@ -71,7 +73,13 @@ QCoro::Task<void> Bootstrap::lazyBootstrap() {
         QStringLiteral("app info"), syncStep([&c] { return c.get<AppInfoEntity>(); }));
     co_await StepRunner::init<Unit>(QStringLiteral("preferences"), syncStep([&c] { c.get<PreferencesStore>(); }));
 
-    // "analytics" runs here, only when crash reporting is enabled, once crash reporting exists.
+    // Fails start-up when "enable_analytics" holds something other than a boolean.
+    if (c.get<AnalyticsController>().enabled()) {
+        co_await StepRunner::init<Unit>(QStringLiteral("analytics"), [&c]() -> QCoro::Task<Unit> {
+            co_await c.get<AnalyticsController>().enableAnalytics();
+            co_return Unit{};
+        });
+    }
 
     co_await StepRunner::init<Unit>(QStringLiteral("preferences migration"), syncStep([&c, &log] {
         try {
@@ -86,6 +94,11 @@ QCoro::Task<void> Bootstrap::lazyBootstrap() {
 
     co_await StepRunner::init<Unit>(QStringLiteral("window controller"),
                                     syncStep([&c] { c.get<WindowNotifier>().build(); }));
+    // Quitting stops a live connection first (a connection never made has nothing to stop).
+    c.get<WindowNotifier>().setBeforeQuit([&c] {
+        if (c.has<ConnectionNotifier>())
+            c.get<ConnectionNotifier>().abortBeforeQuit();
+    });
     m_silentStart = preferences.silentStart().value();
     log.debug(QStringLiteral("silent start [%1]").arg(m_silentStart ? "Enabled" : "Disabled"));
     if (m_silentStart)

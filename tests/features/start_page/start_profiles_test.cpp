@@ -93,8 +93,10 @@ TEST(StartPageProfiles, AddsFromTheFieldAndTheClipboardListsAndSwitchesProfiles)
         click(find("addProfileButton"));
         QObject *message = nullptr;
         ASSERT_TRUE(waitUntil([&] {
-            message = view.contentItem()->findChild<QObject *>(QStringLiteral("dialogMessage"));
-            return message && message->property("visible").toBool();
+            for (QObject *candidate : view.contentItem()->findChildren<QObject *>(QStringLiteral("dialogMessage")))
+                if (candidate->property("visible").toBool())
+                    message = candidate;
+            return message != nullptr;
         }));
         EXPECT_TRUE(message->property("text").toString().contains("500")) << message->property("text").toString().toStdString();
         EXPECT_EQ(f.activeIds(), QStringList{kAutoProfileId});

@@ -180,3 +180,14 @@ struct MessageFields {
     QList<QPair<QString, QString>> fields() const { return {{QStringLiteral("message"), message}}; }
     bool operator==(const MessageFields &) const = default;
 };
+
+// A case whose one field is an optional message (printed "null" when absent).
+struct OptionalMessageFields {
+    OptionalMessageFields() = default;
+    explicit OptionalMessageFields(std::optional<QString> message) : message(std::move(message)) {}
+    std::optional<QString> message;
+    QList<QPair<QString, QString>> fields() const {
+        return {{QStringLiteral("message"), message.value_or(QStringLiteral("null"))}};
+    }
+    bool operator==(const OptionalMessageFields &) const = default;
+};

@@ -4,13 +4,18 @@
 
 #include <QString>
 #include <chrono>
+#include <memory>
 #include <optional>
+
+class ErrorObject;
 
 struct LogRecord {
     LogLevel level = LogLevel::Info;
     QString message;
     QString loggerName;
     std::optional<QString> error;
+    // The error itself, where the caller had one (crash reporting classifies by it).
+    std::shared_ptr<const ErrorObject> errorObject;
     QString stackTrace;
     std::chrono::system_clock::time_point time;
     quint64 sequence = 0;

@@ -1,5 +1,6 @@
 #include "core/logger/logger.h"
 
+#include "core/failure/failure.h"
 #include "core/logger/logger_controller.h"
 
 #include <atomic>
@@ -24,19 +25,34 @@ bool Logger::isEnabled(LogLevel level) const {
     return int(level) >= int(LoggerController::minimumLevel()) && level != LogLevel::Off;
 }
 
-void Logger::log(LogLevel level, const QString &message, const std::optional<QString> &error, const QString &stack) const {
-    if (!isEnabled(level))
+namespace {
+void dispatchRecord(const Logger &logger, LogLevel level, const QString &message, const std::optional<QString> &error,
+                    const QString &stack, std::shared_ptr<const ErrorObject> errorObject) {
+    if (!logger.isEnabled(level))
         return;
     LogRecord record;
     record.level = level;
     record.message = message;
-    record.loggerName = m_name;
+    record.loggerName = logger.name();
     record.error = error;
+    record.errorObject = std::move(errorObject);
     record.stackTrace = stack;
     record.time = std::chrono::system_clock::now();
     record.sequence = g_sequence.fetch_add(1);
     LoggerController::dispatch(std::move(record));
 }
+}  // namespace
+
+void Logger::log(LogLevel level, const QString &message, const std::optional<QString> &error, const QString &stack) const {
+    dispatchRecord(*this, level, message, error, stack, nullptr);
+}
+
+void Logger::log(LogLevel level, const QString &message, const ErrorObject &error, const QString &stack) const {
+    dispatchRecord(*this, level, message, error.toString(), stack, std::make_shared<const ErrorObject>(error));
+}
+
+void Logger::warning(const QString &m, const ErrorObject &e, const QString &s) const { log(LogLevel::Warning, m, e, s); }
+void Logger::error(const QString &m, const ErrorObject &e, const QString &s) const { log(LogLevel::Error, m, e, s); }
 
 void Logger::debug(const QString &m, const std::optional<QString> &e, const QString &s) const { log(LogLevel::Debug, m, e, s); }
 void Logger::info(const QString &m, const std::optional<QString> &e, const QString &s) const { log(LogLevel::Info, m, e, s); }

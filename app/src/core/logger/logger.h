@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+class ErrorObject;
+
 // A named logger. Records go through the root printer (LoggerController) when their level
 // passes the root minimum level. Loggers are cheap values: the same name is the same logger.
 class Logger {
@@ -25,6 +27,10 @@ public:
     void error(const QString &message, const std::optional<QString> &error = {}, const QString &stack = {}) const;
     void log(LogLevel level, const QString &message, const std::optional<QString> &error = {},
              const QString &stack = {}) const;
+    // With the error object itself; the record's error text is its text form.
+    void warning(const QString &message, const ErrorObject &error, const QString &stack = {}) const;
+    void error(const QString &message, const ErrorObject &error, const QString &stack = {}) const;
+    void log(LogLevel level, const QString &message, const ErrorObject &error, const QString &stack = {}) const;
 
     bool isEnabled(LogLevel level) const;
 

@@ -1,5 +1,7 @@
 #include "features/config_option/config_options.h"
 
+#include "features/config_option/singbox_options.h"
+
 #include "core/container/app_container.h"
 #include "core/utils/format_error.h"
 #include "core/utils/interval_converter.h"
@@ -178,3 +180,5 @@ QCoro::Task<void> ConfigOptions::loadCredentials() {
     m_credentialsState = Loaded;
     Q_EMIT credentialsReady();
 }
+
+bool ConfigOptions::hasExperimentalFeatures() const { return ::hasExperimentalFeatures(*this); }

@@ -45,6 +45,8 @@ public:
     QCoro::Task<void> loadCredentials();
     bool credentialsLoaded() const { return m_credentialsState == Loaded; }
     QList<CredentialPreference *> credentials();
+    // TUN mode or another experimental feature is on (the connect button warns first).
+    Q_INVOKABLE bool hasExperimentalFeatures() const;
 
     StoredAsText<ServiceMode> serviceMode;
     StoredAsText<singbox::LogLevel> logLevel;

@@ -11,14 +11,9 @@ struct ProfileInvalidUrlFailure {
     bool operator==(const ProfileInvalidUrlFailure &) const = default;
 };
 // The core rejected a download or content; `message` is the core's text word for word.
-struct ProfileInvalidConfigFailure : ExpectedFailure {
+struct ProfileInvalidConfigFailure : ExpectedFailure, OptionalMessageFields {
     static constexpr const char *caseName = "invalidConfig";
-    ProfileInvalidConfigFailure() = default;
-    explicit ProfileInvalidConfigFailure(std::optional<QString> message) : message(std::move(message)) {}
-    std::optional<QString> message;
-    QList<QPair<QString, QString>> fields() const {
-        return {{QStringLiteral("message"), message.value_or(QStringLiteral("null"))}};
-    }
+    using OptionalMessageFields::OptionalMessageFields;
     bool operator==(const ProfileInvalidConfigFailure &) const = default;
 };
 

@@ -23,45 +23,7 @@
 using PF = ProfileFailure;
 using VoidResult = Result<void, ProfileFailure>;
 
-// Downloads and content imports of the repository run one at a time, in the order they came.
-struct ProfileRepositoryImpl::DownloadGate {
-    bool busy = false;
-    std::deque<std::shared_ptr<TaskDoneSignal>> waiting;
-};
-
 namespace {
-
-// Hands the gate to the next waiter, or opens it.
-class GateHold {
-public:
-    explicit GateHold(std::shared_ptr<ProfileRepositoryImpl::DownloadGate> gate) : m_gate(std::move(gate)) {}
-    GateHold(GateHold &&other) noexcept : m_gate(std::move(other.m_gate)) {}
-    GateHold &operator=(GateHold &&) = delete;
-    ~GateHold() {
-        if (!m_gate)
-            return;
-        if (m_gate->waiting.empty()) {
-            m_gate->busy = false;
-            return;
-        }
-        auto next = m_gate->waiting.front();
-        m_gate->waiting.pop_front();
-        Q_EMIT next->done();  // each waiter's own signal fires once
-    }
-
-private:
-    std::shared_ptr<ProfileRepositoryImpl::DownloadGate> m_gate;
-};
-
-QCoro::Task<GateHold> enter(std::shared_ptr<ProfileRepositoryImpl::DownloadGate> gate) {
-    if (gate->busy) {
-        auto turn = std::make_shared<TaskDoneSignal>();
-        gate->waiting.push_back(turn);
-        co_await qCoro(turn.get(), &TaskDoneSignal::done);
-    }
-    gate->busy = true;
-    co_return GateHold(gate);
-}
 
 template <class T>
 T orThrow(Result<T, DatabaseFailure> result) {
@@ -97,7 +59,7 @@ std::unique_ptr<ProfileRepository> ProfileRepository::create(AppContainer &c) {
 ProfileRepositoryImpl::ProfileRepositoryImpl(std::shared_ptr<ProfileDataSource> source, ProfilePathResolver paths,
                                              SingboxService &singbox, AppHttpClient &httpClient)
     : m_source(std::move(source)), m_paths(std::move(paths)), m_singbox(singbox), m_downloader(httpClient),
-      m_gate(std::make_shared<DownloadGate>()) {}
+      m_gate(std::make_shared<TurnGate>()) {}
 
 ProfileRepositoryImpl::~ProfileRepositoryImpl() = default;
 
@@ -179,7 +141,7 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::addByUrl(QString url, QPointer<Ht
                                                         bool forceUpdate, bool markAsActive) {
     const auto guarded = ExceptionHandler::exceptionHandler(
         [this, url, cancelToken, forceUpdate, markAsActive]() -> QCoro::Task<VoidResult> {
-            auto hold = co_await enter(m_gate);
+            auto hold = co_await TurnGate::enter(m_gate);
             co_return co_await download(url, cancelToken, forceUpdate, markAsActive);
         },
         logged(QStringLiteral("error adding profile by url")));
@@ -231,7 +193,7 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::updateSubscription(RemoteProfileE
                                                                   QPointer<HttpCancelToken> cancelToken) {
     const auto guarded = ExceptionHandler::exceptionHandler(
         [this, profile, cancelToken]() -> QCoro::Task<VoidResult> {
-            auto hold = co_await enter(m_gate);
+            auto hold = co_await TurnGate::enter(m_gate);
             co_return co_await refresh(profile, cancelToken);
         },
         logged(QStringLiteral("error updating profile")));
@@ -266,7 +228,7 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::addByContent(QString content, boo
             if (profileId && !ProfilePathResolver::isSafeId(*profileId))
                 co_return failure(notAProfileId(*profileId));
             const QString id = profileId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
-            auto hold = co_await enter(m_gate);
+            auto hold = co_await TurnGate::enter(m_gate);
             const QString temp = m_paths.tempFile(id);
             const QString staged = m_paths.stagedFile(id);
             auto cleanup = qScopeGuard([temp, staged] {

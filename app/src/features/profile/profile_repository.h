@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/turn_gate.h"
 #include "core/failure/exception_handler.h"
 #include "core/http_client/app_http_client.h"
 #include "core/logger/logger.h"
@@ -79,9 +80,6 @@ public:
     QCoro::Task<Result<void, ProfileFailure>> deleteById(QString id) override;
     QCoro::Task<Result<void, ProfileFailure>> validateConfig(QString path, QString tempPath) override;
 
-public:
-    struct DownloadGate;
-
 private:
     // The mapper of a command that logs its thrown errors as a warning with `message`.
     ExceptionHandler::Mapper<ProfileFailure> logged(QString message) const;
@@ -98,5 +96,5 @@ private:
     ProfilePathResolver m_paths;
     SingboxService &m_singbox;
     ProfileDownloader m_downloader;
-    std::shared_ptr<DownloadGate> m_gate;
+    std::shared_ptr<TurnGate> m_gate;  // downloads and content imports, one at a time
 };

@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Varcel
 
 // The first page of the window until the navigation shell and the home screen take its
-// place: the logo, the language and the core's local ports and the profiles; the connection and
-// proxy sections join below. It is the context of in-app error notifications while shown.
+// place: the logo, the language, the connect button, the core's local ports and the
+// profiles; the proxy sections join below. It is the context of in-app error notifications
+// while shown.
 ScrollView {
     id: page
     objectName: "startPage"
@@ -39,6 +40,11 @@ ScrollView {
                 Layout.preferredWidth: 120
                 Layout.preferredHeight: 40
             }
+        }
+
+        StartConnectionSection {
+            Layout.fillWidth: true
+            Layout.margins: 16
         }
 
         ValuePreferenceWidget {

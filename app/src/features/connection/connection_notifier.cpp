@@ -1,0 +1,343 @@
+#include "features/connection/connection_notifier.h"
+
+#include "core/async/detached.h"
+#include "core/async/task_outcome.h"
+#include "core/container/app_container.h"
+#include "core/failure/error_presenter.h"
+#include "core/haptic/haptic_service.h"
+#include "core/http_client/app_http_client.h"
+#include "core/localization/translations_provider.h"
+#include "core/preferences/preferences.h"
+#include "features/config_option/config_option_notifier.h"
+#include "features/connection/connection_repository.h"
+#include "features/profile/profile_notifiers.h"
+#include "platform/crash_reporter.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+struct ConnectionNotifier::State {
+    State(const Translations &t, std::function<void()> changed)
+        : value(t, std::move(changed), ConnectionStatus::disconnected()) {}
+    AsyncValue<ConnectionStatus> value;
+    StreamSubscription subscription;
+    std::optional<ProfileEntity> lastProfile;
+    // A toggle's operation runs, or it asked the core and waits for the status that follows:
+    // a second toggle then would start the core twice.
+    bool busy = false;
+    quint64 statusEvents = 0;
+};
+
+ConnectionNotifier::ConnectionNotifier(ConnectionRepository &repository, ActiveProfile &activeProfile,
+                                       Preferences &preferences, HapticService &haptics, CrashReporter &crashReporter,
+                                       const Translations &t, QObject *parent)
+    : QObject(parent), m_repository(repository), m_activeProfile(activeProfile), m_preferences(preferences),
+      m_haptics(haptics), m_crashReporter(crashReporter), m_translations(t),
+      m_state(std::make_unique<State>(t, [this] { Q_EMIT changed(); })) {
+    if (m_activeProfile.state().hasData())
+        m_state->lastProfile = m_activeProfile.value();
+    connect(&m_activeProfile, &ActiveProfile::changed, this, &ConnectionNotifier::onActiveProfile);
+    // The status stream replays the latest status at once.
+    m_state->subscription = m_repository.watchConnectionStatus().listen(
+        [this](const ConnectionStatus &status) { onStatus(status); },
+        [this](const QString &error) { onStatusError(error); });
+}
+
+ConnectionNotifier::~ConnectionNotifier() = default;
+
+std::unique_ptr<ConnectionNotifier> ConnectionNotifier::create(AppContainer &c) {
+    auto notifier = std::make_unique<ConnectionNotifier>(
+        c.get<ConnectionRepository>(), c.get<ActiveProfile>(), c.get<Preferences>(), c.get<HapticService>(),
+        c.get<CrashReporter>(), c.get<TranslationsProvider>().translations());
+    // Downloads go through the core's mixed port only while connected.
+    QPointer<ConnectionNotifier> connection(notifier.get());
+    c.get<AppHttpClient>().setConnectedSource([connection] { return connection && connection->isConnected(); });
+    return notifier;
+}
+
+ConnectionNotifier *ConnectionNotifier::create(QQmlEngine *, QJSEngine *) {
+    return AppContainer::qmlSingleton<ConnectionNotifier>();
+}
+
+AsyncState ConnectionNotifier::state() const { return m_state->value.state(); }
+
+std::optional<ConnectionStatus> ConnectionNotifier::status() const {
+    if (!m_state->value.state().hasData())
+        return std::nullopt;
+    return m_state->value.value();
+}
+
+QString ConnectionNotifier::label() const {
+    return status().value_or(ConnectionStatus::disconnected()).present(m_translations);
+}
+
+bool ConnectionNotifier::isConnected() const {
+    const auto current = status();
+    return current && current->isConnected();
+}
+
+bool ConnectionNotifier::isSwitching() const {
+    const auto current = status();
+    return current && current->isSwitching();
+}
+
+QString ConnectionNotifier::failureType() const {
+    if (state().hasError())
+        return state().errorType();
+    const auto current = status();
+    if (current && current->connectionFailure())
+        return ErrorPresenter(m_translations).errorToPair(*current->connectionFailure()).type;
+    return {};
+}
+
+QString ConnectionNotifier::failureMessage() const {
+    if (state().hasError())
+        return state().errorMessage();
+    const auto current = status();
+    if (current && current->connectionFailure())
+        return ErrorPresenter(m_translations).errorToPair(*current->connectionFailure()).message.value_or(QString());
+    return {};
+}
+
+void ConnectionNotifier::onStatus(const ConnectionStatus &status) {
+    const auto previous = this->status();
+    const bool wasConnected = isConnected();
+    if (status.kind() == ConnectionStatus::Kind::disconnected && status.connectionFailure())
+        writeStartedByUser(false);
+    log().info(QStringLiteral("connection status: ") + status.format());
+    ++m_state->statusEvents;
+    m_state->busy = false;
+    m_state->value.setData(status);
+    if (previous && !previous->isConnected() && status.isConnected()) {
+        QCoro::Task<void> feedback = m_haptics.heavyImpact();
+        runDetached(std::move(feedback), QStringLiteral("connected feedback"));
+    }
+    if (wasConnected != isConnected())
+        Q_EMIT runningChanged();
+    if (status.connectionFailure())
+        Q_EMIT failureRaised(failureType(), failureMessage());
+}
+
+void ConnectionNotifier::onStatusError(const QString &error) {
+    const bool wasConnected = isConnected();
+    m_state->busy = false;
+    m_state->value.setError(ErrorObject(error));
+    if (wasConnected)
+        Q_EMIT runningChanged();
+}
+
+void ConnectionNotifier::setFailure(const ConnectionFailure &failure) {
+    const bool wasConnected = isConnected();
+    m_state->value.setError(ErrorObject(failure));
+    if (wasConnected)
+        Q_EMIT runningChanged();
+    Q_EMIT failureRaised(failureType(), failureMessage());
+}
+
+void ConnectionNotifier::writeStartedByUser(bool value) {
+    if (!m_preferences.startedByUser().update(value))
+        log().warning(QStringLiteral("cannot store started_by_user"));
+}
+
+void ConnectionNotifier::onActiveProfile() {
+    std::optional<ProfileEntity> next;
+    if (m_activeProfile.state().hasData())
+        next = m_activeProfile.value();
+    if (next == m_state->lastProfile)
+        return;
+    const std::optional<ProfileEntity> previous = std::exchange(m_state->lastProfile, next);
+    if (!previous || (next && next->id() == previous->id()))
+        return;
+    runDetached(reconnect(next), QStringLiteral("reconnecting with the active profile"));
+}
+
+void ConnectionNotifier::toggle() { runDetached(toggleConnection(), QStringLiteral("toggling the connection")); }
+
+QCoro::Task<void> ConnectionNotifier::toggleConnection() {
+    QPointer<ConnectionNotifier> self(this);
+    const AsyncState state = this->state();
+    if (state.isLoading())
+        co_return;
+    const auto current = status();
+    if (m_state->busy || (current && current->isSwitching())) {
+        log().warning(QStringLiteral("switching status, debounce"));
+        co_return;
+    }
+    m_state->busy = true;
+    const quint64 seen = m_state->statusEvents;
+    bool asked = false;
+    if (state.hasError()) {
+        co_await m_haptics.lightImpact();
+        if (self)
+            asked = co_await connectActive();
+    } else if (current->isConnected()) {
+        co_await m_haptics.mediumImpact();
+        if (self) {
+            writeStartedByUser(false);
+            asked = co_await disconnectNow();
+        }
+    } else {
+        co_await m_haptics.lightImpact();
+        if (self) {
+            writeStartedByUser(true);
+            asked = co_await connectActive();
+        }
+    }
+    // Waits on for the status the core was asked for, unless it came already.
+    if (self && (!asked || m_state->statusEvents != seen))
+        m_state->busy = false;
+}
+
+QCoro::Task<bool> ConnectionNotifier::connectActive() {
+    QPointer<ConnectionNotifier> self(this);
+    std::optional<ProfileEntity> profile;
+    try {
+        profile = co_await m_activeProfile.first();
+    } catch (...) {
+        profile.reset();
+    }
+    if (!self)
+        co_return false;
+    if (!profile) {
+        log().info(QStringLiteral("no active profile, not connecting"));
+        co_return false;
+    }
+    const auto result = co_await m_repository.connect(profile->id(), m_preferences.disableMemoryLimit().value());
+    if (!self)
+        co_return false;
+    if (result)
+        co_return true;
+    const ConnectionFailure &failure = result.error();
+    const QString text = failure.toString();
+    log().warning(QStringLiteral("error connecting"), ErrorObject(failure));
+    log().warning(text);
+    if (text.contains(QStringLiteral("panic")))
+        m_crashReporter.captureException(ErrorObject(text));
+    writeStartedByUser(false);
+    setFailure(failure);
+    co_return false;
+}
+
+QCoro::Task<bool> ConnectionNotifier::disconnectNow() {
+    QPointer<ConnectionNotifier> self(this);
+    const auto result = co_await m_repository.disconnect();
+    if (!self)
+        co_return false;
+    if (result)
+        co_return true;
+    log().warning(QStringLiteral("error disconnecting"), ErrorObject(result.error()));
+    setFailure(result.error());
+    co_return false;
+}
+
+QCoro::Task<void> ConnectionNotifier::reconnect(std::optional<ProfileEntity> profile) {
+    QPointer<ConnectionNotifier> self(this);
+    if (!isConnected())
+        co_return;
+    if (!profile) {
+        log().info(QStringLiteral("no active profile, disconnecting"));
+        co_await disconnectNow();
+        co_return;
+    }
+    log().info(QStringLiteral("active profile changed, reconnecting"));
+    writeStartedByUser(true);
+    const auto result = co_await m_repository.reconnect(profile->id(), m_preferences.disableMemoryLimit().value());
+    if (!self || result)
+        co_return;
+    log().warning(QStringLiteral("error reconnecting"), ErrorObject(result.error()));
+    setFailure(result.error());
+}
+
+QCoro::Task<void> ConnectionNotifier::abortConnection() {
+    const auto current = status();
+    if (!current || !(current->isConnected() || current->kind() == ConnectionStatus::Kind::connecting))
+        co_return;
+    log().debug(QStringLiteral("aborting connection"));
+    co_await disconnectNow();
+}
+
+void ConnectionNotifier::abortBeforeQuit(std::chrono::milliseconds limit) {
+    auto outcome = std::make_shared<TaskOutcome<void>>();
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&outcome->signal, &TaskDoneSignal::done, &loop, &QEventLoop::quit);
+    auto run = [this] { return abortConnection(); };
+    runDetached(collectOutcome<void>(run, outcome), QStringLiteral("aborting the connection"));
+    if (!outcome->done) {
+        timer.start(limit);
+        loop.exec();
+    }
+    if (!outcome->done)
+        log().warning(QStringLiteral("aborting the connection took longer than %1 ms, quitting").arg(limit.count()));
+    else if (outcome->error) {
+        try {
+            std::rethrow_exception(outcome->error);
+        } catch (...) {
+            log().warning(QStringLiteral("error aborting connection on quit"), ErrorObject::fromCurrentException());
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ServiceRunning::ServiceRunning(ConnectionNotifier &connection, QObject *parent)
+    : QObject(parent), m_connection(connection) {
+    connect(&m_connection, &ConnectionNotifier::changed, this, &ServiceRunning::update);
+    update();
+}
+
+std::unique_ptr<ServiceRunning> ServiceRunning::create(AppContainer &c) {
+    return std::make_unique<ServiceRunning>(c.get<ConnectionNotifier>());
+}
+
+void ServiceRunning::update() {
+    std::optional<bool> next;
+    if (!m_connection.state().isLoading())
+        next = m_connection.isConnected();
+    if (next == m_value)
+        return;
+    m_value = next;
+    Q_EMIT changed();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ConnectionWrapper::ConnectionWrapper(QQuickItem *parent) : QQuickItem(parent) {}
+
+void ConnectionWrapper::componentComplete() {
+    QQuickItem::componentComplete();
+    AppContainer *c = AppContainer::root();
+    if (!c)
+        return;
+    try {
+        c->get<ConnectionNotifier>();  // follows the core from now on
+        auto &options = c->get<ConfigOptionNotifier>();
+        connect(&options, &ConfigOptionNotifier::changed, this, [this, &options] {
+            if (options.value())
+                runDetached(reconnectWithOptions(), QStringLiteral("reconnecting with changed options"));
+        });
+    } catch (const std::exception &e) {
+        qWarning("the connection is not followed: %s", e.what());
+    }
+}
+
+QCoro::Task<void> ConnectionWrapper::reconnectWithOptions() {
+    QPointer<ConnectionWrapper> self(this);
+    AppContainer *c = AppContainer::root();
+    if (!c)
+        co_return;
+    auto &connection = c->get<ConnectionNotifier>();
+    QPointer<ConnectionNotifier> alive(&connection);
+    std::optional<ProfileEntity> profile;
+    try {
+        profile = co_await c->get<ActiveProfile>().first();
+    } catch (...) {
+        profile.reset();
+    }
+    if (!self || !alive)
+        co_return;
+    co_await connection.reconnect(profile);
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "core/async/async_state.h"
+#include "core/logger/logger.h"
+#include "features/connection/connection_status.h"
+#include "features/profile/profile_entity.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+
+class ActiveProfile;
+class AppContainer;
+class ConnectionRepository;
+class CrashReporter;
+class HapticService;
+class Preferences;
+class ConfigOptionNotifier;
+
+// The connection as the app follows it: the core's status, and the one object through which
+// views connect, disconnect and reconnect. A change of the active profile while connected
+// moves the connection to it. Views reach it as the QML singleton ConnectionNotifier.
+class ConnectionNotifier : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    VARCEL_APP_LOGGER(ConnectionNotifier)
+    Q_PROPERTY(AsyncState state READ state NOTIFY changed)
+    Q_PROPERTY(QString label READ label NOTIFY changed)
+    Q_PROPERTY(bool connected READ isConnected NOTIFY changed)
+    Q_PROPERTY(bool switching READ isSwitching NOTIFY changed)
+    // The failure to show: the error state's, or the one a stop came with (empty type: none).
+    Q_PROPERTY(QString failureType READ failureType NOTIFY changed)
+    Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY changed)
+public:
+    ConnectionNotifier(ConnectionRepository &repository, ActiveProfile &activeProfile, Preferences &preferences,
+                       HapticService &haptics, CrashReporter &crashReporter, const Translations &t,
+                       QObject *parent = nullptr);
+    ~ConnectionNotifier() override;
+    static std::unique_ptr<ConnectionNotifier> create(AppContainer &container);
+    static ConnectionNotifier *create(QQmlEngine *, QJSEngine *);
+
+    AsyncState state() const;
+    // The status while the state is data.
+    std::optional<ConnectionStatus> status() const;
+    QString label() const;
+    bool isConnected() const;
+    bool isSwitching() const;
+    QString failureType() const;
+    QString failureMessage() const;
+
+    // The user's connect or disconnect, decided on the current state.
+    QCoro::Task<void> toggleConnection();
+    // Only while connected: restarts with that profile, or disconnects when there is none.
+    QCoro::Task<void> reconnect(std::optional<ProfileEntity> profile);
+    // Stops a live or starting connection.
+    QCoro::Task<void> abortConnection();
+
+    Q_INVOKABLE void toggle();
+
+    // For quitting: aborts the connection and waits for it at most `limit`, running the
+    // event loop meanwhile; a failure or a longer wait is logged.
+    void abortBeforeQuit(std::chrono::milliseconds limit = std::chrono::seconds(2));
+
+Q_SIGNALS:
+    void changed();
+    // The status became Connected or stopped being it.
+    void runningChanged();
+    // A failure to show the user: a failed operation, or a stop the core reported with a reason.
+    void failureRaised(const QString &type, const QString &message);
+
+private:
+    struct State;
+    // Both answer whether the core was asked and will report a status.
+    QCoro::Task<bool> connectActive();
+    QCoro::Task<bool> disconnectNow();
+    void onStatus(const ConnectionStatus &status);
+    void onStatusError(const QString &error);
+    void onActiveProfile();
+    void setFailure(const ConnectionFailure &failure);
+    void writeStartedByUser(bool value);
+
+    ConnectionRepository &m_repository;
+    ActiveProfile &m_activeProfile;
+    Preferences &m_preferences;
+    HapticService &m_haptics;
+    CrashReporter &m_crashReporter;
+    const Translations &m_translations;
+    std::unique_ptr<State> m_state;
+};
+
+// True exactly while the connection is Connected (false in its error state); none until the
+// first status came. Statistics, proxy groups and option checks follow it.
+class ServiceRunning : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool running READ running NOTIFY changed)
+public:
+    explicit ServiceRunning(ConnectionNotifier &connection, QObject *parent = nullptr);
+    static std::unique_ptr<ServiceRunning> create(AppContainer &container);
+
+    const std::optional<bool> &value() const { return m_value; }
+    bool running() const { return m_value.value_or(false); }
+
+Q_SIGNALS:
+    // Only when the value changes.
+    void changed();
+
+private:
+    void update();
+    ConnectionNotifier &m_connection;
+    std::optional<bool> m_value;
+};
+
+// Mounted once around the app's content: keeps the connection following the core, and
+// reconnects with the active profile when the options differ from the applied ones.
+class ConnectionWrapper : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    explicit ConnectionWrapper(QQuickItem *parent = nullptr);
+
+protected:
+    void componentComplete() override;
+
+private:
+    QCoro::Task<void> reconnectWithOptions();
+};
