@@ -1,6 +1,7 @@
 // A 10 MiB download from a local HTTP server through the application's HTTP client against
 // a bare QNetworkAccessManager reading the same reply, into memory and into a file. Prints
 // the median time and rate of each over several rounds, and the client's time against bare.
+#include "bare_download.h"
 #include "core/http_client/app_http_client.h"
 #include "support/local_http_server.h"
 
@@ -23,16 +24,6 @@ namespace {
 
 constexpr qint64 kBodyBytes = qint64(10) << 20;
 constexpr int kRuns = 21;
-
-// The plain way: wait for the end, then take the body.
-QCoro::Task<qint64> bareDownload(QNetworkAccessManager &manager, QUrl url) {
-    QNetworkReply *reply = manager.get(QNetworkRequest(url));
-    co_await reply;
-    const QByteArray body = reply->readAll();
-    const bool ok = reply->error() == QNetworkReply::NoError;
-    reply->deleteLater();
-    co_return ok ? body.size() : -1;
-}
 
 // Overwritten in place (QFile), or replaced as the client does (QSaveFile: a temporary file,
 // flushed to disk, then renamed).
