@@ -3,6 +3,8 @@
 #include "core/container/app_container.h"
 #include "core/preferences/auto_dispose_preference.h"
 #include "features/profile/profile_notifiers.h"
+#include "features/proxy/proxy_notifiers.h"
+#include "features/stats/stats_notifier.h"
 #include "features/profile/profiles_update_notifier.h"
 
 void registerProviders(AppContainer &c) {
@@ -10,4 +12,6 @@ void registerProviders(AppContainer &c) {
     registerAutoDisposePreference<bool>(c, QStringLiteral("disable_experimental_feature_notice"), false);
     registerProfileHolders(c);
     registerProfilesUpdateHolder(c);
+    registerProxyHolders(c);
+    registerStatsHolder(c);
 }

@@ -17,6 +17,8 @@ class Icons : public QObject {
     Q_PROPERTY(QString tip MEMBER tip CONSTANT)
     Q_PROPERTY(QString help MEMBER help CONSTANT)
     Q_PROPERTY(QString checkCircle MEMBER checkCircle CONSTANT)
+    Q_PROPERTY(QString sort MEMBER sort CONSTANT)
+    Q_PROPERTY(QString bolt MEMBER bolt CONSTANT)
 public:
     explicit Icons(QObject *parent = nullptr);
     static Icons *create(QQmlEngine *, QJSEngine *);
@@ -30,4 +32,6 @@ public:
     const QString tip = QChar(0xe90f);  // lightbulb outline
     const QString help = QChar(0xe8fd);
     const QString checkCircle = QChar(0xe86c);
+    const QString sort = QChar(0xe164);
+    const QString bolt = QChar(0xea0b);
 };

@@ -2,6 +2,7 @@
 
 #include "core/failure/failure.h"
 #include "core/localization/translations.h"
+#include "core/utils/type_names.h"
 #include "singbox/model/proxy_type.h"
 
 #include <QList>
@@ -63,6 +64,7 @@ public:
 
 // The member orders of a group, in the sort menu's order.
 enum class ProxiesSort { unsorted, name, delay };
+template <> struct TypeNameOf<ProxiesSort> { static QString name() { return QStringLiteral("ProxiesSort"); } };
 QList<ProxiesSort> proxiesSortValues();
 QString memberName(ProxiesSort value);  // "delay"
 std::optional<ProxiesSort> memberByName(const QString &name, ProxiesSort);

@@ -47,6 +47,12 @@ ScrollView {
             Layout.margins: 16
         }
 
+        StartTrafficSection {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+        }
+
         ValuePreferenceWidget {
             objectName: "mixedPortTile"
             Layout.fillWidth: true

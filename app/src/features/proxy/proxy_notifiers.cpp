@@ -1,0 +1,242 @@
+#include "features/proxy/proxy_notifiers.h"
+
+#include "core/async/detached.h"
+#include "core/container/app_container.h"
+#include "core/failure/error_presenter.h"
+#include "core/haptic/haptic_service.h"
+#include "core/localization/translations_provider.h"
+#include "core/preferences/preferences_store.h"
+#include "features/connection/connection_notifier.h"
+#include "features/proxy/proxy_repository.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+PreferencesEntry<ProxiesSort, QString> sortEntry(PreferencesStore *store) {
+    return PreferencesEntry<ProxiesSort, QString>(
+        store, ProxiesSortNotifier::key, ProxiesSort::delay,
+        [](const QString &name) {
+            const auto value = memberByName(name, ProxiesSort{});
+            if (!value)
+                throw std::runtime_error(QStringLiteral("no sort order named \"%1\"").arg(name.left(64)).toStdString());
+            return *value;
+        },
+        [](const ProxiesSort &value) { return memberName(value); });
+}
+
+QVariantMap itemToVariant(const ProxyItemEntity &item) {
+    return {{QStringLiteral("tag"), item.tag},
+            {QStringLiteral("name"), item.name()},
+            {QStringLiteral("typeLabel"), proxyTypeLabel(item.type)},
+            {QStringLiteral("selectedName"), item.selectedName().value_or(QString())},
+            {QStringLiteral("delay"), item.urlTestDelay}};
+}
+}  // namespace
+
+ProxiesSortNotifier::ProxiesSortNotifier(PreferencesStore *store, QObject *parent)
+    : QObject(parent), m_entry(sortEntry(store)), m_value(m_entry.read()) {
+    log().info(QStringLiteral("sort proxies by: [%1]").arg(memberName(m_value)));
+}
+
+std::unique_ptr<ProxiesSortNotifier> ProxiesSortNotifier::create(AppContainer &c) {
+    return std::make_unique<ProxiesSortNotifier>(&c.get<PreferencesStore>());
+}
+
+ProxiesSortNotifier *ProxiesSortNotifier::create(QQmlEngine *, QJSEngine *) {
+    return AppContainer::qmlSingleton<ProxiesSortNotifier>();
+}
+
+QVariantList ProxiesSortNotifier::options() const {
+    QVariantList list;
+    const Translations *t = AppContainer::root() && AppContainer::root()->has<TranslationsProvider>()
+                                ? &AppContainer::root()->get<TranslationsProvider>().translations()
+                                : nullptr;
+    for (ProxiesSort value : proxiesSortValues())
+        list.append(QVariantMap{{QStringLiteral("name"), memberName(value)},
+                                {QStringLiteral("label"), t ? present(value, *t) : memberName(value)}});
+    return list;
+}
+
+bool ProxiesSortNotifier::update(ProxiesSort value) {
+    if (value != m_value) {
+        m_value = value;
+        Q_EMIT changed();
+    }
+    return m_entry.write(value);
+}
+
+bool ProxiesSortNotifier::updateByName(const QString &name) {
+    const auto value = memberByName(name, ProxiesSort{});
+    return value && update(*value);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ProxiesOverviewNotifier::ProxiesOverviewNotifier(ProxyRepository &repository, ServiceRunning &running,
+                                                 ProxiesSortNotifier &sort, HapticService &haptics, const Translations &t,
+                                                 QObject *parent)
+    : QObject(parent), m_repository(repository), m_running(running), m_sort(sort), m_haptics(haptics), m_translations(t),
+      m_value(t, [this] { Q_EMIT changed(); }), m_selection(&t) {
+    m_throttle.setSingleShot(true);
+    m_throttle.setInterval(kThrottle);
+    connect(&m_throttle, &QTimer::timeout, this, &ProxiesOverviewNotifier::publishPending);
+    connect(&m_running, &ServiceRunning::changed, this, &ProxiesOverviewNotifier::rebuild);
+    connect(&m_sort, &ProxiesSortNotifier::changed, this, &ProxiesOverviewNotifier::rebuild);
+    rebuild();
+}
+
+ProxiesOverviewNotifier::~ProxiesOverviewNotifier() = default;
+
+void ProxiesOverviewNotifier::rebuild() {
+    m_subscription.cancel();
+    m_throttle.stop();
+    m_pending.reset();
+    m_value.setLoading();
+    if (!m_running.value())
+        return;  // waits for the connection's first status
+    if (!*m_running.value()) {
+        m_value.setError(ErrorObject(ProxyFailure::serviceNotRunning()));
+        return;
+    }
+    m_subscription = m_repository.watchProxies().listen(
+        [this](const Result<QList<ProxyGroupEntity>, ProxyFailure> &result) { receive(result); },
+        [this](const QString &error) { receive(failure(ProxyFailure::unexpected(ErrorObject(error)))); });
+}
+
+void ProxiesOverviewNotifier::receive(const Result<QList<ProxyGroupEntity>, ProxyFailure> &result) {
+    // A trailing window: the latest result of each 100 ms goes out when the window ends.
+    m_pending = result;
+    if (!m_throttle.isActive())
+        m_throttle.start();
+}
+
+void ProxiesOverviewNotifier::publishPending() {
+    if (!m_pending)
+        return;
+    auto result = std::move(*m_pending);
+    m_pending.reset();
+    if (!result) {
+        log().warning(QStringLiteral("error receiving proxies"), result.error().toString());
+        m_value.setError(ErrorObject(result.error()));
+        return;
+    }
+    m_value.setData(sortedGroups(std::move(*result), m_sort.value()));
+}
+
+QVariantMap ProxiesOverviewNotifier::firstGroup() const {
+    if (!hasGroups())
+        return {};
+    const ProxyGroupEntity &group = m_value.value().first();
+    QVariantList items;
+    items.reserve(group.items.size());
+    for (const auto &item : group.items)
+        items.append(itemToVariant(item));
+    return {{QStringLiteral("tag"), group.tag}, {QStringLiteral("selected"), group.selected}, {QStringLiteral("items"), items}};
+}
+
+QString ProxiesOverviewNotifier::errorText() const {
+    const auto &error = m_value.error();
+    return error ? ErrorPresenter(m_translations).presentShortError(*error) : QString();
+}
+
+QCoro::Task<Result<void, ProxyFailure>> ProxiesOverviewNotifier::urlTest(QString groupTag) {
+    log().debug(QStringLiteral("testing group: [%1]").arg(groupTag));
+    if (!m_value.state().hasData())
+        co_return Result<void, ProxyFailure>();
+    ProxyRepository &repository = m_repository;
+    co_await m_haptics.lightImpact();
+    auto result = co_await repository.urlTest(groupTag);
+    if (!result)
+        log().error(QStringLiteral("error testing group"), result.error().toString());
+    co_return result;
+}
+
+QCoro::Task<Result<void, ProxyFailure>> ProxiesOverviewNotifier::changeProxy(QString groupTag, QString outboundTag) {
+    log().debug(QStringLiteral("changing proxy, group: [%1] - outbound: [%2]").arg(groupTag, outboundTag));
+    if (!m_value.state().hasData())
+        co_return Result<void, ProxyFailure>();
+    QPointer<ProxiesOverviewNotifier> self(this);
+    const QList<ProxyGroupEntity> accepted = m_value.value();
+    ProxyRepository &repository = m_repository;
+    co_await m_haptics.lightImpact();
+    auto result = co_await repository.selectProxy(groupTag, outboundTag);
+    if (!result) {
+        log().warning(QStringLiteral("error selecting outbound"), result.error().toString());
+        co_return result;
+    }
+    if (self) {
+        QList<ProxyGroupEntity> chosen = accepted;
+        for (auto &group : chosen)
+            if (group.tag == groupTag)
+                group.selected = outboundTag;
+        self->m_value.setData(std::move(chosen));
+    }
+    co_return result;
+}
+
+void ProxiesOverviewNotifier::select(const QString &groupTag, const QString &outboundTag) {
+    if (m_selection.inProgress())
+        return;
+    m_selection.setFuture(changeProxy(groupTag, outboundTag));
+}
+
+void ProxiesOverviewNotifier::testDelay(const QString &groupTag) {
+    // A failure ends in the hook for work nobody awaits, which logs it.
+    runDetached(
+        [](QCoro::Task<Result<void, ProxyFailure>> test) -> QCoro::Task<void> {
+            const auto result = co_await std::move(test);
+            if (!result)
+                throw ErrorObject(result.error());
+        }(urlTest(groupTag)),
+        QStringLiteral("testing a group"));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ActiveProxyNotifier::ActiveProxyNotifier(ProxyRepository &repository, ServiceRunning &running, const Translations &t,
+                                         QObject *parent)
+    : QObject(parent), m_repository(repository), m_running(running), m_value(t, [this] { Q_EMIT changed(); }) {
+    connect(&m_running, &ServiceRunning::changed, this, &ActiveProxyNotifier::rebuild);
+    rebuild();
+}
+
+void ActiveProxyNotifier::rebuild() {
+    m_subscription.cancel();
+    m_value.setLoading();
+    if (!m_running.value())
+        return;
+    if (!*m_running.value()) {
+        m_value.setError(ErrorObject(ProxyFailure::serviceNotRunning()));
+        return;
+    }
+    m_subscription = m_repository.watchActiveProxies().listen(
+        [this](const Result<QList<ProxyGroupEntity>, ProxyFailure> &result) {
+            if (!result) {
+                m_value.setError(ErrorObject(result.error()));
+                return;
+            }
+            if (result->isEmpty() || result->first().items.isEmpty()) {
+                m_value.setError(ErrorObject(ProxyFailure::unexpected(QStringLiteral("no active proxy"))));
+                return;
+            }
+            m_value.setData(result->first().items.first());
+        },
+        [this](const QString &error) { m_value.setError(ErrorObject(error)); });
+}
+
+void registerProxyHolders(AppContainer &container) {
+    container.registerHolder(
+        QStringLiteral("proxiesOverview"),
+        [](AppContainer &c, const QVariant &) -> QObject * {
+            return new ProxiesOverviewNotifier(c.get<ProxyRepository>(), c.get<ServiceRunning>(), c.get<ProxiesSortNotifier>(),
+                                               c.get<HapticService>(), c.get<TranslationsProvider>().translations());
+        },
+        15s);
+    container.registerHolder(
+        QStringLiteral("activeProxy"),
+        [](AppContainer &c, const QVariant &) -> QObject * {
+            return new ActiveProxyNotifier(c.get<ProxyRepository>(), c.get<ServiceRunning>(),
+                                           c.get<TranslationsProvider>().translations());
+        },
+        20s);
+}

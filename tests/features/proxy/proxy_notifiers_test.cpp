@@ -1,0 +1,214 @@
+#include "features/connection/connection_fixture.h"
+#include "features/proxy/proxy_notifiers.h"
+#include "features/proxy/proxy_repository.h"
+#include "features/stats/stats_notifier.h"
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+extern void qml_register_types_Varcel();
+
+namespace {
+QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name) {
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            found << child;
+        found << itemsNamed(child, name);
+    }
+    return found;
+}
+
+using Groups = QList<ProxyGroupEntity>;
+using GroupsResult = Result<Groups, ProxyFailure>;
+
+// Group messages sent by the test; commands recorded and answered as told.
+class ScriptedProxyRepository : public ProxyRepository {
+public:
+    EventStream<GroupsResult> watchProxies() override { return groups; }
+    EventStream<GroupsResult> watchActiveProxies() override { return active; }
+    QCoro::Task<Result<void, ProxyFailure>> urlTest(QString groupTag) override {
+        calls << "urlTest " + groupTag;
+        co_return answer;
+    }
+    QCoro::Task<Result<void, ProxyFailure>> selectProxy(QString groupTag, QString outboundTag) override {
+        calls << "select " + groupTag + " " + outboundTag;
+        co_return answer;
+    }
+    EventStream<GroupsResult> groups, active;
+    QStringList calls;
+    Result<void, ProxyFailure> answer;
+};
+
+ProxyItemEntity member(const QString &tag, qint64 delay = 0, ProxyType type = ProxyType::shadowsocks) {
+    return {tag, type, delay, std::nullopt};
+}
+Groups message(const QString &selected = "A") {
+    return {{"select", ProxyType::selector, selected,
+             {member("A", 300), member("B"), member("C", 120), member("G", 0, ProxyType::selector), member("D")}},
+            {"other", ProxyType::urltest, "X", {member("X", 50)}}};
+}
+QStringList tags(const ProxyGroupEntity &group) {
+    QStringList out;
+    for (const auto &item : group.items)
+        out << item.tag;
+    return out;
+}
+
+struct ProxyHoldersTest : ::testing::Test, ConnectionFixture {
+    ProxyHoldersTest() {
+        registerProxyHolders(container);
+        registerStatsHolder(container);
+    }
+    void useScripted() {
+        container.provide<ProxyRepository>([this](AppContainer &) {
+            auto made = std::make_unique<ScriptedProxyRepository>();
+            scripted = made.get();
+            return made;
+        });
+    }
+    ProxiesOverviewNotifier &overview() {
+        if (!overviewLease)
+            overviewLease = container.lease("proxiesOverview");
+        return *overviewLease.as<ProxiesOverviewNotifier>();
+    }
+    ScriptedProxyRepository *scripted = nullptr;
+    HolderLease overviewLease;
+};
+}  // namespace
+
+// Not connected: the "service not running" error. Connected: one publication per 100 ms,
+// members sorted by delay; a selection shows at once; a refused one changes nothing.
+TEST_F(ProxyHoldersTest, GroupsAreThrottledSortedAndSelected) {
+    useScripted();
+    addDirectProfile();
+    ASSERT_TRUE(waitUntil([&] { return overview().state().hasError(); }));
+    EXPECT_EQ(overview().errorText(), "Service is Not Running");
+    runTask(overview().changeProxy("select", "C"));  // nothing while not connected
+    EXPECT_TRUE(scripted == nullptr || scripted->calls.isEmpty());
+
+    ASSERT_TRUE(connectNow());
+    ASSERT_TRUE(waitUntil([&] { return scripted && scripted->groups.listenerCount() == 1; }));
+    int changes = 0;
+    QObject::connect(&overview(), &ProxiesOverviewNotifier::changed, [&] { ++changes; });
+    scripted->groups.add(message("B"));
+    scripted->groups.add(message("C"));
+    scripted->groups.add(message("A"));
+    QTest::qWait(50);
+    EXPECT_EQ(changes, 0);
+    ASSERT_TRUE(waitUntil([&] { return overview().state().hasData(); }));
+    QTest::qWait(150);
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(overview().value().size(), 2);
+    EXPECT_EQ(overview().value()[0].selected, "A");
+    EXPECT_EQ(tags(overview().value()[0]), (QStringList{"G", "C", "A", "B", "D"}));
+
+    ASSERT_TRUE(runTask(overview().changeProxy("select", "C")));
+    EXPECT_EQ(overview().value()[0].selected, "C");
+    EXPECT_EQ(scripted->calls.last(), "select select C");
+    scripted->answer = failure(ProxyFailure::unexpected(QString("refused")));
+    EXPECT_FALSE(runTask(overview().changeProxy("select", "D")));
+    EXPECT_EQ(overview().value()[0].selected, "C");
+    EXPECT_TRUE(logs->messages("ProxiesOverviewNotifier").contains("error selecting outbound"));
+    EXPECT_FALSE(runTask(overview().urlTest("other")));
+    EXPECT_EQ(scripted->calls.last(), "urlTest other");
+
+    // Another order re-sorts the next message.
+    ASSERT_TRUE(container.get<ProxiesSortNotifier>().update(ProxiesSort::name));
+    scripted->groups.add(message());
+    ASSERT_TRUE(waitUntil([&] { return overview().state().hasData(); }));
+    EXPECT_EQ(tags(overview().value()[0]), (QStringList{"G", "A", "B", "C", "D"}));
+    EXPECT_EQ(std::get<QString>(*container.get<PreferencesStore>().get("proxies_sort_mode")), "name");
+
+    connection().toggle();
+    ASSERT_TRUE(waitUntil([&] { return overview().state().hasError(); }));
+    EXPECT_EQ(overview().errorText(), "Service is Not Running");
+}
+
+// Through the development core: the groups of a selector profile, the member in use, a
+// selection the core follows, and live statistics (zeros, with no client, while disconnected).
+TEST_F(ProxyHoldersTest, FollowsTheCoresGroupsActiveMemberAndStatistics) {
+    auto stats = container.lease("stats");
+    auto *statsHolder = stats.as<StatsNotifier>();
+    addActive(R"({"outbounds":[{"type":"direct","tag":"first"},{"type":"direct","tag":"second"}]})", "Groups");
+    ASSERT_TRUE(waitUntil([&] { return statsHolder->state().hasData(); }));
+    EXPECT_EQ(statsHolder->value(), StatsEntity::empty());
+    EXPECT_EQ(calls("startCommandClient"), 0);
+
+    ASSERT_TRUE(connectNow());
+    auto active = container.lease("activeProxy");
+    auto *activeHolder = active.as<ActiveProxyNotifier>();
+    ASSERT_TRUE(waitUntil([&] { return overview().state().hasData() && !overview().value().isEmpty(); }));
+    EXPECT_EQ(overview().value()[0].tag, "select");
+    ASSERT_TRUE(waitUntil([&] { return activeHolder->state().hasData(); }));
+    EXPECT_FALSE(activeHolder->name().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return statsHolder->state().hasData() && calls("startCommandClient") >= 1; }));
+
+    ASSERT_TRUE(runTask(overview().changeProxy("select", "second")));
+    EXPECT_EQ(core.trace("selectOutbound").back()["args"][1], "second");
+    ASSERT_TRUE(waitUntil([&] { return overview().state().hasData() && overview().value()[0].selected == "second"; }, 5000));
+
+    connection().toggle();
+    ASSERT_TRUE(waitFor(ConnectionStatus::Kind::disconnected));
+    ASSERT_TRUE(waitUntil([&] { return activeHolder->state().hasError() && statsHolder->value() == StatsEntity::empty(); }));
+}
+
+// The proxies screen offscreen: the first group's members in columns of 268, latencies in
+// their colours, a tap selects, the button tests the first group; not connected, the error.
+TEST_F(ProxyHoldersTest, TheProxiesScreenShowsSelectsAndTests) {
+    qml_register_types_Varcel();
+    useScripted();
+    AppContainer::setRoot(&container);
+    addDirectProfile();
+    {
+        QQuickView view;
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Varcel/src/features/proxy/ProxiesOverviewPage.qml")));
+        ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
+        view.resize(600, 500);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QQuickItem *root = view.rootObject();
+        auto find = [&](const char *name) { return root->findChild<QQuickItem *>(name); };
+        ASSERT_TRUE(waitUntil([&] { return find("errorText") && find("errorText")->isVisible(); }));
+        EXPECT_EQ(find("errorText")->property("text").toString(), "Service is Not Running");
+        EXPECT_FALSE(find("testDelayButton")->isVisible());
+
+        ASSERT_TRUE(connectNow());
+        ASSERT_TRUE(waitUntil([&] { return scripted && scripted->groups.listenerCount() == 1; }));
+        Groups groups = message();
+        groups[0].items = {member("fast", 799), member("slow", 800), member("red", 1500), member("lost", 65535), member("new")};
+        scripted->groups.add(groups);
+        ASSERT_TRUE(waitUntil([&] { return find("proxyGrid") != nullptr; }));
+        auto *grid = find("proxyGrid");
+        EXPECT_EQ(grid->property("columns").toInt(), 2);
+        ASSERT_TRUE(waitUntil([&] { return itemsNamed(grid, "proxyTile").size() == 5; }));
+        QMap<QString, QPair<QString, QString>> shown;  // name -> (delay text, colour)
+        QQuickItem *lostTile = nullptr;
+        for (QQuickItem *tile : itemsNamed(grid, "proxyTile")) {
+            auto *name = tile->findChild<QQuickItem *>("proxyName");
+            auto *delay = tile->findChild<QQuickItem *>("proxyDelay");
+            shown[name->property("text").toString()] = {delay->isVisible() ? delay->property("text").toString() : "",
+                                                        delay->property("color").value<QColor>().name().toUpper()};
+            if (name->property("text").toString() == "lost")
+                lostTile = tile;
+        }
+        EXPECT_EQ(shown["fast"], qMakePair(QString("799"), QString("#4CAF50")));
+        EXPECT_EQ(shown["slow"], qMakePair(QString("800"), QString("#FF6E40")));
+        EXPECT_EQ(shown["red"], qMakePair(QString("1500"), QString("#F44336")));
+        EXPECT_EQ(shown["lost"].first, "\u00D7");
+        EXPECT_EQ(shown["new"].first, "");
+
+        ASSERT_TRUE(lostTile);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, lostTile->mapToScene(QPointF(20, 20)).toPoint());
+        ASSERT_TRUE(waitUntil([&] { return scripted->calls.contains("select select lost"); }));
+        auto *test = find("testDelayButton");
+        ASSERT_TRUE(test->isVisible());
+        QTest::mouseClick(&view, Qt::LeftButton, {}, test->mapToScene(QPointF(28, 28)).toPoint());
+        ASSERT_TRUE(waitUntil([&] { return scripted->calls.contains("urlTest select"); }));
+    }
+    AppContainer::setRoot(nullptr);
+}
