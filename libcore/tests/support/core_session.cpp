@@ -83,7 +83,8 @@ void CoreSession::startWith(const ojson& config, ojson options) {
 
 void CoreSession::expectStatuses(const std::vector<std::string>& expected) {
     for (const auto& status : expected) {
-        ojson j = nextJson(statusPort, 5000);
+        // Past the 10 s the core gives v2ray to start, on a loaded machine.
+        ojson j = nextJson(statusPort, 15000);
         ASSERT_TRUE(j.is_object()) << "waiting for " << status;
         EXPECT_EQ(j["status"], status) << j.dump();
     }
