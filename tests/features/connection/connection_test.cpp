@@ -26,14 +26,17 @@ struct ConnectionTest : ::testing::Test, ConnectionFixture {
         return names;
     }
     // The statuses the holder goes through, in order.
+    // The fixture's own teardown stops the core after `seen` is gone: stop following first.
+    ~ConnectionTest() override { QObject::disconnect(following); }
     QList<Kind> followStatuses() {
-        QObject::connect(&connection(), &ConnectionNotifier::changed, &connection(), [this] {
+        following = QObject::connect(&connection(), &ConnectionNotifier::changed, &connection(), [this] {
             if (auto s = connection().status(); s && (seen.isEmpty() || seen.last() != s->kind()))
                 seen.append(s->kind());
         });
         return seen;
     }
     QList<Kind> seen;
+    QMetaObject::Connection following;
 };
 }  // namespace
 
