@@ -35,29 +35,17 @@ Pane {
         onActiveChanged: if (active) WindowController.startDragging()
     }
 
-    // A click that no control takes ends text entry: the focus moves to this neutral item.
-    Item {
-        id: unfocused
-        objectName: "unfocused"
-    }
-    TapHandler {
-        objectName: "tapToUnfocus"
-        onTapped: (eventPoint) => {
-            const focused = root.Window.activeFocusItem
-            if (!focused || focused === unfocused)
-                return
-            if (focused.contains(focused.mapFromItem(null, eventPoint.scenePosition)))
-                return
-            unfocused.forceActiveFocus()
-        }
-    }
-
     // The connection wrapper goes around the routed content here; the update alert around
     // each page, and the tray and window wrappers, join with their own features.
     RouterNavigator {
         objectName: "rootNavigator"
         anchors.fill: parent
         navigator: "root"
+    }
+
+    // A click outside the focused control ends text entry.
+    TapToUnfocus {
+        objectName: "unfocused"
     }
 
     // The profiles update worker runs while the window's content lives.

@@ -191,7 +191,7 @@ TEST(MainView, ThemeColoursAndEveryModeLooksTheSame) {
         EXPECT_TRUE(f.container.get<PreferencesStore>().set("theme_mode", QString::fromLatin1(mode)));
         f.router().go(RegisterRoute{});
         f.load();
-        auto *theme = f.view->engine()->singletonInstance<AppTheme *>("Varcel", "Theme");
+        auto *theme = f.view->engine()->singletonInstance<AppTheme *>(qmlTypeId("Varcel", 1, 0, "Theme"));
         EXPECT_TRUE(theme);
         if (theme) {
             EXPECT_EQ(theme->primary, QColor("#195BB9"));

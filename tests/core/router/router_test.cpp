@@ -224,13 +224,19 @@ TEST(Router, ChildLocationsLieOnTheirParentAndShowingTheSameLocationBuildsNothin
     shown.clear();
     changed.clear();
     router.go(SubscriptionDetailsRoute{7});
-    router.go("/login");  // redirected to the location shown
     EXPECT_EQ(shown.count(), 0);
     EXPECT_EQ(changed.count(), 0);
 
     router.go("/subscription");  // the parent's page stays as it is
     EXPECT_EQ(router.pages("shell").first().toMap().value("entryId").toInt(), parentId);
     EXPECT_EQ(f.pageNames("shell"), QStringList{"Subscription page"});
+
+    router.go(IndexRoute{});
+    shown.clear();
+    changed.clear();
+    router.go(LoginRoute{});  // redirected to the location shown
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
 }
 
 TEST(Router, PushCompletesWhenItsPageCloses) {

@@ -42,7 +42,8 @@ StackView {
                 pop(get(keep - 1, StackView.DontLoad), operation)
             return
         }
-        const immediate = pages[pages.length - 1].immediate
+        // The first pages of a navigator are there at once.
+        const immediate = depth === 0 || pages[pages.length - 1].immediate
         if (keep === depth) {
             push(added, immediate ? StackView.Immediate : StackView.PushTransition)
         } else if (keep === 0) {
