@@ -3,12 +3,26 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Varcel
 
-// The root view. The window has no system title bar: a press and move on the background
-// drags the window; Cmd/Ctrl+W hides it.
+// The root view: the router's pages in the application theme. The window has no system title
+// bar: a press and move on the background drags the window; Cmd/Ctrl+W hides it.
 Pane {
     id: root
     padding: 0
-    Material.theme: Material.System
+    // Every theme mode (ThemePreferences.mode) shows the one light theme, whatever the
+    // platform's appearance.
+    Material.theme: Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    font.family: Theme.fontFamily.length > 0 ? Theme.fontFamily : Qt.application.font.family
+    background: Rectangle {
+        color: Theme.scaffoldBackground
+    }
+
+    Binding {
+        target: DesignSize
+        property: "viewSize"
+        value: Qt.size(root.width, root.height)
+    }
 
     Shortcut {
         sequence: "Ctrl+W"
@@ -21,12 +35,21 @@ Pane {
         onActiveChanged: if (active) WindowController.startDragging()
     }
 
-    // Keeps the connection following the core and reconnects when the options change.
+    // Keeps the connection following the core and reconnects when the options change; the
+    // update alert around each page, and the tray and window wrappers, join with their own
+    // features.
     ConnectionWrapper {
         anchors.fill: parent
-        StartPage {
+        RouterNavigator {
+            objectName: "rootNavigator"
             anchors.fill: parent
+            navigator: "root"
         }
+    }
+
+    // A click outside the focused control ends text entry.
+    TapToUnfocus {
+        objectName: "unfocused"
     }
 
     // The profiles update worker runs while the window's content lives.

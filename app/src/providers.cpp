@@ -10,6 +10,8 @@
 void registerProviders(AppContainer &c) {
     // Read by the connect button before it shows the experimental-feature notice.
     registerAutoDisposePreference<bool>(c, QStringLiteral("disable_experimental_feature_notice"), false);
+    // Completed by the intro's start button.
+    registerAutoDisposePreference<bool>(c, QStringLiteral("intro_completed"), false);
     registerProfileHolders(c);
     registerProfilesUpdateHolder(c);
     registerProxyHolders(c);

@@ -293,7 +293,7 @@ void Core::runStart(const std::string& configPath, bool restarting) {
     }
     std::unique_ptr<V2rayProcess> engine;
     const char* alert = nullptr;
-    if (std::string problem = startEngine(config, *router, options.logLevel, run, engine, alert); !problem.empty())
+    if (std::string problem = startEngine(config, *router, options.logLevel, run, options.mixedPort, engine, alert); !problem.empty())
         return fail(alert, problem);
 
     auto service = std::make_shared<Service>(options, std::move(router), [this] { hub_.groupsChanged(); });
@@ -345,7 +345,7 @@ void Core::runStop() {
     hub_.groupsChanged();
 }
 
-std::string Core::startEngine(const nlohmann::ordered_json& config, Router& router, LogLevel level, uint64_t run,
+std::string Core::startEngine(const nlohmann::ordered_json& config, Router& router, LogLevel level, uint64_t run, int mixedPort,
                               std::unique_ptr<V2rayProcess>& engine, const char*& alert) {
     V2rayPlan plan = planV2ray(config);
     for (size_t i = 0; i < plan.refused.size(); ++i) {
@@ -372,7 +372,7 @@ std::string Core::startEngine(const nlohmann::ordered_json& config, Router& rout
     // it: then once more with fresh ones.
     for (int attempt = 0;; ++attempt) {
         std::vector<int> ports;
-        if (std::string problem = freeLoopbackPorts(plan.handed.size(), ports); !problem.empty())
+        if (std::string problem = freeLoopbackPorts(plan.handed.size(), ports, {mixedPort}); !problem.empty())
             return "cannot find free ports for v2ray: " + problem;
         relays.clear();
         std::vector<std::string> secrets = plan.secrets;

@@ -68,7 +68,7 @@ private:
     // Hands the outbounds only v2ray carries to a child of their own; "" or why the start
     // fails, with `alert` set.
     std::string startEngine(const nlohmann::ordered_json& config, Router& router, LogLevel level, uint64_t run,
-                            std::unique_ptr<V2rayProcess>& engine, const char*& alert);
+                            int mixedPort, std::unique_ptr<V2rayProcess>& engine, const char*& alert);
     void postStatus(const std::string& status, const std::string& alert = {}, const std::string& message = {});
     StatsSample statsSample();
     std::string groupsMessage(bool activeOnly);

@@ -397,11 +397,11 @@ int listenTcp(bool allAddresses, int port, std::string& error) {
     return fd;
 }
 
-std::string freeLoopbackPorts(size_t count, std::vector<int>& ports) {
+std::string freeLoopbackPorts(size_t count, std::vector<int>& ports, const std::set<int>& avoid) {
     // A few at a time: each is held open until its batch is read, so one batch never
     // repeats a port, and a set catches repeats across batches.
     constexpr size_t kBatch = 64;
-    std::set<int> seen;
+    std::set<int> seen = avoid;
     ports.clear();
     size_t attempts = 0;
     while (ports.size() < count) {

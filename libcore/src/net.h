@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,8 @@ int listenTcp(bool allAddresses, int port, std::string& error);
 
 // `count` distinct ports on 127.0.0.1 that were free a moment ago (the system's choice);
 // answers "" or the reason.
-std::string freeLoopbackPorts(size_t count, std::vector<int>& ports);
+// `avoid`: ports chosen elsewhere but not bound yet (the mixed port).
+std::string freeLoopbackPorts(size_t count, std::vector<int>& ports, const std::set<int>& avoid = {});
 
 void setNonBlocking(int fd);
 void closeFd(int& fd);

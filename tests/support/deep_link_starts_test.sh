@@ -7,13 +7,6 @@ app="$1"
 . "$(dirname "$0")/isolated_home.sh"
 
 fail() { echo "$1"; echo "--- first start:"; cat "$home/first.out"; exit 1; }
-wait_for() {  # text, file
-  for _ in $(seq 100); do
-    grep -qF "$1" "$2" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 "$app" "sing-box://import-remote-profile?url=https%3A%2F%2Fexample.com%2Fsub%3Ftoken%3Dsecret1&name=Work" \
   >"$home/first.out" 2>&1 &

@@ -7,11 +7,7 @@ app="$1"
 
 "$app" >"$home/first.out" 2>&1 &
 first=$!
-for _ in $(seq 100); do
-  grep -q "bootstrap took" "$home/first.out" && break
-  sleep 0.1
-done
-grep -q "bootstrap took" "$home/first.out" || { echo "the first start did not come up"; cat "$home/first.out"; exit 1; }
+wait_for "bootstrap took" "$home/first.out" || { echo "the first start did not come up"; cat "$home/first.out"; exit 1; }
 log=$(find "$home/data" -name app.log | head -1)
 lines_before=$(wc -l <"$log")
 

@@ -1,9 +1,14 @@
-#include "core/container/app_container.h"
+#include "core/localization/translations_provider.h"
+#include "core/router/app_router.h"
+#include "core/theme/app_theme.h"
+#include "features/panel/auth/auth_state_provider.h"
+#include "features/profile/profile_fixture.h"
 #include "features/window/window_notifier.h"
 #include "platform/platform.h"
-#include "support/async.h"
+#include "platform/secure_store.h"
 #include "support/fake_window_frame.h"
 
+#include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -12,34 +17,197 @@
 
 extern void qml_register_types_Varcel();
 
-// The root view loads offscreen; Ctrl+W (Cmd+W on macOS) hides the window like its close button.
-TEST(MainView, LoadsAndHidesOnCloseShortcut) {
-    static bool registered = false;
-    if (!registered) {
-        qml_register_types_Varcel();
-        registered = true;
+namespace {
+
+// The root view offscreen over the app's container: a database, preferences and the
+// development core in a temporary folder, as the start page needs them.
+struct MainViewFixture : ProfileFixture {
+    MainViewFixture() {
+        static bool registered = false;
+        if (!registered) {
+            qml_register_types_Varcel();
+            registered = true;
+        }
+        registerProviders(container);
+        container.provide<SecureStore>([](AppContainer &) { return std::make_unique<InMemorySecureStore>(); });
+        Platform::setWindowFrame(&frame);
+        AppContainer::setRoot(&container);
+        container.get<WindowNotifier>().build();
+        container.get<WindowNotifier>().open(false);
     }
+    ~MainViewFixture() {
+        view.reset();
+        AppContainer::setRoot(nullptr);
+        Platform::setWindowFrame(nullptr);
+    }
+
+    void signIn(bool introCompleted = true) {
+        container.get<AuthStateProvider>().login(QStringLiteral("token"));
+        ASSERT_TRUE(container.get<Preferences>().introCompleted().update(introCompleted));
+    }
+    AppRouter &router() { return container.get<AppRouter>(); }
+
+    void load() {
+        view = std::make_unique<QQuickView>();
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        container.get<TranslationsProvider>().attachEngine(view->engine());
+        view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Varcel/qml/Main.qml")));
+        ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
+        view->resize(860, 540);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+    QQuickItem *find(const char *name) { return view->rootObject()->findChild<QQuickItem *>(name); }
+    // The page on top of a navigator ("rootNavigator", "shellNavigator").
+    QQuickItem *topPage(const char *navigator) {
+        auto *stack = find(navigator);
+        auto *routed = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+        return routed ? routed->property("page").value<QQuickItem *>() : nullptr;
+    }
+    QString topPageName(const char *navigator) {
+        auto *page = topPage(navigator);
+        return page ? page->objectName() : QString();
+    }
+    void click(QQuickItem *item) {
+        ASSERT_TRUE(item);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+
     FakeWindowFrame frame;
-    Platform::setWindowFrame(&frame);
-    AppContainer container;
-    AppContainer::setRoot(&container);
-    container.provide<WindowNotifier>([](AppContainer &) { return WindowNotifier::create(*AppContainer::root()); });
-    container.get<WindowNotifier>().build();
-    container.get<WindowNotifier>().open(false);
+    std::unique_ptr<QQuickView> view;
+};
 
-    QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Varcel/qml/Main.qml")));
-    ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    view.requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    EXPECT_TRUE(frame.visible);
-    QTest::keyClick(&view, Qt::Key_W, Qt::ControlModifier);
-    EXPECT_TRUE(waitUntil([&] { return !frame.visible; }, 2000));
-    EXPECT_TRUE(frame.skip);
+std::shared_ptr<TaskOutcome<void>> started(QCoro::Task<void> task) {
+    auto out = std::make_shared<TaskOutcome<void>>();
+    collectOutcome<void>([task = std::move(task)]() mutable { return std::move(task); }, out);
+    return out;
+}
 
-    AppContainer::setRoot(nullptr);
-    Platform::setWindowFrame(nullptr);
+}  // namespace
+
+// Signed out, the window opens on the sign-in location with the start page; Ctrl+W (Cmd+W on
+// macOS) hides the window like its close button.
+TEST(MainView, OpensOnLoginAndHidesOnCloseShortcut) {
+    MainViewFixture f;
+    f.load();
+    EXPECT_EQ(f.router().location(), "/login");
+    EXPECT_EQ(f.topPageName("rootNavigator"), "startPage");
+    f.view->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.view.get()));
+    EXPECT_TRUE(f.frame.visible);
+    QTest::keyClick(f.view.get(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return !f.frame.visible; }, 2000));
+    EXPECT_TRUE(f.frame.skip);
+}
+
+// Showing the location already shown builds nothing; a pushed page closes by its back arrow
+// and reveals the page below as it was; an unknown location shows the not-found page with
+// the way home.
+TEST(MainView, PagesFollowTheRouter) {
+    MainViewFixture f;
+    f.signIn();
+    f.load();
+    ASSERT_EQ(f.topPageName("shellNavigator"), "startPage");
+    QQuickItem *home = f.topPage("shellNavigator");
+    const int holders = f.container.liveHolderCount();
+    f.router().go(IndexRoute{});
+    f.router().go(LoginRoute{});
+    EXPECT_EQ(f.topPage("shellNavigator"), home);
+    EXPECT_EQ(f.container.liveHolderCount(), holders);
+
+    auto closed = started(f.router().push(ProxiesPageRoute{}));
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "placeholderPage"; }));
+    QQuickItem *placeholder = f.topPage("shellNavigator");
+    EXPECT_EQ(placeholder->findChild<QQuickItem *>("placeholderName")->property("text").toString(), "Proxies page");
+    QQuickItem *back = placeholder->findChild<QQuickItem *>("backButton");
+    ASSERT_TRUE(back && back->isVisible());
+    QTest::qWait(500);  // the page has slid in
+    f.click(back);
+    EXPECT_TRUE(waitUntil([&] { return closed->done; }));
+    EXPECT_EQ(f.router().location(), "/index");
+    EXPECT_TRUE(waitUntil([&] { return f.topPage("shellNavigator") == home; }));
+
+    f.router().go("/index/nowhere");
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "notFoundPage"; }));
+    EXPECT_EQ(f.find("notFoundLocation")->property("text").toString(), "/index/nowhere");
+    QTest::qWait(500);
+    f.click(f.find("notFoundHomeButton"));
+    EXPECT_EQ(f.router().location(), "/index");
+    EXPECT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "startPage"; }));
+
+    // A pushed page whose view goes without a pop still answers its push.
+    auto orphan = started(f.router().push(NoticeDetailPageRoute{}));
+    f.view.reset();
+    EXPECT_TRUE(waitUntil([&] { return orphan->done; }));
+}
+
+// The intro's start button completes the intro and goes home; switching the language on a
+// shown page keeps the page and its location and relabels it.
+TEST(MainView, IntroStartAndLanguageSwitch) {
+    MainViewFixture f;
+    f.signIn(false);
+    f.load();
+    ASSERT_EQ(f.router().location(), "/intro");
+    AppRouter *router = &f.router();
+    QQuickItem *page = f.topPage("rootNavigator");
+    QQuickItem *start = f.find("introStartButton");
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->property("text").toString(), "Start");
+    f.container.get<TranslationsProvider>().changeLocale("zhCn");
+    EXPECT_TRUE(waitUntil([&] { return start->property("text").toString() != "Start"; }));
+    EXPECT_EQ(f.router().location(), "/intro");
+    EXPECT_EQ(f.topPage("rootNavigator"), page);
+    EXPECT_EQ(&f.router(), router);
+
+    f.click(start);
+    EXPECT_TRUE(f.container.get<Preferences>().introCompleted().value());
+    EXPECT_EQ(f.router().location(), "/index");
+    EXPECT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "startPage"; }));
+}
+
+// A click on empty space takes the focus from a text field; a click on the field keeps it.
+TEST(MainView, ClickOnEmptySpaceEndsTextEntry) {
+    MainViewFixture f;
+    f.load();
+    QQuickItem *field = f.find("profileInput");
+    ASSERT_TRUE(field);
+    f.view->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.view.get()));
+    f.click(field);
+    ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
+    f.click(field);
+    QTest::qWait(50);
+    EXPECT_TRUE(field->hasActiveFocus());
+    f.click(f.find("logo"));
+    EXPECT_TRUE(waitUntil([&] { return !field->hasActiveFocus(); }));
+}
+
+// The theme's colours; a stored dark mode looks exactly like the light one.
+TEST(MainView, ThemeColoursAndEveryModeLooksTheSame) {
+    auto grab = [](const char *mode) {
+        MainViewFixture f;
+        EXPECT_TRUE(f.container.get<PreferencesStore>().set("theme_mode", QString::fromLatin1(mode)));
+        f.router().go(RegisterRoute{});
+        f.load();
+        auto *theme = f.view->engine()->singletonInstance<AppTheme *>(qmlTypeId("Varcel", 1, 0, "Theme"));
+        EXPECT_TRUE(theme);
+        if (theme) {
+            EXPECT_EQ(theme->primary, QColor("#195BB9"));
+            EXPECT_EQ(theme->scaffoldBackground, QColor("#FDFDFD"));
+            EXPECT_EQ(theme->railSelected, QColor("#0079FB"));
+            EXPECT_EQ(theme->railIndicator.rgb(), QColor("#2196F3").rgb());
+            EXPECT_NEAR(theme->railIndicator.alphaF(), 0.3, 0.005);
+            EXPECT_EQ(theme->connectionButton.idleColor, QColor("#4A4D8B"));
+            EXPECT_EQ(theme->connectionButton.connectedColor, QColor("#44A334"));
+        }
+        EXPECT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "placeholderPage"; }));
+        QTest::qWait(100);
+        return f.view->grabWindow();
+    };
+    const QImage light = grab("light");
+    const QImage dark = grab("dark");
+    ASSERT_FALSE(light.isNull());
+    EXPECT_EQ(light, dark);
 }

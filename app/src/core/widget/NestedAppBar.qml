@@ -6,7 +6,7 @@ import Varcel
 
 // The app bar of inner pages: pinned above the scrolling content, flat in the page's own
 // colour, the title at the start and the actions at the end. With showBackButton a back
-// arrow closes the current page of the nearest StackView.
+// arrow closes the current page of the nearest StackView (through the router for its pages).
 ToolBar {
     id: bar
     property string title
@@ -21,8 +21,12 @@ ToolBar {
     // Closes the page of the nearest StackView holding this bar.
     function back() {
         for (let item = bar; item; item = item.parent) {
-            if (item.StackView.view) {
-                item.StackView.view.pop()
+            const view = item.StackView.view
+            if (view) {
+                if (view.routerNavigator === true)
+                    Router.pop()
+                else
+                    view.pop()
                 return
             }
         }

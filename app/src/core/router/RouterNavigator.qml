@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import Varcel
+
+// One navigator of the router ("root" or "shell"): a StackView that shows the router's pages
+// of that navigator, page for page. Pages that both have in common stay; full-screen pages
+// slide in and out, the others come and go at once.
+StackView {
+    id: stack
+    property string navigator: "root"
+    // Views that close their page ask the router (NestedAppBar's back arrow).
+    readonly property bool routerNavigator: true
+
+    Component {
+        id: routedPage
+        RoutedPage {}
+    }
+
+    function sync() {
+        const pages = Router.pages(navigator)
+        let keep = 0
+        while (keep < depth && keep < pages.length && get(keep, StackView.DontLoad).entryId === pages[keep].entryId)
+            ++keep
+        if (keep === depth && keep === pages.length)
+            return
+        const added = []
+        for (let i = keep; i < pages.length; ++i)
+            added.push(routedPage, {
+                entryId: pages[i].entryId,
+                pageName: pages[i].name,
+                source: pages[i].source,
+                immediate: pages[i].immediate,
+                canPop: pages[i].canPop,
+                params: pages[i].params
+            })
+        if (added.length === 0) {
+            const leaving = get(depth - 1, StackView.DontLoad)
+            const operation = leaving.immediate ? StackView.Immediate : StackView.PopTransition
+            if (keep === 0)
+                clear(StackView.Immediate)
+            else
+                pop(get(keep - 1, StackView.DontLoad), operation)
+            return
+        }
+        // The first pages of a navigator are there at once.
+        const immediate = depth === 0 || pages[pages.length - 1].immediate
+        if (keep === depth) {
+            push(added, immediate ? StackView.Immediate : StackView.PushTransition)
+        } else if (keep === 0) {
+            replace(null, added, immediate ? StackView.Immediate : StackView.ReplaceTransition)
+        } else {
+            pop(get(keep - 1, StackView.DontLoad), StackView.Immediate)
+            push(added, immediate ? StackView.Immediate : StackView.PushTransition)
+        }
+    }
+
+    Component.onCompleted: sync()
+
+    Connections {
+        target: Router
+        function onPagesChanged(changed) {
+            if (changed === stack.navigator)
+                stack.sync()
+        }
+    }
+}

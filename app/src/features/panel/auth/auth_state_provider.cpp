@@ -1,0 +1,25 @@
+#include "features/panel/auth/auth_state_provider.h"
+
+#include "core/container/app_container.h"
+
+AuthStateProvider::AuthStateProvider(QObject *parent) : QObject(parent) {}
+
+std::unique_ptr<AuthStateProvider> AuthStateProvider::create(AppContainer &) {
+    return std::make_unique<AuthStateProvider>(nullptr);
+}
+
+AuthStateProvider *AuthStateProvider::create(QQmlEngine *, QJSEngine *) {
+    return AppContainer::qmlSingleton<AuthStateProvider>();
+}
+
+void AuthStateProvider::login(const QString &token) {
+    m_isLoggedIn = true;
+    m_authData = token;
+    Q_EMIT changed();
+}
+
+void AuthStateProvider::logout() {
+    m_isLoggedIn = false;
+    m_authData.clear();
+    Q_EMIT changed();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <memory>
+
+class AppContainer;
+
+// The panel session of this process, in memory only: whether a token is in use and which.
+// The stored copy of the token belongs to the panel cache. The token stays on the C++ side:
+// views see `isLoggedIn` only, and no log line or text form carries it.
+// Views reach it as the QML singleton AuthState.
+class AuthStateProvider : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(AuthState)
+    QML_SINGLETON
+    Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY changed)
+public:
+    explicit AuthStateProvider(QObject *parent);
+    static std::unique_ptr<AuthStateProvider> create(AppContainer &container);
+    static AuthStateProvider *create(QQmlEngine *, QJSEngine *);  // the container's instance
+
+    bool isLoggedIn() const { return m_isLoggedIn; }
+    // The token sent as "Authorization"; empty when logged out.
+    const QString &authData() const { return m_authData; }
+
+    // Both notify after every call, also when nothing changed.
+    void login(const QString &token);
+    void logout();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    bool m_isLoggedIn = false;
+    QString m_authData;
+};

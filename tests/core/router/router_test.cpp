@@ -1,0 +1,318 @@
+#include "core/container/app_container.h"
+#include "core/preferences/preferences.h"
+#include "core/preferences/preferences_store.h"
+#include "core/router/app_router.h"
+#include "core/router/router_listenable.h"
+#include "core/theme/theme_preferences.h"
+#include "features/panel/auth/auth_state_provider.h"
+#include "providers.h"
+#include "support/async.h"
+#include "support/log_capture.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The real container over a preferences file in a temporary folder.
+struct RouterFixture {
+    RouterFixture() {
+        registerProviders(container);
+        container.provideInstance(std::make_unique<EnvironmentValue>(EnvironmentValue{Environment::dev}));
+        container.provide<PreferencesStore>([this](AppContainer &) { return PreferencesStore::open(dir.filePath("preferences.json")); });
+    }
+    AuthStateProvider &auth() { return container.get<AuthStateProvider>(); }
+    AppRouter &router() { return container.get<AppRouter>(); }
+    void setIntroCompleted(bool completed) { ASSERT_TRUE(container.get<Preferences>().introCompleted().update(completed)); }
+    // Signed in with the intro completed: every page can be shown.
+    void signIn(bool introCompleted = true) {
+        auth().login(QStringLiteral("token"));
+        setIntroCompleted(introCompleted);
+    }
+    QStringList pageNames(const QString &navigator) {
+        QStringList names;
+        for (const auto &page : router().pages(navigator))
+            names << page.toMap().value("name").toString();
+        return names;
+    }
+
+    ScopedLogCapture logs;
+    QTemporaryDir dir;
+    AppContainer container;
+};
+
+}  // namespace
+
+TEST(Router, RedirectKeepsEachSessionOnItsPages) {
+    struct Case {
+        bool loggedIn;
+        bool introCompleted;
+        QString location;
+        QString expected;
+    };
+    const QList<Case> cases{
+        {false, false, "/index", "/login"},
+        {false, true, "/subscription/subscription-details?id=7", "/login"},
+        {false, true, "/intro", "/login"},
+        {false, true, "/nowhere", "/login"},
+        {false, false, "/register", "/register"},
+        {false, true, "/forgot", "/forgot"},
+        {true, false, "/login", "/intro"},
+        {true, false, "/index", "/intro"},
+        {true, false, "/register", "/intro"},
+        {true, false, "/notice/notice-details?tags=a", "/intro"},
+        {true, true, "/login", "/index"},
+        {true, true, "/intro", "/intro"},
+        {true, true, "/register", "/register"},
+        {true, true, "/forgot", "/forgot"},
+        {true, true, "/notice/notice-details?tags=a", "/notice/notice-details?tags=a"},
+    };
+    for (const auto &c : cases) {
+        RouterFixture f;
+        if (c.loggedIn)
+            f.auth().login("token");
+        f.setIntroCompleted(c.introCompleted);
+        f.router().go(c.location);
+        EXPECT_EQ(f.router().location(), c.expected) << c.location.toStdString() << " logged in " << c.loggedIn
+                                                     << " intro " << c.introCompleted;
+    }
+}
+
+TEST(Router, FirstLocationFollowsTheTokenAtItsCreation) {
+    {
+        RouterFixture f;
+        EXPECT_EQ(f.router().location(), "/login");
+        EXPECT_EQ(f.pageNames("root"), QStringList{"Login"});
+    }
+    {
+        RouterFixture f;
+        f.signIn();
+        EXPECT_EQ(f.router().location(), "/index");
+        EXPECT_EQ(f.pageNames("root"), QStringList{QString()});  // the shell
+        EXPECT_EQ(f.pageNames("shell"), QStringList{"Index"});
+    }
+    {
+        RouterFixture f;
+        f.signIn(false);
+        EXPECT_EQ(f.router().location(), "/intro");
+    }
+}
+
+TEST(Router, IntroFlagChangeTriggersTheRedirectWithoutNavigation) {
+    RouterFixture f;
+    f.signIn(false);
+    auto &listenable = f.container.get<RouterListenable>();
+    AppRouter &router = f.router();
+    EXPECT_EQ(router.location(), "/intro");
+    EXPECT_EQ(listenable.redirect("/login"), "/intro");
+
+    f.logs->records.clear();
+    f.setIntroCompleted(true);
+    EXPECT_TRUE(f.logs->messages("RouterListenable").contains("triggering listener"));
+    EXPECT_EQ(listenable.redirect("/login"), "/index");
+    EXPECT_EQ(router.location(), "/intro");  // a signed-in user may stay on the intro
+
+    router.go("/notice");
+    f.setIntroCompleted(false);  // the trigger alone sends the user back to the intro
+    EXPECT_EQ(router.location(), "/intro");
+}
+
+TEST(Router, SessionChangesKeepTheRouterAndNotifyEachTime) {
+    RouterFixture f;
+    AppRouter *router = &f.router();
+    AuthStateProvider &auth = f.auth();
+    EXPECT_FALSE(auth.isLoggedIn());
+    EXPECT_TRUE(auth.authData().isEmpty());
+    QSignalSpy changed(&auth, &AuthStateProvider::changed);
+    auth.login("first");
+    auth.login("second");
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_TRUE(auth.isLoggedIn());
+    EXPECT_EQ(auth.authData(), "second");
+    EXPECT_EQ(&f.router(), router);
+    EXPECT_EQ(router->location(), "/login");  // signing in moves nobody by itself
+    auth.logout();
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_FALSE(auth.isLoggedIn());
+    EXPECT_TRUE(auth.authData().isEmpty());
+    EXPECT_EQ(&f.router(), router);
+    // The token is no property views can read.
+    EXPECT_EQ(auth.metaObject()->indexOfProperty("authData"), -1);
+}
+
+TEST(Routes, LocationsAreBuiltInTableOrderAndParseBack) {
+    EXPECT_EQ(SubscriptionDetailsRoute{7}.location(), "/subscription/subscription-details?id=7");
+    EXPECT_EQ(NoticeDetailPageRoute{}.location(), "/notice/notice-details");
+    NoticeDetailPageRoute twoTags;
+    twoTags.tags = QStringList{"a", "b"};
+    const QString tagged = twoTags.location();
+    const QUrlQuery query(tagged.mid(tagged.indexOf('?') + 1));
+    const QList<QPair<QString, QString>> items{{"tags", "a"}, {"tags", "b"}};
+    EXPECT_EQ(query.queryItems(), items);
+
+    NoticeDetailPageRoute all{"t", "c", "i", 5, {"x"}};
+    EXPECT_EQ(all.location(), "/notice/notice-details?notice-title=t&notice-content=c&notice-image=i&publish-date=5&tags=x");
+
+    const QStringList awkward{"a&b=c", "1+1 = 2", "#top", "100%", "%41", "  blanks  ", "中文 标题", "", "?x=y/z"};
+    for (const QString &text : awkward) {
+        NoticeDetailPageRoute notice{text, text + "!", text, -3, {text, "plain", text}};
+        EXPECT_EQ(NoticeDetailPageRoute::fromLocation(notice.location()), notice) << notice.location().toStdString();
+        UserOrderDetailsRoute order{text};
+        EXPECT_EQ(UserOrderDetailsRoute::fromLocation(order.location()), order) << order.location().toStdString();
+    }
+    EXPECT_EQ(SubscriptionDetailsRoute::fromLocation("/subscription/subscription-details?id=42"), SubscriptionDetailsRoute{42});
+    EXPECT_EQ(NoticeDetailPageRoute::fromLocation("/notice/notice-details"), NoticeDetailPageRoute{});
+}
+
+TEST(Routes, MalformedAndUnknownLocationsMatchNothing) {
+    for (const QString location : {"/subscription/subscription-details", "/subscription/subscription-details?id=",
+                                   "/subscription/subscription-details?id=x7", "/subscription/subscription-details?id=1.5",
+                                   "/subscription/subscription-details?id=99999999999999999999",
+                                   "/subscription/user-order-details", "/notice/notice-details?publish-date=soon",
+                                   "/nowhere", "/index/", "", "index", "/Index"})
+        EXPECT_FALSE(Routes::match(location)) << location.toStdString();
+    EXPECT_TRUE(Routes::match("/subscription/user-order-details?trade-no="));
+}
+
+TEST(Router, MalformedLocationsShowTheNotFoundPage) {
+    RouterFixture f;
+    f.signIn();
+    AppRouter &router = f.router();
+    for (const QString location : {"/nowhere", "/subscription/subscription-details?id=abc",
+                                   "/subscription/user-order-details", "/notice/notice-details?publish-date=x"}) {
+        router.go("/index");
+        router.go(location);
+        EXPECT_EQ(router.location(), location);
+        EXPECT_EQ(f.pageNames("root"), QStringList{"Not Found"}) << location.toStdString();
+        EXPECT_TRUE(f.pageNames("shell").isEmpty());
+    }
+    router.go("/index");
+    EXPECT_EQ(f.pageNames("shell"), QStringList{"Index"});
+}
+
+TEST(Router, CurrentIndexFollowsTheRailEntryOfTheLocation) {
+    RouterFixture f;
+    f.signIn();
+    AppRouter &router = f.router();
+    const QList<std::pair<QString, int>> cases{
+        {"/changePassword", 5}, {"/recommend", 6}, {"/subscription/subscription-details", 1},
+        {"/subscription/subscription-details?id=3", 1}, {"/notice/notice-details", 2}, {"/proxies", 0},
+        {"/online-customer-support", 0}, {"/index/proxies-list", 0}, {"/order", 3}, {"/setting", 4}};
+    for (const auto &[location, index] : cases) {
+        router.go(location);
+        EXPECT_EQ(router.getCurrentIndex(), index) << location.toStdString();
+    }
+    router.switchTab(2);
+    EXPECT_EQ(router.location(), "/notice");
+    router.switchTab(9);
+    EXPECT_EQ(router.location(), "/notice");
+}
+
+TEST(Router, ChildLocationsLieOnTheirParentAndShowingTheSameLocationBuildsNothing) {
+    RouterFixture f;
+    f.signIn();
+    AppRouter &router = f.router();
+    QSignalSpy shown(&router, &AppRouter::pageShown);
+    QSignalSpy changed(&router, &AppRouter::pagesChanged);
+    router.go(SubscriptionDetailsRoute{7});
+    EXPECT_EQ(f.pageNames("shell"), (QStringList{"Subscription page", "Subscription Detail page"}));
+    EXPECT_EQ(router.pages("shell").last().toMap().value("params").toMap().value("id").toLongLong(), 7);
+    const int parentId = router.pages("shell").first().toMap().value("entryId").toInt();
+
+    shown.clear();
+    changed.clear();
+    router.go(SubscriptionDetailsRoute{7});
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
+
+    router.go("/subscription");  // the parent's page stays as it is
+    EXPECT_EQ(router.pages("shell").first().toMap().value("entryId").toInt(), parentId);
+    EXPECT_EQ(f.pageNames("shell"), QStringList{"Subscription page"});
+
+    router.go(IndexRoute{});
+    shown.clear();
+    changed.clear();
+    router.go(LoginRoute{});  // redirected to the location shown
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST(Router, PushCompletesWhenItsPageCloses) {
+    RouterFixture f;
+    f.signIn();
+    AppRouter &router = f.router();
+    QSignalSpy shown(&router, &AppRouter::pageShown);
+    auto started = [](QCoro::Task<void> task) {
+        auto out = std::make_shared<TaskOutcome<void>>();
+        collectOutcome<void>([task = std::move(task)]() mutable { return std::move(task); }, out);
+        return out;
+    };
+
+    auto popped = started(router.push(ProxiesPageRoute{}));
+    EXPECT_EQ(router.location(), "/index/proxies-list");
+    EXPECT_EQ(f.pageNames("shell"), (QStringList{"Index", "Proxies page"}));
+    EXPECT_TRUE(router.pages("shell").last().toMap().value("canPop").toBool());
+    EXPECT_FALSE(waitUntil([&] { return popped->done; }, 50));
+    router.pop();
+    EXPECT_TRUE(waitUntil([&] { return popped->done; }));
+    EXPECT_EQ(router.location(), "/index");
+
+    auto replaced = started(router.push(LoginRoute{}));  // signed in: redirected home, nothing opened
+    EXPECT_TRUE(waitUntil([&] { return replaced->done; }));
+    auto registerPage = started(router.push(RegisterRoute{}));
+    EXPECT_EQ(f.pageNames("root"), (QStringList{QString(), "Register"}));
+    router.go("/notice");
+    EXPECT_TRUE(waitUntil([&] { return registerPage->done; }));
+
+    auto viewGone = started(router.push(NoticeDetailPageRoute{}));
+    router.pageClosed(router.pages("shell").last().toMap().value("entryId").toInt());
+    EXPECT_TRUE(waitUntil([&] { return viewGone->done; }));
+
+    QStringList names;
+    for (const auto &args : shown)
+        names << args.first().toString();
+    EXPECT_EQ(names, (QStringList{"Proxies page", "Index", "Register", "Notice page", "Notice detail page"}));
+
+    router.pop();
+    router.pop();  // the last page stays
+    EXPECT_EQ(router.location(), "/notice");
+    EXPECT_TRUE(f.logs->messages("AppRouter").contains("nothing to pop"));
+}
+
+TEST(Router, PushWaitingWhenTheRouterGoesCompletes) {
+    auto f = std::make_unique<RouterFixture>();
+    f->signIn();
+    auto out = std::make_shared<TaskOutcome<void>>();
+    collectOutcome<void>([&router = f->router()] { return router.push(ProxiesPageRoute{}); }, out);
+    EXPECT_FALSE(out->done);
+    f.reset();
+    EXPECT_TRUE(waitUntil([&] { return out->done; }));
+}
+
+TEST(ThemePreferences, StoredModeReadsByMemberNameAndBadValuesAsSystem) {
+    const QList<std::pair<std::optional<PrefValue>, AppThemeMode>> cases{
+        {std::nullopt, AppThemeMode::system},
+        {PrefValue(QString("light")), AppThemeMode::light},
+        {PrefValue(QString("dark")), AppThemeMode::dark},
+        {PrefValue(QString("black")), AppThemeMode::black},
+        {PrefValue(QString("ThemeMode.dark")), AppThemeMode::system},
+        {PrefValue(qint64(2)), AppThemeMode::system},
+    };
+    for (const auto &[stored, mode] : cases) {
+        RouterFixture f;
+        if (stored)
+            ASSERT_TRUE(f.container.get<PreferencesStore>().set("theme_mode", *stored));
+        EXPECT_EQ(f.container.get<ThemePreferences>().mode(), mode);
+        EXPECT_EQ(f.logs->count(LogLevel::Warning), mode == AppThemeMode::system && stored ? 1 : 0);
+    }
+}
+
+TEST(Router, IntroFlagOfTheWrongTypeReadsAsNotCompleted) {
+    RouterFixture f;
+    ASSERT_TRUE(f.container.get<PreferencesStore>().set("intro_completed", QString("yes")));
+    f.auth().login("token");
+    EXPECT_EQ(f.router().location(), "/intro");
+    EXPECT_GE(f.logs->count(LogLevel::Warning), 1);
+}
