@@ -1,8 +1,11 @@
 #include "features/connection/connection_fixture.h"
+#include "features/proxy/proxy_member_model.h"
 #include "features/proxy/proxy_notifiers.h"
 #include "features/proxy/proxy_repository.h"
 #include "features/stats/stats_notifier.h"
 
+#include <QAbstractItemModelTester>
+#include <QCoroTimer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -35,8 +38,11 @@ public:
     }
     QCoro::Task<Result<void, ProxyFailure>> selectProxy(QString groupTag, QString outboundTag) override {
         calls << "select " + groupTag + " " + outboundTag;
+        if (selectDelay > 0ms)
+            co_await QCoro::sleepFor(selectDelay);
         co_return answer;
     }
+    std::chrono::milliseconds selectDelay{0};
     EventStream<GroupsResult> groups, active;
     QStringList calls;
     Result<void, ProxyFailure> answer;
@@ -127,6 +133,33 @@ TEST_F(ProxyHoldersTest, GroupsAreThrottledSortedAndSelected) {
     EXPECT_EQ(overview().errorText(), "Service is Not Running");
 }
 
+// The grid's model: the same members update in place, other members reset it.
+TEST(ProxyMemberModel, UpdatesRowsInPlaceOrResets) {
+    ProxyMemberModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QList<int> changedRows;
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex &from, const QModelIndex &) { changedRows << from.row(); });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    ProxyGroupEntity group{"select", ProxyType::selector, "A", {member("A", 300), member("B"), member("C")}};
+    model.setGroup(group);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_TRUE(model.data(model.index(0), ProxyMemberModel::SelectedRole).toBool());
+    group.items[1].urlTestDelay = 90;
+    group.selected = "C";
+    model.setGroup(group);
+    EXPECT_EQ(resets, 1);
+    std::sort(changedRows.begin(), changedRows.end());
+    EXPECT_EQ(changedRows, (QList<int>{0, 1, 2}));  // A unselected, B's delay, C selected
+    EXPECT_EQ(model.data(model.index(1), ProxyMemberModel::DelayRole).toLongLong(), 90);
+    group.items.removeLast();
+    model.setGroup(group);
+    EXPECT_EQ(resets, 2);
+    model.setGroup(std::nullopt);
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
 // Through the development core: the groups of a selector profile, the member in use, a
 // selection the core follows, and live statistics (zeros, with no client, while disconnected).
 TEST_F(ProxyHoldersTest, FollowsTheCoresGroupsActiveMemberAndStatistics) {
@@ -203,12 +236,30 @@ TEST_F(ProxyHoldersTest, TheProxiesScreenShowsSelectsAndTests) {
         EXPECT_EQ(shown["new"].first, "");
 
         ASSERT_TRUE(lostTile);
+        scripted->selectDelay = 300ms;  // a second click while the first runs is ignored
+        QTest::mouseClick(&view, Qt::LeftButton, {}, lostTile->mapToScene(QPointF(20, 20)).toPoint());
         QTest::mouseClick(&view, Qt::LeftButton, {}, lostTile->mapToScene(QPointF(20, 20)).toPoint());
         ASSERT_TRUE(waitUntil([&] { return scripted->calls.contains("select select lost"); }));
+        QTest::qWait(400);
+        EXPECT_EQ(scripted->calls.count("select select lost"), 1);
+        scripted->selectDelay = 0ms;
         auto *test = find("testDelayButton");
         ASSERT_TRUE(test->isVisible());
         QTest::mouseClick(&view, Qt::LeftButton, {}, test->mapToScene(QPointF(28, 28)).toPoint());
         ASSERT_TRUE(waitUntil([&] { return scripted->calls.contains("urlTest select"); }));
+
+        for (auto [width, columns] : {std::pair{267, 1}, std::pair{600, 2}, std::pair{804, 3}}) {
+            view.resize(width, 500);
+            EXPECT_TRUE(waitUntil([&] { return grid->property("columns").toInt() == columns; })) << width;
+        }
+        // A large group: the grid builds only what it shows.
+        Groups large = message();
+        large[0].items.clear();
+        for (int i = 0; i < 2000; ++i)
+            large[0].items << member(QStringLiteral("n%1").arg(i, 4, 10, QChar('0')), i % 3 ? 100 + i : 0);
+        scripted->groups.add(large);
+        ASSERT_TRUE(waitUntil([&] { return overview().members()->rowCount() == 2000; }));
+        EXPECT_LT(itemsNamed(find("proxyGrid"), "proxyTile").size(), 200);
     }
     AppContainer::setRoot(nullptr);
 }

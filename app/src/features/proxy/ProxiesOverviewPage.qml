@@ -12,7 +12,7 @@ Page {
 
     Lease { id: lease; holder: "proxiesOverview" }
     readonly property ProxiesOverviewNotifier holder: lease.object as ProxiesOverviewNotifier
-    readonly property var group: holder !== null ? holder.firstGroup : ({})
+    readonly property ProxyMemberModel members: holder !== null ? holder.members : null
     readonly property bool ready: holder !== null && holder.hasGroups
 
     Connections {
@@ -93,18 +93,25 @@ Page {
             cellWidth: width / columns
             cellHeight: 68
             boundsBehavior: Flickable.DragOverBounds
-            model: page.group.items
+            model: page.members
             delegate: Item {
-                required property var modelData
+                id: cell
+                required property string tag
+                required property string name
+                required property string typeLabel
+                required property string selectedName
+                required property var delay
+                required property bool selected
                 width: view.cellWidth
                 height: view.cellHeight
                 ProxyTile {
                     objectName: "proxyTile"
                     anchors.fill: parent
                     anchors.margins: 2
-                    member: parent.modelData
-                    selected: parent.modelData.tag === page.group.selected
-                    onChosen: page.holder.select(page.group.tag, parent.modelData.tag)
+                    member: ({tag: cell.tag, name: cell.name, typeLabel: cell.typeLabel,
+                              selectedName: cell.selectedName, delay: Number(cell.delay)})
+                    selected: cell.selected
+                    onChosen: page.holder.select(page.members.groupTag, cell.tag)
                 }
             }
         }
@@ -124,6 +131,6 @@ Page {
         text: Icons.bolt
         ToolTip.visible: hovered
         ToolTip.text: qsTrId("proxies.delayTestTooltip")
-        onClicked: page.holder.testDelay(page.group.tag)
+        onClicked: page.holder.testDelay(page.members.groupTag)
     }
 }

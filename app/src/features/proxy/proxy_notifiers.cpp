@@ -24,13 +24,6 @@ PreferencesEntry<ProxiesSort, QString> sortEntry(PreferencesStore *store) {
         [](const ProxiesSort &value) { return memberName(value); });
 }
 
-QVariantMap itemToVariant(const ProxyItemEntity &item) {
-    return {{QStringLiteral("tag"), item.tag},
-            {QStringLiteral("name"), item.name()},
-            {QStringLiteral("typeLabel"), proxyTypeLabel(item.type)},
-            {QStringLiteral("selectedName"), item.selectedName().value_or(QString())},
-            {QStringLiteral("delay"), item.urlTestDelay}};
-}
 }  // namespace
 
 ProxiesSortNotifier::ProxiesSortNotifier(PreferencesStore *store, QObject *parent)
@@ -79,6 +72,11 @@ ProxiesOverviewNotifier::ProxiesOverviewNotifier(ProxyRepository &repository, Se
       m_value(t, [this] { Q_EMIT changed(); }), m_selection(&t) {
     m_throttle.setSingleShot(true);
     m_throttle.setInterval(kThrottle);
+    // The grid follows the first group of every state with data.
+    connect(this, &ProxiesOverviewNotifier::changed, this, [this] {
+        if (m_value.state().hasData())
+            m_members.setGroup(m_value.value().isEmpty() ? std::nullopt : std::optional(m_value.value().first()));
+    });
     connect(&m_throttle, &QTimer::timeout, this, &ProxiesOverviewNotifier::publishPending);
     connect(&m_running, &ServiceRunning::changed, this, &ProxiesOverviewNotifier::rebuild);
     connect(&m_sort, &ProxiesSortNotifier::changed, this, &ProxiesOverviewNotifier::rebuild);
@@ -121,17 +119,6 @@ void ProxiesOverviewNotifier::publishPending() {
         return;
     }
     m_value.setData(sortedGroups(std::move(*result), m_sort.value()));
-}
-
-QVariantMap ProxiesOverviewNotifier::firstGroup() const {
-    if (!hasGroups())
-        return {};
-    const ProxyGroupEntity &group = m_value.value().first();
-    QVariantList items;
-    items.reserve(group.items.size());
-    for (const auto &item : group.items)
-        items.append(itemToVariant(item));
-    return {{QStringLiteral("tag"), group.tag}, {QStringLiteral("selected"), group.selected}, {QStringLiteral("items"), items}};
 }
 
 QString ProxiesOverviewNotifier::errorText() const {

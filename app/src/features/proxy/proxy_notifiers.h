@@ -8,6 +8,7 @@
 #include "core/logger/logger.h"
 #include "core/preferences/preferences_entry.h"
 #include "features/proxy/proxy_entity.h"
+#include "features/proxy/proxy_member_model.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -62,8 +63,8 @@ class ProxiesOverviewNotifier : public QObject {
     QML_UNCREATABLE("leased as \"proxiesOverview\"")
     VARCEL_APP_LOGGER(ProxiesOverviewNotifier)
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
-    // The first group: {tag, selected, items: [{tag, name, typeLabel, selectedName, delay}]}.
-    Q_PROPERTY(QVariantMap firstGroup READ firstGroup NOTIFY changed)
+    // The members of the first group, for the grid.
+    Q_PROPERTY(ProxyMemberModel *members READ members CONSTANT)
     Q_PROPERTY(bool hasGroups READ hasGroups NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(MutationTracker *selection READ selection CONSTANT)
@@ -76,7 +77,7 @@ public:
 
     AsyncState state() const { return m_value.state(); }
     const QList<ProxyGroupEntity> &value() const { return m_value.value(); }
-    QVariantMap firstGroup() const;
+    ProxyMemberModel *members() { return &m_members; }
     bool hasGroups() const { return m_value.state().hasData() && !m_value.value().isEmpty(); }
     // The short text of the error state.
     QString errorText() const;
@@ -110,6 +111,7 @@ private:
     QTimer m_throttle;
     std::optional<Result<QList<ProxyGroupEntity>, ProxyFailure>> m_pending;
     MutationTracker m_selection;
+    ProxyMemberModel m_members;
 };
 
 // The member in use now: the first member of the first active group.

@@ -13,15 +13,33 @@ RowLayout {
     Lease { id: statsLease; holder: "stats" }
     readonly property StatsNotifier stats: statsLease.object as StatsNotifier
 
-    Label {
-        objectName: "uploadLabel"
-        text: "\u2191 " + ByteFormatter.speed(section.stats !== null ? section.stats.uplink : 0)
-              + "  " + ByteFormatter.size(section.stats !== null ? section.stats.uplinkTotal : 0)
-    }
-    Label {
-        objectName: "downloadLabel"
-        text: "\u2193 " + ByteFormatter.speed(section.stats !== null ? section.stats.downlink : 0)
-              + "  " + ByteFormatter.size(section.stats !== null ? section.stats.downlinkTotal : 0)
+    readonly property double uplink: stats !== null ? stats.uplink : 0
+    readonly property double downlink: stats !== null ? stats.downlink : 0
+    readonly property double uplinkTotal: stats !== null ? stats.uplinkTotal : 0
+    readonly property double downlinkTotal: stats !== null ? stats.downlinkTotal : 0
+
+    GridLayout {
+        columns: 3
+        columnSpacing: 16
+        rowSpacing: 2
+        Label { text: qsTrId("stats.trafficLive"); font.weight: Font.Medium }
+        Label {
+            objectName: "liveUplink"
+            text: qsTrId("stats.uplink") + " " + ByteFormatter.speed(section.uplink)
+        }
+        Label {
+            objectName: "liveDownlink"
+            text: qsTrId("stats.downlink") + " " + ByteFormatter.speed(section.downlink)
+        }
+        Label { text: qsTrId("stats.trafficTotal"); font.weight: Font.Medium }
+        Label {
+            objectName: "totalUplink"
+            text: qsTrId("stats.uplink") + " " + ByteFormatter.size(section.uplinkTotal)
+        }
+        Label {
+            objectName: "totalDownlink"
+            text: qsTrId("stats.downlink") + " " + ByteFormatter.size(section.downlinkTotal)
+        }
     }
     Item { Layout.fillWidth: true }
     Button {

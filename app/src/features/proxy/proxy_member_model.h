@@ -1,0 +1,40 @@
+#pragma once
+
+#include "features/proxy/proxy_entity.h"
+
+#include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
+
+// The members of one group for the proxies grid. A new list of the same members in the same
+// order updates the rows in place (latencies and the selection change often); any other list
+// resets the model.
+class ProxyMemberModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("handed out by the proxies holder")
+    Q_PROPERTY(QString groupTag READ groupTag NOTIFY groupChanged)
+    Q_PROPERTY(QString selected READ selected NOTIFY groupChanged)
+    Q_PROPERTY(int count READ rowCountProperty NOTIFY countChanged)
+public:
+    enum Role { TagRole = Qt::UserRole + 1, NameRole, TypeLabelRole, SelectedNameRole, DelayRole, SelectedRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    QString groupTag() const { return m_group.tag; }
+    QString selected() const { return m_group.selected; }
+    int rowCountProperty() const { return int(m_group.items.size()); }
+
+    // Shows this group (or nothing).
+    void setGroup(const std::optional<ProxyGroupEntity> &group);
+
+Q_SIGNALS:
+    void groupChanged();
+    void countChanged();
+
+private:
+    ProxyGroupEntity m_group;
+};
