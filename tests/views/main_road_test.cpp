@@ -36,6 +36,8 @@ QList<QQuickItem *> visibleItemsNamed(QQuickItem *root, const QString &name) {
 // tested on the proxies screen. Both profiles lead through a local SOCKS5 server.
 TEST(MainRoad, AddSwitchConnectWatchTrafficAndPickAServer) {
     qml_register_types_Varcel();
+    // Outlives the fixture, which stops the core and with it the tunnels through the server.
+    peers::Socks5Server socks;
     ConnectionFixture f;
     registerProviders(f.container);
     FakeWindowFrame frame;
@@ -43,7 +45,6 @@ TEST(MainRoad, AddSwitchConnectWatchTrafficAndPickAServer) {
     AppContainer::setRoot(&f.container);
     f.container.get<WindowNotifier>().build();
 
-    peers::Socks5Server socks;
     const QString viaSocks = QStringLiteral("socks5://127.0.0.1:%1#").arg(socks.port());
     f.server.reply("/sub", {200, (viaSocks + "Tokyo\n" + viaSocks + "Osaka\n").toUtf8(), {{"profile-title", "Plan"}}});
     f.server.reply("/hello", {200, QByteArray(64 * 1024, 'x')});

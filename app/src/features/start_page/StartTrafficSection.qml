@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Varcel
 
@@ -61,6 +62,10 @@ RowLayout {
         padding: 0
         modal: true
         closePolicy: Popup.CloseOnEscape
+        // Over the window, outside the root view: the application's theme again.
+        Material.theme: Material.Light
+        Material.primary: Theme.primary
+        Material.accent: Theme.primary
         onClosed: pages.pop(null, StackView.Immediate)
         StackView {
             id: pages
