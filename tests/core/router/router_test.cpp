@@ -6,6 +6,7 @@
 #include "core/theme/theme_preferences.h"
 #include "features/panel/auth/auth_state_provider.h"
 #include "providers.h"
+#include "support/recording_crash_reporter.h"
 #include "support/async.h"
 #include "support/log_capture.h"
 
@@ -315,4 +316,18 @@ TEST(Router, IntroFlagOfTheWrongTypeReadsAsNotCompleted) {
     f.auth().login("token");
     EXPECT_EQ(f.router().location(), "/intro");
     EXPECT_GE(f.logs->count(LogLevel::Warning), 1);
+}
+
+// The router's one observer: each page shown becomes a navigation breadcrumb of crash reports.
+TEST(Router, PagesShownBecomeNavigationBreadcrumbs) {
+    RouterFixture f;
+    f.container.provide<CrashReporter>([](AppContainer &) { return std::make_unique<RecordingCrashReporter>(); });
+    f.container.get<CrashReporter>().start(CrashReporterOptions{});
+    f.router().go(QStringLiteral("/register"));
+    QStringList crumbs;
+    for (const auto &crumb : f.container.get<CrashReporter>().breadcrumbs())
+        if (crumb.category == "navigation")
+            crumbs << crumb.message;
+    // The first page ("Login") is shown while the router is made, before the observer joins.
+    EXPECT_EQ(crumbs, (QStringList{"Register"}));
 }
