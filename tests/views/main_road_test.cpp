@@ -12,23 +12,11 @@
 #include <QQuickView>
 #include <QTest>
 #include <QUrlQuery>
+#include "support/quick_items.h"
+
 #include <gtest/gtest.h>
 
 extern void qml_register_types_Varcel();
-
-namespace {
-QList<QQuickItem *> visibleItemsNamed(QQuickItem *root, const QString &name) {
-    QList<QQuickItem *> found;
-    for (QQuickItem *child : root->childItems()) {
-        if (!child->isVisible())
-            continue;
-        if (child->objectName() == name)
-            found << child;
-        found << visibleItemsNamed(child, name);
-    }
-    return found;
-}
-}  // namespace
 
 // The main road in the root view with the app's container: a subscription added through the
 // start page's field as a deep link, share links from the clipboard, the profile switched,
@@ -62,7 +50,7 @@ TEST(MainRoad, AddSwitchConnectWatchTrafficAndPickAServer) {
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         QQuickItem *root = view.contentItem();
-        auto one = [&](const char *name) { return visibleItemsNamed(root, name).value(0); };
+        auto one = [&](const char *name) { return itemsNamed(root, name, true).value(0); };
         auto click = [&](QQuickItem *item) {
             ASSERT_TRUE(item);
             QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
@@ -71,11 +59,11 @@ TEST(MainRoad, AddSwitchConnectWatchTrafficAndPickAServer) {
 
         one("profileInput")->setProperty("text", deepLink);
         click(one("addProfileButton"));
-        ASSERT_TRUE(waitUntil([&] { return visibleItemsNamed(root, "profileTile").size() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return itemsNamed(root, "profileTile", true).size() == 1; }));
         QGuiApplication::clipboard()->setText(viaSocks + "Shared\n");
         click(one("addFromClipboardButton"));
-        ASSERT_TRUE(waitUntil([&] { return visibleItemsNamed(root, "profileTile").size() == 2; }));
-        for (QQuickItem *tile : visibleItemsNamed(root, "profileTile"))
+        ASSERT_TRUE(waitUntil([&] { return itemsNamed(root, "profileTile", true).size() == 2; }));
+        for (QQuickItem *tile : itemsNamed(root, "profileTile", true))
             if (tile->property("profileId").toString() == kAutoProfileId)
                 click(tile);
         ASSERT_TRUE(waitUntil([&] { return f.activeIds() == QStringList{kAutoProfileId}; }));
@@ -90,9 +78,9 @@ TEST(MainRoad, AddSwitchConnectWatchTrafficAndPickAServer) {
             << before.toStdString();
 
         click(one("proxiesButton"));
-        ASSERT_TRUE(waitUntil([&] { return visibleItemsNamed(root, "proxyTile").size() >= 2; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return itemsNamed(root, "proxyTile", true).size() >= 2; }, 5000));
         QQuickItem *osaka = nullptr;
-        for (QQuickItem *tile : visibleItemsNamed(root, "proxyTile"))
+        for (QQuickItem *tile : itemsNamed(root, "proxyTile", true))
             if (tile->findChild<QQuickItem *>("proxyName")->property("text").toString() == "Osaka")
                 osaka = tile;
         ASSERT_TRUE(osaka);

@@ -2,6 +2,7 @@
 #include "features/profile/profiles_update_notifier.h"
 
 #include "core/async/detached.h"
+#include "support/refused_writes.h"
 
 #include <QCoroTimer>
 #include <QUrlQuery>
@@ -232,4 +233,18 @@ TEST(PeriodicTaskScheduler, RunsAtOnceThenOnScheduleOneAtATime) {
     QTest::qWait(200);
     EXPECT_LE(runs, stoppedAt + 1);
     EXPECT_EQ(most, 1);
+}
+
+// A disk that refuses the time of the check: the cycle still ends, says so, and stores nothing.
+TEST_F(UpdateWorkerTest, ACycleWhoseTimeCannotBeStoredStillEnds) {
+    auto w = worker();
+    all();  // the database is open before the disk fills
+    {
+        RefusedWrites full;
+        runTask(w->updateProfiles());
+    }
+    EXPECT_FALSE(check().isValid());
+    EXPECT_TRUE(logs->messages("ForegroundProfilesUpdateNotifier").contains("the time of the update check could not be stored"));
+    runTask(w->updateProfiles());
+    EXPECT_EQ(check(), now);
 }

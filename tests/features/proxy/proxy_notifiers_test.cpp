@@ -9,21 +9,13 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include "support/quick_items.h"
+
 #include <gtest/gtest.h>
 
 extern void qml_register_types_Varcel();
 
 namespace {
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name) {
-    QList<QQuickItem *> found;
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == name)
-            found << child;
-        found << itemsNamed(child, name);
-    }
-    return found;
-}
-
 using Groups = QList<ProxyGroupEntity>;
 using GroupsResult = Result<Groups, ProxyFailure>;
 

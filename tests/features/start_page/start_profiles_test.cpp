@@ -7,21 +7,11 @@
 #include <QQuickView>
 #include <QTest>
 #include <QUrlQuery>
+#include "support/quick_items.h"
+
 #include <gtest/gtest.h>
 
 extern void qml_register_types_Varcel();
-
-namespace {
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name) {
-    QList<QQuickItem *> found;
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == name && child->isVisible())
-            found << child;
-        found << itemsNamed(child, name);
-    }
-    return found;
-}
-}  // namespace
 
 // The start page's profiles: a deep link typed into the field adds the local subscription,
 // pasted share links add a local profile, the list marks the active one and a click moves the
@@ -52,7 +42,7 @@ TEST(StartPageProfiles, AddsFromTheFieldAndTheClipboardListsAndSwitchesProfiles)
         auto click = [&](QQuickItem *item) {
             QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
         };
-        auto tiles = [&] { return itemsNamed(root, "profileTile"); };
+        auto tiles = [&] { return itemsNamed(root, "profileTile", true); };
         ASSERT_TRUE(waitUntil([&] { return find("emptyProfilesLabel")->isVisible(); }));
 
         QQuickItem *input = find("profileInput");
@@ -62,7 +52,7 @@ TEST(StartPageProfiles, AddsFromTheFieldAndTheClipboardListsAndSwitchesProfiles)
         EXPECT_TRUE(waitUntil([&] { return input->property("text").toString().isEmpty(); }));
         EXPECT_FALSE(find("emptyProfilesLabel")->isVisible());
         // The name shows as plain text, markup and all.
-        QQuickItem *name = itemsNamed(tiles().first(), "profileName").value(0);
+        QQuickItem *name = itemsNamed(tiles().first(), "profileName", true).value(0);
         ASSERT_TRUE(name);
         EXPECT_EQ(name->property("text").toString(), "My <b>Plan</b>");
         EXPECT_EQ(name->property("textFormat").toInt(), Qt::PlainText);

@@ -20,7 +20,6 @@ namespace {
 const QString kWarpName = QStringLiteral("Varcel WARP");
 const QString kAddProfile = QStringLiteral("addProfile");
 const QString kOverview = QStringLiteral("profilesOverview");
-const QString kOverviewSort = QStringLiteral("profilesOverviewSort");
 }  // namespace
 
 QVariantMap profileToVariant(const ProfileEntity &profile) {
@@ -209,8 +208,6 @@ void AddProfile::report() {
 // ---------------------------------------------------------------------------------------------
 
 void registerProfileHolders(AppContainer &container) {
-    container.registerHolder(
-        kOverviewSort, [](AppContainer &, const QVariant &) -> QObject * { return new ProfilesOverviewSortNotifier; }, 0ms);
     container.registerHolder(
         kOverview,
         [](AppContainer &c, const QVariant &) -> QObject * {

@@ -144,5 +144,5 @@ private:
     QPointer<HttpCancelToken> m_cancelToken;
 };
 
-// Registers "addProfile" (60 s linger), "profilesOverview" and "profilesOverviewSort".
+// Registers "addProfile" (60 s linger) and "profilesOverview" (the order it lists by is fixed).
 void registerProfileHolders(AppContainer &container);
