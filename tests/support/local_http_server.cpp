@@ -43,16 +43,18 @@ QByteArray LocalHttpServer::Hit::header(const QByteArray &name) const {
     return {};
 }
 
-LocalHttpServer::LocalHttpServer(Scheme scheme, QObject *parent) : QObject(parent), m_scheme(scheme) {
+LocalHttpServer::LocalHttpServer(Scheme scheme, QObject *parent) : LocalHttpServer(scheme, 0, parent) {}
+
+LocalHttpServer::LocalHttpServer(Scheme scheme, quint16 port, QObject *parent) : QObject(parent), m_scheme(scheme) {
     m_clock.start();
     if (scheme == Scheme::https)
         m_server.sslSetup(certificate(), QSslKey(QByteArray(kPrivateKey), QSsl::Ec));
     m_server.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
         handle(request, std::move(responder));
     });
-    m_port = m_server.listen(QHostAddress::LocalHost, 0);
+    m_port = m_server.listen(QHostAddress::LocalHost, port);
     if (m_port == 0)
-        throw std::runtime_error("local HTTP server could not listen");
+        throw std::runtime_error("could not listen on 127.0.0.1:" + std::to_string(port));
 }
 
 LocalHttpServer::~LocalHttpServer() = default;
@@ -94,13 +96,32 @@ std::vector<LocalHttpServer::Hit> LocalHttpServer::requests(const QByteArray &pa
 // Every request comes here: the routes are matched by exact path, so that any path works.
 void LocalHttpServer::handle(const QHttpServerRequest &request, QHttpServerResponder &&responder) {
     Hit hit{request.url().path().toUtf8(), request.url(), request.headers(), m_clock.elapsed()};
+    hit.method = request.method() == QHttpServerRequest::Method::Get      ? "GET"
+                 : request.method() == QHttpServerRequest::Method::Post   ? "POST"
+                 : request.method() == QHttpServerRequest::Method::Delete ? "DELETE"
+                 : request.method() == QHttpServerRequest::Method::Put    ? "PUT"
+                 : request.method() == QHttpServerRequest::Method::Head   ? "HEAD"
+                                                                          : "OTHER";
+    hit.query = request.url().query(QUrl::FullyEncoded).toUtf8();
+    hit.body = request.body();
     m_hits.push_back(hit);
     const auto it = m_handlers.find(hit.path);
     if (it == m_handlers.end()) {
-        responder.write(QHttpServerResponder::StatusCode::NotFound);
+        if (m_missing)
+            m_missing(hit, std::move(responder));
+        else
+            responder.write(QHttpServerResponder::StatusCode::NotFound);
         return;
     }
     it->second(hit, std::move(responder));
+}
+
+void LocalHttpServer::write(QHttpServerResponder &responder, int status, const QByteArray &body, const Headers &headers) {
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(status));
+    for (const auto &[key, value] : headers)
+        responder.writeHeader(key, value);
+    responder.writeHeader("Content-Length", QByteArray::number(body.size()));
+    responder.writeBody(body);
 }
 
 void LocalHttpServer::answer(const Reply &r, QHttpServerResponder &&responder) {

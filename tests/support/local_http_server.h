@@ -36,6 +36,9 @@ public:
         QUrl url;
         Headers headers;
         qint64 atMs = 0;  // since the server started
+        QByteArray method;
+        QByteArray query;  // as sent, without the "?"
+        QByteArray body;
         QByteArray header(const QByteArray &name) const;
     };
 
@@ -45,6 +48,8 @@ public:
     enum class Scheme { http, https };
 
     explicit LocalHttpServer(Scheme scheme = Scheme::http, QObject *parent = nullptr);
+    // On a chosen port (0: any free one); throws, naming the port, when it cannot listen.
+    LocalHttpServer(Scheme scheme, quint16 port, QObject *parent = nullptr);
     ~LocalHttpServer() override;
 
     // What an https server presents: a self-signed certificate for 127.0.0.1.
@@ -62,6 +67,10 @@ public:
 
     int hits(const QByteArray &path) const;
     std::vector<Hit> requests(const QByteArray &path) const;
+    const std::vector<Hit> &requests() const { return m_hits; }
+    void setMissing(RawHandler handler) { m_missing = std::move(handler); }
+    // Writes a reply now; for raw handlers that answer with a fixed status, body and headers.
+    static void write(QHttpServerResponder &responder, int status, const QByteArray &body, const Headers &headers = {});
 
 private:
     void handle(const QHttpServerRequest &request, QHttpServerResponder &&responder);
@@ -72,6 +81,7 @@ private:
     quint16 m_port = 0;
     QElapsedTimer m_clock;
     std::map<QByteArray, RawHandler> m_handlers;
+    RawHandler m_missing;
     std::vector<Hit> m_hits;
     // Responders kept for delayed and stalled replies; dropped with the server.
     std::vector<std::shared_ptr<QHttpServerResponder>> m_pending;

@@ -106,15 +106,20 @@ std::string getRequest(const std::string& target, const std::string& host, const
 
 Listener::~Listener() { close(); }
 
-void Listener::startListening() {
+void Listener::startListening(int port) {
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
     setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    listen(fd_, 64);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd_, 64) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+        closing_ = true;
+        return;
+    }
     socklen_t len = sizeof addr;
     getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);
@@ -144,7 +149,7 @@ void Listener::close() {
     }
     for (auto& w : workers_) w.join();
     for (int c : open_) ::close(c);
-    ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void HttpServer::serve(int fd) {
@@ -232,7 +237,9 @@ void Socks5Server::serve(int fd) {
     if (!recvExact(fd, pb, 2)) return;
     int port = (pb[0] << 8) | pb[1];
     ++connects;
-    int up = host == "localhost" || host == "127.0.0.1" ? connectLoopback(port) : -1;
+    int up = answerPort_ > 0                                  ? connectLoopback(answerPort_)
+             : host == "localhost" || host == "127.0.0.1" ? connectLoopback(port)
+                                                           : -1;
     std::string reply("\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00", 10);
     if (up < 0) {
         reply[1] = 5;

@@ -20,7 +20,8 @@ public:
     void close();
 
 protected:
-    void startListening();
+    // Listens on the given port (0: any free one); port() stays 0 when it cannot.
+    void startListening(int port = 0);
     virtual void serve(int fd) = 0;
 
 private:
@@ -50,6 +51,12 @@ public:
     explicit Socks5Server(std::string user = {}, std::string password = {}) : user_(std::move(user)), password_(std::move(password)) {
         startListening();
     }
+    // On a chosen port (0: any); with answerPort set, every destination is served by
+    // 127.0.0.1:<answerPort> instead, so that nothing leaves the machine.
+    Socks5Server(std::string user, std::string password, int port, int answerPort)
+        : user_(std::move(user)), password_(std::move(password)), answerPort_(answerPort) {
+        startListening(port);
+    }
     ~Socks5Server() override { close(); }
     std::atomic<int> connects{0};
     std::atomic<int> authenticated{0};
@@ -59,6 +66,7 @@ protected:
 
 private:
     std::string user_, password_;
+    int answerPort_ = 0;
 };
 
 class ConnectProxy : public Listener {

@@ -1,0 +1,301 @@
+// The local panel over real HTTP: the shapes a real panel answers in, its switches, the
+// subscription by user agent and its SOCKS5 servers that answer every destination themselves.
+
+#include "support/async.h"
+#include "support/dev_panel.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Answer {
+    int status = 0;
+    QByteArray body;
+    QList<QNetworkReply::RawHeaderPair> headers;
+    QByteArray header(const QByteArray &name) const {
+        for (const auto &[key, value] : headers)
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                return value;
+        return {};
+    }
+    bool hasHeader(const QByteArray &name) const {
+        for (const auto &[key, value] : headers)
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+};
+
+Answer fetch(const QByteArray &method, const QUrl &url, const QList<QPair<QByteArray, QByteArray>> &headers = {},
+             const QByteArray &body = {}, const QNetworkProxy &proxy = QNetworkProxy(QNetworkProxy::NoProxy)) {
+    QNetworkAccessManager manager;
+    manager.setProxy(proxy);
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    for (const auto &[key, value] : headers)
+        request.setRawHeader(key, value);
+    QNetworkReply *reply = manager.sendCustomRequest(request, method, body);
+    EXPECT_TRUE(waitUntil([reply] { return reply->isFinished(); }, 10000)) << url.toString().toStdString();
+    Answer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
+                  reply->rawHeaderPairs()};
+    delete reply;
+    return answer;
+}
+
+const QList<QPair<QByteArray, QByteArray>> kJsonHeaders{{"accept", "*/*"}, {"Content-Type", "application/json"}};
+
+QString signIn(DevPanel &panel, const QByteArray &email = DevPanel::kDemoEmail,
+               const QByteArray &password = DevPanel::kDemoPassword) {
+    const Answer answer = fetch("POST", panel.url("/api/v1/passport/auth/login"), kJsonHeaders,
+                                R"({"email":")" + email + R"(","password":")" + password + R"("})");
+    return answer.json()["data"].toObject()["auth_data"].toString();
+}
+
+Answer get(DevPanel &panel, const QString &path, const QString &token) {
+    return fetch("GET", panel.url(path), {{"accept", "*/*"}, {"Authorization", token.toUtf8()}});
+}
+
+QByteArray subscription(DevPanel &panel, const QByteArray &agent, Answer *answer = nullptr) {
+    const Answer got = fetch("GET", panel.subscribeUrl(), {{"User-Agent", agent}});
+    if (answer)
+        *answer = got;
+    return got.body;
+}
+
+}  // namespace
+
+TEST(DevPanel, DemoAccountSignsInAndReadsItsRecords) {
+    DevPanel panel;
+    const QString token = signIn(panel);
+    ASSERT_FALSE(token.isEmpty());
+
+    const auto &login = panel.requests().back();
+    EXPECT_EQ(login.method, "POST");
+    EXPECT_EQ(login.path, "/api/v1/passport/auth/login");
+    EXPECT_TRUE(login.query.isEmpty());
+    EXPECT_EQ(login.header("Content-Type"), "application/json");
+    EXPECT_EQ(login.body, R"({"email":"demo@varcel.test","password":"demo-password"})");
+
+    // The token travels raw, and the panel's members keep their real types.
+    const QJsonObject info = get(panel, "/api/v1/user/info", token).json()["data"].toObject();
+    EXPECT_EQ(info["email"].toString(), DevPanel::kDemoEmail);
+    EXPECT_TRUE(info["telegram_id"].isDouble());
+    EXPECT_TRUE(info["expired_at"].isNull());
+    EXPECT_EQ(panel.requests().back().header("Authorization"), token.toUtf8());
+
+    const QJsonObject config = get(panel, "/api/v1/user/comm/config", token).json()["data"].toObject();
+    EXPECT_EQ(config["currency_symbol"].toString(), QStringLiteral("¥"));
+    const QJsonObject guest = get(panel, "/api/v1/guest/comm/config", {}).json()["data"].toObject();
+    EXPECT_EQ(guest["email_whitelist_suffix"], QJsonValue(0));
+
+    const QJsonArray plans = get(panel, "/api/v1/user/plan/fetch", token).json()["data"].toArray();
+    ASSERT_FALSE(plans.isEmpty());
+    EXPECT_EQ(get(panel, "/api/v1/user/plan/fetch?id=2", token).json()["data"].toObject()["id"].toInt(), 2);
+    const QJsonArray methods = get(panel, "/api/v1/user/order/getPaymentMethod", token).json()["data"].toArray();
+    EXPECT_EQ(methods[0].toObject()["handling_fee_percent"].toString(), "2.50");
+
+    // The query is recorded as sent.
+    QUrl reset = QUrl::fromEncoded(panel.url("/api/v1/passport/auth/forget").toEncoded() + "?k=v&email=a%2Bb%40c.de&email_code=12",
+                                   QUrl::StrictMode);
+    EXPECT_EQ(fetch("POST", reset, kJsonHeaders, R"({"password":"password1"})").status, 500);
+    EXPECT_EQ(panel.requests().back().query, "k=v&email=a%2Bb%40c.de&email_code=12");
+
+    const QJsonObject subscribe = get(panel, "/api/v1/user/getSubscribe", token).json()["data"].toObject();
+    EXPECT_EQ(subscribe["plan_id"].toInt(), 1);
+    EXPECT_EQ(QUrl(subscribe["subscribe_url"].toString()), panel.subscribeUrl());
+}
+
+TEST(DevPanel, RefusalsHaveARealPanelsShapes) {
+    DevPanel panel;
+    const QString token = signIn(panel);
+    struct Case {
+        const char *name;
+        QByteArray method;
+        QString path;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        int status;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"no token", "GET", "/api/v1/user/info", {}, {}, 403, "未登录或登陆已过期"},
+        {"unknown token", "GET", "/api/v1/user/info", {{"Authorization", "abc"}}, {}, 403, "未登录或登陆已过期"},
+        {"Bearer before the token", "GET", "/api/v1/user/info", {{"Authorization", "Bearer " + token.toUtf8()}}, {}, 403,
+         "未登录或登陆已过期"},
+        {"wrong password", "POST", "/api/v1/passport/auth/login", kJsonHeaders,
+         R"({"email":"demo@varcel.test","password":"nope"})", 500, "邮箱或密码错误"},
+        {"missing e-mail", "POST", "/api/v1/passport/auth/login", kJsonHeaders, R"({"password":"x"})", 422,
+         "The given data was invalid."},
+        {"wrong current password", "POST", "/api/v1/user/changePassword",
+         {{"Content-Type", "application/json"}, {"Authorization", token.toUtf8()}},
+         R"({"old_password":"nope","new_password":"long enough"})", 500, "旧密码有误"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer answer = fetch(c.method, panel.url(c.path), c.headers, c.body);
+        EXPECT_EQ(answer.status, c.status);
+        EXPECT_EQ(answer.json()["message"].toString(), c.message);
+        if (c.status == 422)
+            EXPECT_EQ(answer.json()["errors"].toObject()["email"].toArray().size(), 1);
+    }
+
+    const Answer unknown = fetch("GET", panel.url("/api/v1/user/nothing"));
+    EXPECT_EQ(unknown.status, 404);
+    EXPECT_TRUE(unknown.body.startsWith("<!DOCTYPE html>"));
+}
+
+TEST(DevPanel, SignUpAndPasswordChangeWithTheEmailedCode) {
+    QStringList console;
+    DevPanel::Options options;
+    options.console = [&console](const QString &line) { console << line; };
+    DevPanel panel(options);
+
+    const Answer sent = fetch("POST", panel.url("/api/v1/passport/comm/sendEmailVerify?email=new%40b.co&recaptcha_data="),
+                              kJsonHeaders, R"({"email":"new@b.co","recaptcha_data":""})");
+    EXPECT_EQ(sent.status, 200);
+    const QString code = panel.emailCode("new@b.co");
+    ASSERT_EQ(code.size(), 6);
+    ASSERT_EQ(console.size(), 1);
+    EXPECT_TRUE(console[0].contains(code));
+
+    const QByteArray wrongCode = R"({"email":"new@b.co","password":"password1","email_code":"0","invite_code":""})";
+    EXPECT_EQ(fetch("POST", panel.url("/api/v1/passport/auth/register"), kJsonHeaders, wrongCode).status, 500);
+    const QByteArray body = R"({"email":"new@b.co","password":"password1","email_code":")" + code.toUtf8() + R"(","invite_code":""})";
+    EXPECT_EQ(fetch("POST", panel.url("/api/v1/passport/auth/register"), kJsonHeaders, body).status, 200);
+    const QString token = signIn(panel, "new@b.co", "password1");
+    ASSERT_FALSE(token.isEmpty());
+
+    const Answer changed = fetch("POST", panel.url("/api/v1/user/changePassword"),
+                                 {{"Content-Type", "application/json"}, {"Authorization", token.toUtf8()}},
+                                 R"({"old_password":"password1","new_password":"password2"})");
+    EXPECT_EQ(changed.status, 200);
+    EXPECT_TRUE(signIn(panel, "new@b.co", "password1").isEmpty());
+    EXPECT_FALSE(signIn(panel, "new@b.co", "password2").isEmpty());
+}
+
+TEST(DevPanel, SubscriptionLinkByUserAgentPointsAtItsOwnSocksServers) {
+    DevPanel panel;
+    ASSERT_EQ(panel.servers().size(), 2u);
+
+    Answer meta;
+    const QByteArray yaml = subscription(panel, "ClashMeta/1.18", &meta);
+    EXPECT_EQ(meta.status, 200);
+    EXPECT_TRUE(meta.header("subscription-userinfo").endsWith("; expire=")) << meta.header("subscription-userinfo").toStdString();
+    EXPECT_EQ(meta.header("profile-update-interval"), "24");
+    EXPECT_TRUE(meta.header("content-disposition").startsWith("attachment;filename*=UTF-8''"));
+    for (const auto &server : panel.servers())
+        EXPECT_TRUE(yaml.contains("port: " + QByteArray::number(server.port))) << yaml.toStdString();
+    EXPECT_TRUE(yaml.contains("type: socks5"));
+
+    Answer plain;
+    const QByteArray links = QByteArray::fromBase64(subscription(panel, "Varcel/1.0", &plain));
+    EXPECT_FALSE(plain.hasHeader("subscription-userinfo"));
+    EXPECT_FALSE(plain.hasHeader("profile-update-interval"));
+    const QList<QByteArray> lines = links.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "socks://127.0.0.1:" + QByteArray::number(panel.servers()[0].port) + "#Local%20SOCKS%201");
+    const DevPanel::Server &secured = panel.servers()[1];
+    EXPECT_FALSE(secured.password.isEmpty());
+    EXPECT_TRUE(lines[1].startsWith("socks://" + secured.user.toUtf8() + ':' + secured.password.toUtf8() + '@'));
+
+    // Both servers answer a destination that does not exist, from the program itself.
+    for (const auto &server : panel.servers()) {
+        QNetworkProxy proxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), server.port, server.user, server.password);
+        EXPECT_EQ(fetch("GET", QUrl("http://nowhere.invalid/generate_204"), {}, {}, proxy).status, 204);
+    }
+    QNetworkProxy wrong(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), secured.port, secured.user, "wrong");
+    EXPECT_EQ(fetch("GET", QUrl("http://nowhere.invalid/generate_204"), {}, {}, wrong).status, 0);
+}
+
+TEST(DevPanel, BootstrapDocumentNamesThePanelItself) {
+    DevPanel panel;
+    const Answer answer = fetch("GET", panel.bootstrapUrl());
+    ASSERT_EQ(answer.status, 200);
+    const QJsonObject document = QJsonDocument::fromJson(QByteArray::fromBase64(answer.body)).object();
+    QString usable;
+    for (const auto &entry : document["dynamic_domains"].toArray())
+        if (usable.isEmpty() && entry.toObject()["status"].toInt() == 0)
+            usable = entry.toObject()["domain"].toString();
+    EXPECT_EQ(QUrl(usable).port(), panel.port());
+    const QJsonObject socks = document["socks_configs"].toArray()[0].toObject();
+    EXPECT_EQ(socks["port"].toString(), QString::number(panel.servers().back().port));
+    EXPECT_TRUE(document["code_configs"].toObject().contains("connection_test_url"));
+}
+
+TEST(DevPanel, SwitchesChangeWhatItAnswers) {
+    struct Case {
+        const char *name;
+        std::function<void(DevPanel::Options &)> set;
+        std::function<void(DevPanel &)> check;
+    };
+    const std::vector<Case> cases{
+        {"expired account", [](auto &o) { o.expired = true; },
+         [](DevPanel &panel) {
+             Answer link;
+             EXPECT_TRUE(subscription(panel, "ClashMeta", &link).isEmpty());
+             EXPECT_EQ(link.status, 200);
+             const QJsonObject info = get(panel, "/api/v1/user/info", signIn(panel)).json()["data"].toObject();
+             EXPECT_LT(info["expired_at"].toDouble(), QDateTime::currentSecsSinceEpoch());
+         }},
+        {"no plan", [](auto &o) { o.noPlan = true; },
+         [](DevPanel &panel) {
+             const QJsonObject record = get(panel, "/api/v1/user/getSubscribe", signIn(panel)).json()["data"].toObject();
+             EXPECT_TRUE(record["plan_id"].isNull());
+             EXPECT_TRUE(record["plan"].isNull());
+             EXPECT_TRUE(subscription(panel, "Varcel").isEmpty());
+         }},
+        {"every token refused", [](auto &o) { o.refuseTokens = true; },
+         [](DevPanel &panel) {
+             const QString token = signIn(panel);
+             EXPECT_FALSE(token.isEmpty());
+             EXPECT_EQ(get(panel, "/api/v1/user/info", token).status, 403);
+         }},
+        {"every call fails", [](auto &o) { o.failAll = true; },
+         [](DevPanel &panel) {
+             EXPECT_TRUE(signIn(panel).isEmpty());
+             EXPECT_EQ(get(panel, "/api/v1/guest/comm/config", {}).status, 500);
+             EXPECT_EQ(fetch("GET", panel.bootstrapUrl()).status, 500);
+         }},
+        {"no bootstrap document", [](auto &o) { o.noBootstrap = true; },
+         [](DevPanel &panel) { EXPECT_EQ(fetch("GET", panel.bootstrapUrl()).status, 404); }},
+        {"three servers, all with a login",
+         [](auto &o) {
+             o.servers = 3;
+             o.serverAuth = DevPanel::ServerAuth::all;
+         },
+         [](DevPanel &panel) {
+             const QList<QByteArray> lines = QByteArray::fromBase64(subscription(panel, "Varcel")).trimmed().split('\n');
+             ASSERT_EQ(lines.size(), 3);
+             for (const auto &line : lines)
+                 EXPECT_TRUE(line.contains('@')) << line.toStdString();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DevPanel::Options options;
+        c.set(options);
+        DevPanel panel(options);
+        c.check(panel);
+    }
+}
+
+TEST(DevPanel, PortInUseNamesThePort) {
+    DevPanel first;
+    DevPanel::Options options;
+    options.port = first.port();
+    try {
+        DevPanel second(options);
+        ADD_FAILURE() << "a second panel listened on a port in use";
+    } catch (const std::runtime_error &error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QString::number(first.port()))) << error.what();
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+// A local panel that answers like a real V2Board-style one, on 127.0.0.1: the Base64
+// bootstrap document, guest configuration, sign-in, sign-up, e-mail codes, one demo
+// account's info, configuration, password change and subscription, plans, payment methods
+// and the subscription link, whose servers are SOCKS5 servers it runs itself and which
+// answer every destination from this program. Used by the tests and by `dev_panel`.
+
+#include "support/local_http_server.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace peers {
+class HttpServer;
+class Socks5Server;
+}  // namespace peers
+
+class DevPanel : public QObject {
+public:
+    // Which SOCKS5 servers ask for a user name and password.
+    enum class ServerAuth { none, one, all };
+
+    struct Options {
+        quint16 port = 0;       // the panel; 0: any free port
+        quint16 socksPort = 0;  // the first SOCKS5 server, the next ones follow; 0: any free ports
+        int servers = 2;
+        ServerAuth serverAuth = ServerAuth::one;
+        bool expired = false;       // the plan ran out: the link answers 200 with an empty body
+        bool noPlan = false;        // the account has no plan
+        bool refuseTokens = false;  // every token is refused (403)
+        bool failAll = false;       // every call is answered 500
+        bool noBootstrap = false;   // the bootstrap document is missing (404)
+        // Where messages for the person running it go (e-mail codes); none in tests.
+        std::function<void(const QString &)> console;
+    };
+
+    struct Server {
+        quint16 port = 0;
+        QString user, password;  // empty: no login
+    };
+
+    static constexpr const char *kDemoEmail = "demo@varcel.test";
+    static constexpr const char *kDemoPassword = "demo-password";
+    static constexpr const char *kBootstrapPath = "/bootstrap.txt";
+    static constexpr const char *kSubscribePath = "/api/v1/client/subscribe";
+
+    // Throws std::runtime_error naming the port when a port is in use.
+    explicit DevPanel(Options options, QObject *parent = nullptr);
+    DevPanel();
+    ~DevPanel() override;
+
+    Options &options() { return m_options; }
+    quint16 port() const { return m_http.port(); }
+    QUrl url(const QString &path = QStringLiteral("/")) const { return m_http.url(path); }
+    QUrl bootstrapUrl() const { return url(QString::fromLatin1(kBootstrapPath)); }
+    QUrl subscribeUrl() const;
+    const std::vector<Server> &servers() const { return m_servers; }
+    // Every request received, in order: method, path, raw query, headers, body bytes.
+    const std::vector<LocalHttpServer::Hit> &requests() const { return m_http.requests(); }
+    // The last e-mail code sent to the address, empty when none.
+    QString emailCode(const QString &email) const { return m_codes.value(email.toLower()); }
+
+    // The reply bodies, also for tests that compare against them.
+    QByteArray bootstrapDocument() const;
+    QByteArray clashConfig() const;
+    QByteArray shareLinks() const;
+
+private:
+    struct Account {
+        QString password;
+        QString uuid;
+        QString subscribeToken;
+    };
+    struct Call;
+
+    void route(const char *path, const char *method, bool needLogin, std::function<void(Call &)> handler);
+    void serveSubscription(const LocalHttpServer::Hit &hit, QHttpServerResponder &&responder);
+
+    Options m_options;
+    LocalHttpServer m_http;
+    std::unique_ptr<peers::HttpServer> m_answerer;
+    std::vector<std::unique_ptr<peers::Socks5Server>> m_socks;
+    std::vector<Server> m_servers;
+    std::map<QString, Account> m_accounts;  // by lower-case e-mail
+    QHash<QString, QString> m_tokens;       // auth_data -> e-mail
+    QHash<QString, QString> m_codes;        // e-mail -> last code
+};
