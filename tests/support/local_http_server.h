@@ -36,6 +36,8 @@ public:
         QUrl url;
         Headers headers;
         qint64 atMs = 0;  // since the server started
+        QByteArray method;
+        QByteArray body;
         QByteArray header(const QByteArray &name) const;
     };
 
