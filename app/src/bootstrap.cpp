@@ -6,6 +6,7 @@
 #include "core/directories/app_directories.h"
 #include "core/env/app_config.h"
 #include "core/logger/logger_controller.h"
+#include "core/preferences/json_preferences.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/preferences_migration.h"
 #include "features/connection/connection_notifier.h"
@@ -71,7 +72,9 @@ QCoro::Task<void> Bootstrap::lazyBootstrap() {
 
     const AppInfoEntity info = co_await StepRunner::init<AppInfoEntity>(
         QStringLiteral("app info"), syncStep([&c] { return c.get<AppInfoEntity>(); }));
-    co_await StepRunner::init<Unit>(QStringLiteral("preferences"), syncStep([&c] { c.get<PreferencesStore>(); }));
+    co_await StepRunner::init<Unit>(QStringLiteral("preferences"), syncStep([&c] {
+        c.get<JsonPreferences>().open(c.get<PreferencesStore>());
+    }));
 
     // Fails start-up when "enable_analytics" holds something other than a boolean.
     if (c.get<AnalyticsController>().enabled()) {

@@ -93,15 +93,25 @@ std::vector<LocalHttpServer::Hit> LocalHttpServer::requests(const QByteArray &pa
     return out;
 }
 
+namespace {
+QByteArray methodName(const QHttpServerRequest &request) {
+    switch (request.method()) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    default: return "OTHER";
+    }
+}
+}  // namespace
+
 // Every request comes here: the routes are matched by exact path, so that any path works.
 void LocalHttpServer::handle(const QHttpServerRequest &request, QHttpServerResponder &&responder) {
     Hit hit{request.url().path().toUtf8(), request.url(), request.headers(), m_clock.elapsed()};
-    hit.method = request.method() == QHttpServerRequest::Method::Get      ? "GET"
-                 : request.method() == QHttpServerRequest::Method::Post   ? "POST"
-                 : request.method() == QHttpServerRequest::Method::Delete ? "DELETE"
-                 : request.method() == QHttpServerRequest::Method::Put    ? "PUT"
-                 : request.method() == QHttpServerRequest::Method::Head   ? "HEAD"
-                                                                          : "OTHER";
+    hit.method = methodName(request);
     hit.query = request.url().query(QUrl::FullyEncoded).toUtf8();
     hit.body = request.body();
     m_hits.push_back(hit);

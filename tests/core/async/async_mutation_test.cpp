@@ -45,7 +45,7 @@ TEST(MutationTracker, FailureCallbackRunsOnceAfterTheFrameWithThePresentedFailur
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0], (PresentationPair{"Unexpected Error", QStringLiteral("outbound refused")}));
     EXPECT_EQ(tracker.errorMessage(), "outbound refused");
-    EXPECT_EQ(tracker.state().error, "UserFailure.exceptionError(message: outbound refused)");
+    EXPECT_EQ(tracker.state().error, "UserFailure.error(message: outbound refused)");
 
     // A new callback sees the same failure once more.
     QList<PresentationPair> second;

@@ -78,7 +78,7 @@ TEST(AsyncState, ViewShowsLoadingThenDataThenThePresentedError) {
     ASSERT_TRUE(waitUntil([&] { return holder.state().hasError(); }));
     EXPECT_EQ(view->property("shown").toString(), "Unexpected Error / Plan expired");
     EXPECT_EQ(holder.value(), 42);  // the last data stays
-    EXPECT_EQ(holder.state().errorText(), "UserFailure.exceptionError(message: Plan expired)");
+    EXPECT_EQ(holder.state().errorText(), "UserFailure.error(message: Plan expired)");
 }
 
 TEST(AsyncState, ThrownErrorsNewerLoadsAndGoneHolders) {

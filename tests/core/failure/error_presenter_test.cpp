@@ -41,7 +41,7 @@ TEST(ErrorPresenter, PanelFamiliesPresentTheirPairInBothLanguages) {
     const std::vector<FamilyCase> cases = {
         {"user unexpected", make(UserFailure(UserUnexpectedFailure())), "UserFailure.unexpected(error: null, stackTrace: null)",
          FailureMarker::unexpected, {"Unexpected Error", none}, {"意外错误", none}},
-        {"user message", make(UserFailure(UserExceptionError("Email taken"))), "UserFailure.exceptionError(message: Email taken)",
+        {"user message", make(UserFailure(UserExceptionError("Email taken"))), "UserFailure.error(message: Email taken)",
          FailureMarker::expectedMeasured, {"Unexpected Error", "Email taken"}, {"意外错误", "Email taken"}},
         {"account unexpected", make(AccountFailure(AccountUnexpectedFailure())), "AccountFailure.unexpected(error: null, stackTrace: null)",
          FailureMarker::unexpected, {"Unexpected Error", none}, {"意外错误", none}},

@@ -224,13 +224,17 @@ QNetworkRequest AppHttpClient::makeRequest(const QUrl &url) const {
     return request;
 }
 
+bool AppHttpClient::isFetchableScheme(const QUrl &url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http" || scheme == u"https";
+}
+
 QCoro::Task<Result<HttpResponseHead, HttpError>> AppHttpClient::fetch(QUrl url, BodySink &sink,
                                                                       QPointer<HttpCancelToken> token, qint64 maxBytes) {
-    const QString scheme = url.scheme().toLower();
-    if (scheme != u"http" && scheme != u"https")
+    if (!isFetchableScheme(url))
         co_return failure(HttpError(Kind::unknown, QStringLiteral("refused an address with the scheme \"%1\": "
                                                                   "only http and https addresses are fetched")
-                                                       .arg(scheme)));
+                                                       .arg(url.scheme().toLower())));
     if (!url.isValid() || url.host().isEmpty())
         co_return failure(HttpError(Kind::unknown, QStringLiteral("refused an address without a valid host")));
 

@@ -94,6 +94,9 @@ public:
     // the "mixed-port" option's port as the option changes.
     static std::unique_ptr<AppHttpClient> create(AppContainer &c);
 
+    // Whether the address is one this client fetches: http or https.
+    static bool isFetchableScheme(const QUrl &url);
+
     // Routes later requests through the local proxy on this port (replacing the previous port);
     // a port outside 1..65535 routes them directly.
     void setProxyPort(int port);

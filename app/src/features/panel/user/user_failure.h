@@ -4,7 +4,7 @@
 
 // Failures of the panel's user operations.
 VARCEL_UNEXPECTED_CASE(UserUnexpectedFailure);
-VARCEL_MESSAGE_CASE(UserExceptionError, "exceptionError");
+VARCEL_MESSAGE_CASE(UserExceptionError, "error");
 
 class UserFailure : public MessageFailureFamily<UserFailure, UserUnexpectedFailure, UserExceptionError> {
 public:

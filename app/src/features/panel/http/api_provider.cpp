@@ -1,0 +1,252 @@
+#include "features/panel/http/api_provider.h"
+
+#include "features/panel/auth/auth_state_provider.h"
+#include "features/panel/cache/cache_manager.h"
+#include "features/panel/http/network_status.h"
+
+#include "core/container/app_container.h"
+#include "core/http_client/app_http_client.h"
+#include "core/localization/translations.h"
+#include "core/localization/translations_provider.h"
+#include "core/router/app_router.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <stdexcept>
+
+namespace {
+
+struct LaterDelete {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+const QString kLogin = QStringLiteral("/login");
+
+// The reply as a JSON object; anything else is the caller's error, quoting none of it.
+nlohmann::json decodeReply(const QByteArray &body) {
+    nlohmann::json decoded = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+    if (decoded.is_discarded() || !decoded.is_object())
+        throw std::runtime_error("the panel's reply is not a JSON object");
+    return decoded;
+}
+
+// The reply's "message" when it is a text.
+std::optional<QString> messageOf(const nlohmann::json &reply) {
+    const auto it = reply.find("message");
+    if (it == reply.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+// The first text of a validation reply's "errors": {"field": ["text", ...], ...}.
+std::optional<QString> firstValidationText(const nlohmann::json &reply) {
+    const auto errors = reply.find("errors");
+    if (errors == reply.end() || !errors->is_object())
+        return std::nullopt;
+    for (const auto &[field, texts] : errors->items()) {
+        if (texts.is_string())
+            return QString::fromStdString(texts.get<std::string>());
+        if (texts.is_array())
+            for (const auto &text : texts)
+                if (text.is_string())
+                    return QString::fromStdString(text.get<std::string>());
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ApiProvider::ApiProvider(Services services, milliseconds timeout, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_timeout(timeout),
+      m_manager(std::make_unique<QNetworkAccessManager>()) {
+    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+ApiProvider::~ApiProvider() = default;
+
+std::unique_ptr<ApiProvider> ApiProvider::create(AppContainer &container) {
+    AppContainer *c = &container;
+    TranslationsProvider *translations = &container.get<TranslationsProvider>();
+    Services services{container.get<CacheManager>(), container.get<AuthStateProvider>(), container.get<NetworkStatus>(),
+                      [translations]() -> const Translations & { return translations->translations(); },
+                      [c]() -> AppRouter * { return c->has<AppRouter>() ? &c->get<AppRouter>() : nullptr; }};
+    return std::make_unique<ApiProvider>(std::move(services));
+}
+
+QString ApiProvider::text(const char *key) const { return m_services.translations().text(key); }
+
+void ApiProvider::signOut() {
+    m_services.auth.logout();
+    if (AppRouter *router = m_services.router())
+        router->pushPage(kLogin);
+}
+
+QCoro::Task<APIResponse> ApiProvider::request(BaseRequest request) {
+    if (request.needLogin) {
+        const QString token = m_services.auth.authData();
+        if (token.isEmpty()) {
+            log().info(QStringLiteral("token is empty"));
+            if (AppRouter *router = m_services.router())
+                router->pushPage(kLogin);
+            co_return APIError{text(QT_TRID_NOOP("request.userNotLoggedIn"))};
+        }
+        request.addHeader(token);
+    }
+    if (m_services.network.isDisconnected())
+        co_return APIError{text(QT_TRID_NOOP("request.networkRequestException"))};
+
+    const std::optional<QUrl> url = request.getUrl(m_services.cache.getBaseUrl());
+    if (!url) {
+        log().warning(QStringLiteral("no usable panel address for [%1]").arg(request.path));
+        co_return APIError{text(QT_TRID_NOOP("request.networkRequestException"))};
+    }
+    std::optional<QByteArray> body;
+    if (request.httpMethod != HttpMethod::GET) {
+        nlohmann::ordered_json object = request.params;
+        body = QByteArray::fromStdString(object.dump());
+    }
+    const HttpMethod method = request.httpMethod;
+    const BaseRequest::Headers headers = request.headers;
+    const Exchange exchange = co_await send(method, *url, headers, body);
+    co_return answer(exchange, request);
+}
+
+QCoro::Task<ApiProvider::Exchange> ApiProvider::send(HttpMethod method, QUrl url, BaseRequest::Headers headers,
+                                                     std::optional<QByteArray> body) {
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setTransferTimeout(int(m_timeout.count()));
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+
+    QNetworkReply *made = nullptr;
+    switch (method) {
+    case HttpMethod::GET: made = m_manager->get(request); break;
+    case HttpMethod::POST: made = m_manager->post(request, body.value_or(QByteArray())); break;
+    case HttpMethod::DELETE: made = m_manager->sendCustomRequest(request, "DELETE", body.value_or(QByteArray())); break;
+    }
+    const std::unique_ptr<QNetworkReply, LaterDelete> reply(made);
+    QNetworkReply *const r = reply.get();
+
+    Exchange exchange;
+    const auto drain = [r, &exchange] {
+        if (!r->isOpen() || exchange.tooLarge)
+            return;
+        exchange.body += r->readAll();
+        if (exchange.body.size() > kMaxReplyBytes) {
+            exchange.tooLarge = true;
+            exchange.body.clear();
+            QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
+        }
+    };
+    const QMetaObject::Connection reading = connect(r, &QNetworkReply::readyRead, r, drain);
+    co_await r;
+    drain();
+    disconnect(reading);
+
+    exchange.error = r->error();
+    const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        exchange.status = status.toInt();
+    co_return exchange;
+}
+
+APIResponse ApiProvider::answer(const Exchange &exchange, const BaseRequest &request) {
+    if (exchange.tooLarge || !exchange.status) {
+        log().warning(QStringLiteral("panel request [%1] failed: %2").arg(request.path, transportText(exchange)));
+        return onError(exchange);
+    }
+    const int status = *exchange.status;
+    if (status >= 300 && status < 400)
+        return APIError{text(QT_TRID_NOOP("request.networkRequestException"))};
+    if (status > 500) {
+        log().warning(QStringLiteral("panel request [%1] answered status %2").arg(request.path).arg(status));
+        return onError(exchange);
+    }
+    return verifyStatusCode(status, exchange.body, request.needLogin);
+}
+
+APIResponse ApiProvider::verifyStatusCode(int status, const QByteArray &body, bool needLogin) {
+    if (status >= 300 && status < 400)
+        return APIError{text(QT_TRID_NOOP("request.networkRequestException"))};
+    if (status < 300) {
+        nlohmann::json reply = decodeReply(body);
+        const auto data = reply.find("data");
+        if (data == reply.end() || data->is_null())
+            return APISuccess{std::move(reply)};
+        return APISuccess{*data};
+    }
+    if (status == 401)
+        return APIError{text(QT_TRID_NOOP("request.illegalRequest"))};
+    const nlohmann::json reply = decodeReply(body);
+    if (status == 403 && needLogin)
+        signOut();
+    if (status == 422)
+        if (auto first = firstValidationText(reply))
+            return APIError{*first};
+    if (auto message = messageOf(reply))
+        return APIError{*message};
+    return APIError{text(QT_TRID_NOOP("request.systemException"))};
+}
+
+APIResponse ApiProvider::onError(const Exchange &exchange) {
+    // No reply status: the exchange itself failed. A bad certificate keeps its own text;
+    // every other failure is the network's.
+    if (exchange.tooLarge)
+        return APIError{transportText(exchange)};
+    if (!exchange.status) {
+        if (exchange.error == QNetworkReply::SslHandshakeFailedError)
+            return APIError{transportText(exchange)};
+        return APIError{text(QT_TRID_NOOP("request.networkRequestException"))};
+    }
+    // A status above 500: the panel's message when its reply carries one.
+    const nlohmann::json reply = nlohmann::json::parse(exchange.body.begin(), exchange.body.end(), nullptr, false);
+    if (!reply.is_discarded() && reply.is_object())
+        if (auto message = messageOf(reply))
+            return APIError{*message};
+    return APIError{transportText(exchange)};
+}
+
+QString ApiProvider::transportText(const Exchange &exchange) {
+    if (exchange.tooLarge)
+        return QStringLiteral("the reply is larger than %1 bytes").arg(kMaxReplyBytes);
+    if (exchange.status)
+        return QStringLiteral("the server answered status %1").arg(*exchange.status);
+    switch (exchange.error) {
+    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("connection refused");
+    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("connection closed");
+    case QNetworkReply::HostNotFoundError: return QStringLiteral("host not found");
+    // A transfer time-out ends the exchange as cancelled (nothing else cancels it).
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: return QStringLiteral("timed out");
+    case QNetworkReply::SslHandshakeFailedError: return QStringLiteral("the server's certificate was not accepted");
+    default: return QStringLiteral("network error");
+    }
+}
+
+QCoro::Task<APIResponse> ApiProvider::getBase64FromUrl(QString url) {
+    const QUrl address(url, QUrl::StrictMode);
+    if (!address.isValid() || !AppHttpClient::isFetchableScheme(address) || address.host().isEmpty())
+        throw std::runtime_error("Error during request: not an http or https address");
+    const BaseRequest::Headers none;
+    const std::optional<QByteArray> noBody;
+    const Exchange exchange = co_await send(HttpMethod::GET, address, none, noBody);
+    if (exchange.tooLarge || !exchange.status)
+        throw std::runtime_error(("Error during request: " + transportText(exchange)).toStdString());
+    if (*exchange.status != 200)
+        throw std::runtime_error("Failed to load base64");
+    QByteArray compact = exchange.body;
+    compact.removeIf([](char c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t'; });
+    const auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw std::runtime_error("the document is not Base64");
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(*decoded);
+    if (utf8.hasError())
+        throw std::runtime_error("the document is not UTF-8 text");
+    co_return APISuccess{text.toStdString()};
+}
