@@ -261,7 +261,7 @@ DevPanel::DevPanel(Options options, QObject *parent)
         ojson planRecord = nullptr;
         if (plan)
             planRecord = plans()[0];
-        call.data({{"plan_id", plan ? ojson(kPlanId) : ojson(nullptr)},
+        ojson record{{"plan_id", plan ? ojson(kPlanId) : ojson(nullptr)},
                    {"token", text(account.subscribeToken)},
                    {"expired_at", m_options.expired ? ojson(QDateTime::currentSecsSinceEpoch() - 86400) : ojson(nullptr)},
                    {"u", plan ? kGiB : 0},
@@ -272,7 +272,10 @@ DevPanel::DevPanel(Options options, QObject *parent)
                    {"plan", planRecord},
                    {"subscribe_url", text(QString::fromLatin1(url(QString::fromLatin1(kSubscribePath)).toEncoded()) +
                                           QStringLiteral("?token=") + account.subscribeToken)},
-                   {"reset_day", nullptr}});
+                   {"reset_day", nullptr}};
+        for (auto it = m_options.subscribeMembers.cbegin(); it != m_options.subscribeMembers.cend(); ++it)
+            record[text(it.key())] = ojson::parse(it.value().toStdString());
+        call.data(record);
     });
     route("/api/v1/user/plan/fetch", "GET", true, [](Call &call) {
         const ojson all = plans();
@@ -350,6 +353,8 @@ void DevPanel::serveSubscription(const LocalHttpServer::Hit &hit, QHttpServerRes
     if (m_options.expired || m_options.noPlan)
         return LocalHttpServer::write(responder, 200, {}, {{"Content-Type", "text/plain; charset=utf-8"}});
     const QByteArray agent = hit.header("User-Agent").toLower();
+    if (m_options.linkBody)
+        return LocalHttpServer::write(responder, 200, *m_options.linkBody, {{"Content-Type", "text/plain; charset=utf-8"}});
     if (!agent.contains("meta"))
         return LocalHttpServer::write(responder, 200, shareLinks().toBase64(), {{"Content-Type", "text/plain; charset=utf-8"}});
     const QByteArray userInfo = "upload=" + QByteArray::number(kGiB) + "; download=" + QByteArray::number(3 * kGiB) +
@@ -406,8 +411,9 @@ QByteArray DevPanel::clashConfig() const {
 
 QByteArray DevPanel::shareLinks() const {
     QByteArray links;
-    for (size_t i = 0; i < m_servers.size(); ++i) {
-        const Server &server = m_servers[i];
+    const size_t count = m_servers.empty() ? 0 : m_options.shareLinks > 0 ? size_t(m_options.shareLinks) : m_servers.size();
+    for (size_t i = 0; i < count; ++i) {
+        const Server &server = m_servers[i % m_servers.size()];
         QByteArray link = "socks://";
         if (!server.user.isEmpty())
             link += QUrl::toPercentEncoding(server.user) + ':' + QUrl::toPercentEncoding(server.password) + '@';

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace peers {
@@ -39,6 +40,12 @@ public:
         bool refuseTokens = false;  // every token is refused (403)
         bool failAll = false;       // every call is answered 500
         bool noBootstrap = false;   // the bootstrap document is missing (404)
+        // How many share links the Base64 answer lists, cycling over the servers; 0: one each.
+        int shareLinks = 0;
+        // What the subscription link answers instead, as plain text, whatever the user agent.
+        std::optional<QByteArray> linkBody;
+        // Members of the subscription record replaced by these JSON texts.
+        QHash<QString, QByteArray> subscribeMembers;
         // Where messages for the person running it go (e-mail codes); none in tests.
         std::function<void(const QString &)> console;
     };

@@ -22,7 +22,7 @@ inline int freeLocalPort() {
 }
 
 struct ConnectionFixture : ProfileFixture {
-    ConnectionFixture() {
+    explicit ConnectionFixture(QString userAgent = QStringLiteral("test-agent")) : ProfileFixture(std::move(userAgent)) {
         container.provide<SecureStore>([](AppContainer &) { return std::make_unique<InMemorySecureStore>(); });
         container.provide<CrashReporter>([this](AppContainer &) {
             auto made = std::make_unique<RecordingCrashReporter>();

@@ -40,14 +40,15 @@ inline QByteArray shareLinks(const QByteArray &name = "Tokyo") {
 }
 
 struct ProfileFixture {
-    ProfileFixture() {
+    // `userAgent`: the shared HTTP client's (a panel answers by it).
+    explicit ProfileFixture(QString userAgent = QStringLiteral("test-agent")) {
         container.provideInstance(std::make_unique<AppDirectories>(AppDirectories{dir.path(), QDir::tempPath(), dir.path()}));
         container.provide<AppDatabase>([this](AppContainer &) {
             return std::make_unique<AppDatabase>(DatabaseConnection([path = dir.filePath("db.sqlite")] { return path; }));
         });
         container.provide<PreferencesStore>([this](AppContainer &) { return PreferencesStore::open(dir.filePath("preferences.json")); });
-        container.provide<AppHttpClient>([](AppContainer &) {
-            return std::make_unique<AppHttpClient>(false, 5000ms, QStringLiteral("test-agent"), HttpRetryPolicy{{}});
+        container.provide<AppHttpClient>([userAgent](AppContainer &) {
+            return std::make_unique<AppHttpClient>(false, 5000ms, userAgent, HttpRetryPolicy{{}});
         });
         container.provide<HapticFeedback>([](AppContainer &) { return std::make_unique<NoHapticFeedback>(); });
         container.provideInstance(std::make_unique<EnvironmentValue>(EnvironmentValue{Environment::dev}));

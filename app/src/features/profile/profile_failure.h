@@ -4,7 +4,7 @@
 #include "core/localization/translations.h"
 
 VARCEL_UNEXPECTED_CASE(ProfileUnexpectedFailure);
-// Kept for the add screen's toast; nothing produces it.
+// A link the adder does not fetch (the panel gave one that is not an http or https address).
 struct ProfileInvalidUrlFailure {
     static constexpr const char *caseName = "invalidUrl";
     QList<QPair<QString, QString>> fields() const { return {}; }

@@ -125,30 +125,44 @@ void AddProfile::add(const QString &rawInput, bool markActive, bool forceUpdate)
 }
 
 QCoro::Task<void> AddProfile::run(QString rawInput, bool markActive, bool forceUpdate) {
+    co_await perform(std::move(rawInput), false, markActive, forceUpdate);
+}
+
+QCoro::Task<bool> AddProfile::addLink(QString url, bool markActive, bool forceUpdate) {
+    QPointer<AddProfile> self(this);
+    const std::function<bool()> idle = [self] { return self && !self->loading(); };
+    if (!co_await waitFor(this, &AddProfile::changed, idle) || !self)
+        co_return false;
+    co_return co_await perform(std::move(url), true, markActive, forceUpdate);
+}
+
+QCoro::Task<bool> AddProfile::perform(QString input, bool isLink, bool markActive, bool forceUpdate) {
     if (loading())
-        co_return;
+        co_return false;
     m_value.setLoading();
     QPointer<AddProfile> self(this);
     std::optional<Result<bool, PF>> result;
     std::optional<ErrorObject> thrown;
     try {
-        result.emplace(co_await addInput(std::move(rawInput), markActive, forceUpdate));
+        result.emplace(co_await addInput(std::move(input), isLink, markActive, forceUpdate));
     } catch (...) {
         thrown = ErrorObject::fromCurrentException();
     }
     if (!self)
-        co_return;
+        co_return false;
     if (thrown)
         m_value.setError(*thrown);
     else if (!*result)
         m_value.setError(ErrorObject(result->error()));
     else
         m_value.setData(true);
-    if (m_value.state().hasError())
-        report();
+    if (!m_value.state().hasError())
+        co_return true;
+    report();
+    co_return false;
 }
 
-QCoro::Task<Result<bool, PF>> AddProfile::addInput(QString rawInput, bool markActive, bool forceUpdate) {
+QCoro::Task<Result<bool, PF>> AddProfile::addInput(QString rawInput, bool isLink, bool markActive, bool forceUpdate) {
     QPointer<AddProfile> self(this);
     ProfileRepository &repository = m_repository;
     const auto active = co_await m_activeProfile.first();
@@ -156,13 +170,24 @@ QCoro::Task<Result<bool, PF>> AddProfile::addInput(QString rawInput, bool markAc
         co_return failure(PF::unexpected(QStringLiteral("the add was abandoned")));
     const bool markAsActive = markActive || !active || m_preferences.markNewProfileActive().value();
 
+    std::optional<QString> url;
+    if (isLink) {
+        const QUrl given(rawInput.trimmed(), QUrl::StrictMode);
+        if (rawInput.size() > LinkParser::maxLinkLength || !given.isValid() || given.host().isEmpty() ||
+            !AppHttpClient::isFetchableScheme(given))
+            co_return failure(PF(ProfileInvalidUrlFailure()));
+        url = given.toString(QUrl::FullyEncoded);
+    } else if (const auto link = LinkParser::parse(rawInput)) {
+        url = link->url;
+    }
+
     Result<void, PF> added;
-    if (const auto link = LinkParser::parse(rawInput)) {
-        log().debug(QStringLiteral("adding profile, url: [%1]").arg(linkForLog(link->url)));
+    if (url) {
+        log().debug(QStringLiteral("adding profile, url: [%1]").arg(linkForLog(*url)));
         if (m_cancelToken)
             m_cancelToken->deleteLater();
         m_cancelToken = new HttpCancelToken(this);
-        added = co_await repository.addByUrl(link->url, m_cancelToken, forceUpdate, markAsActive);
+        added = co_await repository.addByUrl(*url, m_cancelToken, forceUpdate, markAsActive);
     } else {
         auto decoded = LinkParser::protocol(rawInput);
         if (!decoded)

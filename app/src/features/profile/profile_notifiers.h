@@ -127,12 +127,18 @@ public:
     // Ignored while an add runs.
     QCoro::Task<void> run(QString rawInput, bool markActive = false, bool forceUpdate = false);
     Q_INVOKABLE void add(const QString &rawInput, bool markActive = false, bool forceUpdate = false);
+    // The panel's subscription link, taken as a link whatever its host (a panel may sit on a
+    // loopback or private address) as long as it is an http or https address. Waits while
+    // another add runs. True when this add succeeded; a failure is reported as by add().
+    QCoro::Task<bool> addLink(QString url, bool markActive, bool forceUpdate);
 
 Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<Result<bool, ProfileFailure>> addInput(QString rawInput, bool markActive, bool forceUpdate);
+    // The outcome of the add (false: ignored, or failed).
+    QCoro::Task<bool> perform(QString input, bool isLink, bool markActive, bool forceUpdate);
+    QCoro::Task<Result<bool, ProfileFailure>> addInput(QString rawInput, bool isLink, bool markActive, bool forceUpdate);
     void report();
 
     ProfileRepository &m_repository;

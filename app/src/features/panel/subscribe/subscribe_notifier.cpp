@@ -1,0 +1,222 @@
+#include "features/panel/subscribe/subscribe_notifier.h"
+
+#include "features/panel/cache/cache_manager.h"
+#include "features/panel/subscribe/base64_hash_comparator.h"
+#include "features/panel/utils/panel_format.h"
+#include "features/profile/profile_entity.h"
+#include "features/profile/profile_notifiers.h"
+
+#include "core/async/detached.h"
+#include "core/container/app_container.h"
+#include "core/http_client/app_http_client.h"
+#include "core/localization/translations_provider.h"
+#include "core/preferences/preferences_store.h"
+#include "core/utils/owner_only.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kSnapshotId = QStringLiteral("base64_data");
+const QString kEmergencyKey = QStringLiteral("enable_emergency");
+const QString kAddProfile = QStringLiteral("addProfile");
+const QString kProfilesOverview = QStringLiteral("profilesOverview");
+
+QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+bool hasCurrentPlan(const SubscribeEntity &record) {
+    return record.planId.value_or(0) != 0 && !panel_format::isExpiredSubscription(record.expiredAt);
+}
+
+// The snapshot holds the servers' credentials: it is made owner-only before the download,
+// which keeps the mode of the file it replaces. Whether it was made here.
+bool prepareSnapshot(const QString &path) {
+    QFile file(path);
+    if (file.exists()) {
+        if (!file.setPermissions(kOwnerOnly))
+            throw std::runtime_error(QStringLiteral("cannot protect %1: %2").arg(path, file.errorString()).toStdString());
+        return false;
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+        throw std::runtime_error(QStringLiteral("cannot create %1: %2").arg(path, file.errorString()).toStdString());
+    return true;
+}
+
+}  // namespace
+
+QVariantMap subscribeToVariant(const SubscribeEntity &record) {
+    nlohmann::ordered_json json = record.toJson();
+    for (const char *secret : {"token", "uuid", "subscribe_url"})
+        json.erase(secret);
+    return QJsonDocument::fromJson(QByteArray::fromStdString(json.dump())).object().toVariantMap();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SubscribeSync::SubscribeSync(AppContainer &container, CacheManager &cache, AppHttpClient &http, ProfilePathResolver paths,
+                             PreferencesStore &preferences)
+    : m_container(container), m_cache(cache), m_http(http), m_paths(std::move(paths)),
+      m_emergency(&preferences, kEmergencyKey, false) {}
+
+std::unique_ptr<SubscribeSync> SubscribeSync::create(AppContainer &c) {
+    return std::make_unique<SubscribeSync>(c, c.get<CacheManager>(), c.get<AppHttpClient>(), *ProfilePathResolver::create(c),
+                                           c.get<PreferencesStore>());
+}
+
+QString SubscribeSync::snapshotPath() const { return m_paths.tempFile(kSnapshotId); }
+
+QCoro::Task<void> SubscribeSync::selectActiveProfile(SubscribeEntity record) {
+    const auto hold = co_await TurnGate::enter(m_gate);
+    co_await sync(std::move(record));
+}
+
+QCoro::Task<void> SubscribeSync::sync(SubscribeEntity record) {
+    const bool emergency = m_emergency.read();
+    log().info(QStringLiteral("emergency: ") + flag(emergency));
+    if (emergency) {
+        const HolderLease overview = m_container.lease(kProfilesOverview);
+        const auto selected = co_await overview.as<ProfilesOverviewNotifier>()->selectActiveProfile(kSocksProfileId);
+        if (!selected)
+            throw ErrorObject(selected.error());
+        co_return;
+    }
+
+    const QString link = record.subscribeUrl.value_or(QString());
+    if (!hasCurrentPlan(record)) {
+        log().info(QStringLiteral("Non-emergency route handling subscription: %1 subscription has expired : %2")
+                       .arg(linkForLog(link), json_record::valueText(record.expiredAt)));
+        co_await clearActiveMark();
+        co_return;
+    }
+
+    const QUrl url(link.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !AppHttpClient::isFetchableScheme(url))
+        throw std::runtime_error("the subscription record has no http or https link");
+    const QString snapshot = snapshotPath();
+    const bool made = prepareSnapshot(snapshot);
+    const auto downloaded = co_await m_http.download(url, snapshot);
+    if (!downloaded) {
+        if (made)
+            QFile::remove(snapshot);
+        throw ErrorObject(downloaded.error());
+    }
+
+    const QString hashKey = storeKeyText(StoreKey::subscribeDataHash);
+    const QString cached = m_cache.getCodeData(hashKey);
+    const Base64HashComparator comparator;
+    const QString hash = co_await comparator.computeBase64HashByPath(snapshot);
+    const bool changed = Base64HashComparator::compareWithCachedHash(hash, cached);
+    log().info(QStringLiteral("force update  : ") + flag(changed));
+
+    const HolderLease adder = m_container.lease(kAddProfile);
+    const bool added = co_await adder.as<AddProfile>()->addLink(link, true, changed);
+    // Only a content that became the profile counts as seen.
+    if (added && changed)
+        m_cache.setCode(hashKey, hash);
+}
+
+QCoro::Task<void> SubscribeSync::clearActiveMark() {
+    const std::optional<ProfileEntity> active = co_await m_container.get<ActiveProfile>().first();
+    if (!active)
+        co_return;
+    const HolderLease overview = m_container.lease(kProfilesOverview);
+    const auto cleared = co_await overview.as<ProfilesOverviewNotifier>()->setActiveProfile(active->id());
+    if (!cleared)
+        throw ErrorObject(cleared.error());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SubscribeNotifier::SubscribeNotifier(SubscribeRepository &repository, SubscribeSync &sync,
+                                     TranslationsProvider &translations, QObject *parent)
+    : QObject(parent), m_subscribeRepository(repository), m_sync(sync), m_translations(translations),
+      m_value(translations.translations(), [this] { Q_EMIT changed(); }) {
+    // A new language: the display texts, and so the record and its sync, once more.
+    connect(&translations, &TranslationsProvider::changed, this, &SubscribeNotifier::build);
+}
+
+void SubscribeNotifier::build() { runDetached(rebuild(), QStringLiteral("fetching the subscription")); }
+
+QCoro::Task<void> SubscribeNotifier::rebuild() {
+    const quint64 build = ++m_builds;
+    QPointer<SubscribeNotifier> self(this);
+    const auto fetched = co_await fetch();
+    if (!self || build != m_builds)
+        co_return;
+    if (!fetched) {
+        m_value.setError(ErrorObject(fetched.error()));
+        co_return;
+    }
+    runDetached(m_sync.selectActiveProfile(*fetched), QStringLiteral("syncing the subscription"));
+    m_value.setData(*fetched);
+}
+
+QCoro::Task<Result<SubscribeEntity, UserFailure>> SubscribeNotifier::fetch() {
+    m_value.setLoading();
+    log().info(QStringLiteral("watching active Subscribe"));
+    TranslationsProvider &translations = m_translations;
+    const auto op = m_subscribeRepository.getSubscriptions(true);
+    auto result = co_await op.run();
+    if (!result) {
+        log().warning(QStringLiteral("error getting Subscribe info"), ErrorObject(result.error()));
+        co_return result;
+    }
+    panel_format::updateSubscribeEntityProperties(*result, translations.translations());
+    co_return result;
+}
+
+QCoro::Task<void> SubscribeNotifier::selectActiveProfile(SubscribeEntity record) {
+    return m_sync.selectActiveProfile(std::move(record));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PollingSubscribeNotifier::PollingSubscribeNotifier(SubscribeRepository &repository, const Translations &t, QObject *parent)
+    : QObject(parent), m_repository(repository), m_value(t, [this] { Q_EMIT changed(); }) {
+    m_value.load(fetchData());
+}
+
+QCoro::Task<Result<SubscribeEntity, UserFailure>> PollingSubscribeNotifier::fetchData() {
+    const auto op = m_repository.getSubscriptions(false);
+    co_return co_await op.run();
+}
+
+void PollingSubscribeNotifier::refresh() { runDetached(refreshNow(), QStringLiteral("refreshing the subscription")); }
+
+QCoro::Task<void> PollingSubscribeNotifier::refreshNow() {
+    const quint64 refresh = ++m_refreshes;
+    QPointer<PollingSubscribeNotifier> self(this);
+    const auto fetched = co_await fetchData();
+    if (!self || refresh != m_refreshes)
+        co_return;
+    if (fetched)
+        m_value.setData(*fetched);
+    else
+        m_value.setError(ErrorObject(fetched.error()));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void registerSubscribeHolders(AppContainer &container) {
+    container.registerHolder(
+        QStringLiteral("subscribe"),
+        [](AppContainer &c, const QVariant &) -> QObject * {
+            auto *notifier = new SubscribeNotifier(c.get<SubscribeRepository>(), c.get<SubscribeSync>(),
+                                                   c.get<TranslationsProvider>());
+            notifier->build();
+            return notifier;
+        },
+        0ms);
+    container.registerHolder(
+        QStringLiteral("pollingSubscribe"),
+        [](AppContainer &c, const QVariant &) -> QObject * {
+            return new PollingSubscribeNotifier(c.get<SubscribeRepository>(), c.get<TranslationsProvider>().translations());
+        },
+        0ms);
+}

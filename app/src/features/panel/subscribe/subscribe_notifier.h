@@ -1,0 +1,128 @@
+#pragma once
+
+#include "features/panel/account/subscribe_entity.h"
+#include "features/panel/subscribe/subscribe_repository.h"
+#include "features/profile/profile_path_resolver.h"
+
+#include "core/async/async_state.h"
+#include "core/async/turn_gate.h"
+#include "core/logger/logger.h"
+#include "core/preferences/preferences_entry.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class AppContainer;
+class AppHttpClient;
+class CacheManager;
+class TranslationsProvider;
+
+// The record as views read it: every member but the secrets (token, uuid, link).
+QVariantMap subscribeToVariant(const SubscribeEntity &record);
+
+// Keeps the plan's subscription as the active profile. Per record: with the emergency route
+// on, "StoreKey.socks" becomes active and nothing is downloaded; for a current plan the link
+// is downloaded into the snapshot ("configs/base64_data.tmp.json", owner-only), its SHA-256
+// compared with the stored one, and the link handed to the profile adder, marked active and
+// forced when the content changed; the new hash is stored once that add succeeded, so a
+// failed add is tried again by the next sync. Without a plan, or with an expired one, the
+// active profile loses its mark. Syncs run one after the other; a failure ends the sync
+// that met it and is thrown to its caller.
+class SubscribeSync {
+    VARCEL_APP_LOGGER(SubscribeSync)
+public:
+    SubscribeSync(AppContainer &container, CacheManager &cache, AppHttpClient &http, ProfilePathResolver paths,
+                  PreferencesStore &preferences);
+    static std::unique_ptr<SubscribeSync> create(AppContainer &container);
+
+    QCoro::Task<void> selectActiveProfile(SubscribeEntity record);
+    // Whether a sync runs or waits.
+    bool busy() const { return m_gate->busy(); }
+    QString snapshotPath() const;
+
+private:
+    QCoro::Task<void> sync(SubscribeEntity record);
+    QCoro::Task<void> clearActiveMark();
+
+    AppContainer &m_container;
+    CacheManager &m_cache;
+    AppHttpClient &m_http;
+    ProfilePathResolver m_paths;
+    PreferencesEntry<bool> m_emergency;
+    std::shared_ptr<TurnGate> m_gate = std::make_shared<TurnGate>();
+};
+
+// The subscription for the home screen: fetched (and cached) when it is made and whenever
+// the language changes, then synced without the state waiting for it. Leased as
+// "subscribe", gone when its last lease goes.
+class SubscribeNotifier : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("leased as \"subscribe\"")
+    VARCEL_APP_LOGGER(SubscribeNotifier)
+    Q_PROPERTY(AsyncState state READ state NOTIFY changed)
+    Q_PROPERTY(QVariantMap subscription READ subscriptionVariant NOTIFY changed)
+public:
+    SubscribeNotifier(SubscribeRepository &repository, SubscribeSync &sync, TranslationsProvider &translations,
+                      QObject *parent = nullptr);
+
+    AsyncState state() const { return m_value.state(); }
+    const SubscribeEntity &value() const { return m_value.value(); }
+    QVariantMap subscriptionVariant() const { return subscribeToVariant(m_value.value()); }
+
+    // The fetch, then the sync of the record started.
+    void build();
+    // The fetch alone: the record cached as fetched, then its display fields filled. A
+    // failure is logged and is the result.
+    QCoro::Task<Result<SubscribeEntity, UserFailure>> fetch();
+    // The sync alone.
+    QCoro::Task<void> selectActiveProfile(SubscribeEntity record);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<void> rebuild();
+
+    SubscribeRepository &m_subscribeRepository;
+    SubscribeSync &m_sync;
+    TranslationsProvider &m_translations;
+    AsyncValue<SubscribeEntity> m_value;
+    quint64 m_builds = 0;
+};
+
+// The subscription for live display (plan and account cards): fetched without caching or
+// syncing; refresh() keeps the shown record until the next result replaces it. Leased as
+// "pollingSubscribe", gone when its last lease goes.
+class PollingSubscribeNotifier : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("leased as \"pollingSubscribe\"")
+    Q_PROPERTY(AsyncState state READ state NOTIFY changed)
+    Q_PROPERTY(QVariantMap subscription READ subscriptionVariant NOTIFY changed)
+public:
+    PollingSubscribeNotifier(SubscribeRepository &repository, const Translations &t, QObject *parent = nullptr);
+
+    AsyncState state() const { return m_value.state(); }
+    const SubscribeEntity &value() const { return m_value.value(); }
+    QVariantMap subscriptionVariant() const { return subscribeToVariant(m_value.value()); }
+
+    Q_INVOKABLE void refresh();
+    QCoro::Task<void> refreshNow();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<Result<SubscribeEntity, UserFailure>> fetchData();
+
+    SubscribeRepository &m_repository;
+    AsyncValue<SubscribeEntity> m_value;
+    quint64 m_refreshes = 0;
+};
+
+// Registers "subscribe" and "pollingSubscribe" (no linger).
+void registerSubscribeHolders(AppContainer &container);
