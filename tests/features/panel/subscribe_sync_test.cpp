@@ -257,8 +257,8 @@ TEST_F(SubscribeSyncTest, FailedFetchesLeaveTheCacheAndSyncNothing) {
               int(cases.size()));
 }
 
-// A record without a usable link downloads nothing and hands nothing on; the adder takes a
-// loopback link as a link, but nothing but http and https.
+// A record without a usable link downloads nothing, and a failed download hands nothing on and
+// stores no hash; the adder takes a loopback link as a link, but nothing but http and https.
 TEST_F(SubscribeSyncTest, LinksOfOtherSchemesOrNoneDownloadNothing) {
     for (const QByteArray &link : {QByteArray("null"), QByteArray(R"("file:///etc/passwd")"),
                                    QByteArray(R"("ftp://127.0.0.1/sub")"), QByteArray(R"("")")}) {
@@ -269,6 +269,14 @@ TEST_F(SubscribeSyncTest, LinksOfOtherSchemesOrNoneDownloadNothing) {
         EXPECT_THROW(runTask(sync().selectActiveProfile(*record)), std::exception);
     }
     EXPECT_EQ(linkHits(), 0);
+
+    // A download the link's server refuses: the holder still shows the record.
+    QUrl refused = panel.subscribeUrl();
+    refused.setQuery(QStringLiteral("token=refused"));
+    panel.options().subscribeMembers = {{QStringLiteral("subscribe_url"), '"' + refused.toEncoded() + '"'}};
+    EXPECT_TRUE(lease().state().hasData());
+    EXPECT_EQ(linkHits(), 1);
+
     EXPECT_FALSE(QFile::exists(paths().tempFile("base64_data")));
     EXPECT_TRUE(storedHash().isEmpty());
     EXPECT_FALSE(adder());
