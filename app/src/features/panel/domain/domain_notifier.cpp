@@ -51,7 +51,6 @@ QCoro::Task<Result<bool, DomainFailure>> DomainNotifier::bootstrap() {
     // The document holds the SOCKS credentials: no log line shows any of it.
     log().info(QStringLiteral("bootstrap document read [%1 characters]").arg(downloaded->size()));
     const ConfigEntity config = ConfigEntity::fromText(*downloaded);
-    m_document = config;
 
     for (const QString &name : AppConfig::codes())
         if (!name.isEmpty())

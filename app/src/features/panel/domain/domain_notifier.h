@@ -38,8 +38,6 @@ public:
     bool loading() const { return m_value.state().isLoading(); }
     // The failure of the last run, when it failed.
     const std::optional<ErrorObject> &error() const { return m_value.error(); }
-    // The document of the last run that read one.
-    const std::optional<ConfigEntity> &document() const { return m_document; }
 
     Q_INVOKABLE void fetch();
 
@@ -64,7 +62,6 @@ private:
     Services m_services;
     HolderLease m_emergency;  // the route's holder lives at least as long as this one
     AsyncValue<bool> m_value;
-    std::optional<ConfigEntity> m_document;
 };
 
 // Registers "domainNotifier" (no linger).

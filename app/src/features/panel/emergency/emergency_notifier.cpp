@@ -37,13 +37,6 @@ EmergencyNotifier::EmergencyNotifier(AppContainer &container, QObject *parent)
 
 bool EmergencyNotifier::offered() const { return m_featureOn && m_available && m_value.state().hasData(); }
 
-QCoro::Task<bool> EmergencyNotifier::settledValue() {
-    QPointer<EmergencyNotifier> self(this);
-    const std::function<bool()> settled = [self] { return self && self->state().hasData(); };
-    const bool ready = co_await waitFor(this, &EmergencyNotifier::changed, settled);
-    co_return ready && self && self->enabled();
-}
-
 void EmergencyNotifier::available() {
     m_available = false;
     m_value.setData(false);
@@ -67,13 +60,23 @@ QCoro::Task<bool> EmergencyNotifier::enable() {
         error = ErrorObject(QStringLiteral("could not store [%1]").arg(entry.key()));
     } else {
         try {
-            const std::optional<ProfileEntity> active = co_await container.get<ActiveProfile>().first();
+            ActiveProfile &activeProfile = container.get<ActiveProfile>();
+            const std::optional<ProfileEntity> active = co_await activeProfile.first();
             if (!active || active->id() != kSocksProfileId) {
                 const QString id = kSocksProfileId;
                 HolderLease overview = container.lease(kProfilesOverview);
                 const auto selected = co_await overview.as<ProfilesOverviewNotifier>()->selectActiveProfile(id);
-                if (!selected)
+                if (!selected) {
                     error = ErrorObject(selected.error());
+                } else {
+                    // The route is on once the active profile shows the change: a connection
+                    // started right after connects with the route, not the profile before.
+                    const std::function<bool()> shown = [&activeProfile, active] {
+                        const AsyncState state = activeProfile.state();
+                        return state.hasError() || (state.hasData() && activeProfile.value() != active);
+                    };
+                    co_await waitFor(&activeProfile, &ActiveProfile::changed, shown);
+                }
             }
         } catch (...) {
             error = ErrorObject::fromCurrentException();
@@ -111,7 +114,10 @@ QCoro::Task<bool> EmergencyNotifier::disable() {
 }
 
 void EmergencyNotifier::switchRoute(bool on) {
-    runDetached(runSwitch(on), QStringLiteral("switching the emergency route"));
+    // After the current event: the view that asked is done handling it.
+    QMetaObject::invokeMethod(
+        this, [this, on] { runDetached(runSwitch(on), QStringLiteral("switching the emergency route")); },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<void> EmergencyNotifier::runSwitch(bool on) {

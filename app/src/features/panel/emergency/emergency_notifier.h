@@ -35,14 +35,11 @@ public:
     bool isAvailable() const { return m_available; }
     bool offered() const;
 
-    // The switch once it has a value (waits while an enable or disable runs); false when
-    // the holder goes first.
-    QCoro::Task<bool> settledValue();
-
     // The bootstrap could not build the route's profile: the line goes for this holder's
     // life and the value becomes off. The preference is not written.
     void available();
-    // Turns the route on and makes "StoreKey.socks" the active profile. When the switch
+    // Turns the route on and makes "StoreKey.socks" the active profile (the value is on once
+    // the active profile shows it). When the switch
     // cannot be stored or the profile not made active, the preference and the value go back
     // to what they were, the failure shows in an error toast, and the answer is false.
     QCoro::Task<bool> enable();
