@@ -1,7 +1,9 @@
-// A groups message of 2,000 members: from the core's message to the grid's model (mapping,
-// sorting by delay, applying to the model), and a sort of that list alone; median of 51 runs.
+// A groups message of 2,000 members: from the core's message as it arrives on the port (the
+// JSON bytes) to the grid's model (parsing, mapping, sorting by delay, applying to the model),
+// and a sort of that list alone; median of 51 runs.
 #include "features/proxy/proxy_member_model.h"
 #include "features/proxy/proxy_repository.h"
+#include "singbox/ffi/core_text.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,12 +17,14 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-QList<SingboxOutboundGroup> message(int members, int round) {
+QByteArray message(int members, int round) {
     SingboxOutboundGroup group{"select", ProxyType::selector, "n0000", {}};
     for (int i = 0; i < members; ++i)
         group.items.append({QStringLiteral("n%1 \u00A7tag").arg(i, 4, 10, QChar('0')), ProxyType::vmess,
                             qint64(i % 7 ? 50 + (i * 37 + round) % 900 : 0)});
-    return {group};
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    list.push_back(group.toJson());
+    return QByteArray::fromStdString(list.dump());
 }
 }  // namespace
 
@@ -30,10 +34,13 @@ int main(int argc, char **argv) {
     ProxyMemberModel model;
     std::vector<double> applied, sorted;
     for (int round = 0; round < kRounds; ++round) {
-        const auto groups = message(kMembers, round);
+        const QByteArray bytes = message(kMembers, round);
         QElapsedTimer t;
         t.start();
-        auto entities = sortedGroups(ProxyRepositoryImpl::toEntities(groups, true), ProxiesSort::delay);
+        const auto groups = readJsonMessage<QList<SingboxOutboundGroup>>(bytes, SingboxOutboundGroup::listFromJson);
+        if (!groups)
+            return 1;
+        auto entities = sortedGroups(ProxyRepositoryImpl::toEntities(*groups, true), ProxiesSort::delay);
         model.setGroup(entities.first());
         applied.push_back(t.nsecsElapsed() / 1e6);
 
@@ -44,8 +51,8 @@ int main(int argc, char **argv) {
         if (byName.size() != kMembers)
             return 1;
     }
-    std::printf("groups message of %d members to the grid's model (map, sort by delay, apply): median %.2f ms\n", kMembers,
-                median(applied));
+    std::printf("groups message of %d members from the core's bytes to the grid's model (parse, map, sort by delay, apply): "
+                "median %.2f ms\n", kMembers, median(applied));
     std::printf("sort of %d members by name: median %.2f ms\n", kMembers, median(sorted));
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_connection.h"
 #include "core/directories/app_directories.h"
+#include "core/env/app_config.h"
 #include "core/http_client/app_http_client.h"
 #include "core/logger/logger_controller.h"
 #include "core/preferences/json_preferences.h"
@@ -170,6 +171,7 @@ struct Services {
                                                            c.get<AppHttpClient>());
         });
         registerProviders(container);
+        AppConfig::loadEnvironmentVariables();
         container.get<PreferencesStore>().set(QStringLiteral("locale"), QStringLiteral("en"));
         container.get<JsonPreferences>().open(container.get<PreferencesStore>());
     }

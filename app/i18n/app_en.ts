@@ -1468,8 +1468,12 @@ Privacy: analytics and crash reports are sent only with your consent, which Varc
         <translation>Emergency connection</translation>
     </message>
     <message id="v2b.emergencyConnectionContent">
-        <source>When the service cannot be reached normally, connect through the emergency line to sign in and renew.</source>
-        <translation>When the service cannot be reached normally, connect through the emergency line to sign in and renew.</translation>
+        <source>If you encounter issues during login or registration,
+ it might be because the firewall is blocking your access.
+ Please enable the emergency route and try again.</source>
+        <translation>If you encounter issues during login or registration,
+ it might be because the firewall is blocking your access.
+ Please enable the emergency route and try again.</translation>
     </message>
     <message id="v2b.agreementTerms">
         <source>Agree and Continue</source>

@@ -1459,8 +1459,12 @@ Varcel 本身不提供任何服务器：请使用您信任的服务商提供的�
         <translation>应急线路</translation>
     </message>
     <message id="v2b.emergencyConnectionContent">
-        <source>When the service cannot be reached normally, connect through the emergency line to sign in and renew.</source>
-        <translation>当无法正常访问服务时，可通过应急线路连接，以便登录和续费。</translation>
+        <source>If you encounter issues during login or registration,
+ it might be because the firewall is blocking your access.
+ Please enable the emergency route and try again.</source>
+        <translation>如果您在登录或注册时遇到问题，
+可能是防火墙阻止了您的访问。
+请开启应急线路后重试。</translation>
     </message>
     <message id="v2b.agreementTerms">
         <source>Agree and Continue</source>

@@ -6,6 +6,8 @@
 #include "features/proxy/proxy_notifiers.h"
 #include "features/stats/stats_notifier.h"
 #include "features/profile/profiles_update_notifier.h"
+#include "features/panel/domain/domain_notifier.h"
+#include "features/panel/emergency/emergency_notifier.h"
 #include "features/panel/subscribe/subscribe_notifier.h"
 
 void registerProviders(AppContainer &c) {
@@ -17,5 +19,7 @@ void registerProviders(AppContainer &c) {
     registerProfilesUpdateHolder(c);
     registerProxyHolders(c);
     registerStatsHolder(c);
+    registerDomainHolder(c);
+    registerEmergencyHolder(c);
     registerSubscribeHolders(c);
 }

@@ -167,17 +167,19 @@ TEST_F(FFISingboxServiceTest, BadStatusMessagesAreErrorEventsAndTheStreamGoesOn)
                     {{"text", R"({"status":"Stopped","alert":"EMPTYconfiguration","message":"m"})"}}}}}});
     setUpCore();
     ASSERT_EQ(answer(service.stop()), QString());
-    ASSERT_TRUE(status.waitFor(5));
-    EXPECT_EQ(status.events[1], QStringLiteral(R"(error:unexpected status [{"status":"stopped"}])"));
-    EXPECT_TRUE(status.events[2].startsWith(QStringLiteral("error:[json.exception.parse_error")));
-    EXPECT_EQ(status.events[3],
-              QStringLiteral("SingboxStatus.stopped(alert: SingboxAlert.emptyConfiguration, message: m)"));
+    const QString last = QStringLiteral("SingboxStatus.stopped(alert: SingboxAlert.emptyConfiguration, message: m)");
+    ASSERT_TRUE(waitUntil([&] { return status.events.contains(last); }, 5000)) << status.events.join('\n').toStdString();
+    // The stop's own status may come first on a busy machine: the three posted texts follow
+    // each other, in order.
+    const qsizetype first = status.events.indexOf(QStringLiteral(R"(error:unexpected status [{"status":"stopped"}])"));
+    ASSERT_GE(first, 1);
+    ASSERT_EQ(status.events.indexOf(last), first + 2);
+    EXPECT_TRUE(status.events[first + 1].startsWith(QStringLiteral("error:[json.exception.parse_error")));
 
     // A text that is not UTF-8 is no status; the error is what a new listener gets first.
     const qint64 statusPort = core.trace("setup")[0]["args"][3];
     ASSERT_EQ(ReceivePort::post(statusPort, "\xff\xfe"), 1);
-    ASSERT_TRUE(status.waitFor(6));
-    EXPECT_EQ(status.events.last(), QStringLiteral("error:invalid type"));
+    ASSERT_TRUE(waitUntil([&] { return status.events.last() == QStringLiteral("error:invalid type"); }, 5000));
     Recorder late;
     late.listen(service.watchStatus());
     EXPECT_EQ(late.events, QStringList{QStringLiteral("error:invalid type")});

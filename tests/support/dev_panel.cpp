@@ -1,6 +1,7 @@
 #include "support/dev_panel.h"
 
 #include "peers.h"
+#include "v2ray_server.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -129,6 +130,12 @@ DevPanel::DevPanel(Options options, QObject *parent)
         server.port = quint16(socks->port());
         m_servers.push_back(server);
         m_socks.push_back(std::move(socks));
+    }
+    if (m_options.v2ray) {
+        m_v2rayUpstream = std::make_unique<peers::Socks5Server>("", "", 0, m_answerer->port());
+        m_v2ray = std::make_unique<v2ray_server::LocalServer>(m_v2rayUpstream->port());
+        if (!m_v2ray->error().empty())
+            throw std::runtime_error("v2ray servers: " + m_v2ray->error());
     }
     m_accounts[QString::fromLatin1(kDemoEmail)] = {QString::fromLatin1(kDemoPassword), randomUuid(), randomHex(16)};
 
@@ -395,6 +402,11 @@ QByteArray DevPanel::bootstrapDocument() const {
 QByteArray DevPanel::clashConfig() const {
     QByteArray yaml = "mixed-port: 7890\nallow-lan: false\nmode: rule\nlog-level: info\nproxies:\n";
     QByteArray names;
+    if (m_v2ray) {
+        yaml += QByteArray::fromStdString(m_v2ray->clashProxies());
+        for (const auto kind : v2ray_server::allKinds())
+            names += "      - \"" + QByteArray(v2ray_server::nameOf(kind)) + "\"\n";
+    }
     for (size_t i = 0; i < m_servers.size(); ++i) {
         const Server &server = m_servers[i];
         const QByteArray name = "Local SOCKS " + QByteArray::number(qulonglong(i + 1));
@@ -411,6 +423,8 @@ QByteArray DevPanel::clashConfig() const {
 
 QByteArray DevPanel::shareLinks() const {
     QByteArray links;
+    if (m_v2ray)
+        links += QByteArray::fromStdString(m_v2ray->shareLinks());
     const size_t count = m_servers.empty() ? 0 : m_options.shareLinks > 0 ? size_t(m_options.shareLinks) : m_servers.size();
     for (size_t i = 0; i < count; ++i) {
         const Server &server = m_servers[i % m_servers.size()];

@@ -20,6 +20,10 @@
 #include <optional>
 #include <vector>
 
+namespace v2ray_server {
+class LocalServer;
+}
+
 namespace peers {
 class HttpServer;
 class Socks5Server;
@@ -40,6 +44,9 @@ public:
         bool refuseTokens = false;  // every token is refused (403)
         bool failAll = false;       // every call is answered 500
         bool noBootstrap = false;   // the bootstrap document is missing (404)
+        // Also run Shadowsocks, VMess, VLESS and Trojan servers (a v2ray child) in front of a
+        // SOCKS5 server of its own, listed first in the subscription. Needs `v2ray`.
+        bool v2ray = false;
         // How many share links the Base64 answer lists, cycling over the servers; 0: one each.
         int shareLinks = 0;
         // What the subscription link answers instead, as plain text, whatever the user agent.
@@ -96,6 +103,8 @@ private:
     LocalHttpServer m_http;
     std::unique_ptr<peers::HttpServer> m_answerer;
     std::vector<std::unique_ptr<peers::Socks5Server>> m_socks;
+    std::unique_ptr<peers::Socks5Server> m_v2rayUpstream;
+    std::unique_ptr<v2ray_server::LocalServer> m_v2ray;
     std::vector<Server> m_servers;
     std::map<QString, Account> m_accounts;  // by lower-case e-mail
     QHash<QString, QString> m_tokens;       // auth_data -> e-mail

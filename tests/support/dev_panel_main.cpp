@@ -47,7 +47,9 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption refuseTokens({QStringLiteral("refuse-tokens")}, QStringLiteral("Every token is refused."));
     const QCommandLineOption failAll({QStringLiteral("fail-all")}, QStringLiteral("Every call is answered 500."));
     const QCommandLineOption noBootstrap({QStringLiteral("no-bootstrap")}, QStringLiteral("No bootstrap document."));
-    parser.addOptions({port, socksPort, servers, serverAuth, expired, noPlan, refuseTokens, failAll, noBootstrap});
+    const QCommandLineOption v2ray({QStringLiteral("v2ray")},
+                                   QStringLiteral("Also serve Shadowsocks, VMess, VLESS and Trojan servers, listed first (needs v2ray)."));
+    parser.addOptions({port, socksPort, servers, serverAuth, expired, noPlan, refuseTokens, failAll, noBootstrap, v2ray});
 
     const auto usage = [&parser](const QString &problem) {
         std::fprintf(stderr, "%s\n\n%s", qPrintable(problem), qPrintable(parser.helpText()));
@@ -85,13 +87,14 @@ int main(int argc, char *argv[]) {
     options.refuseTokens = parser.isSet(refuseTokens);
     options.failAll = parser.isSet(failAll);
     options.noBootstrap = parser.isSet(noBootstrap);
+    options.v2ray = parser.isSet(v2ray);
     options.console = [](const QString &line) { out() << line << Qt::endl; };
 
     std::unique_ptr<DevPanel> panel;
     try {
         panel = std::make_unique<DevPanel>(options);
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "dev_panel: %s (the port is in use?)\n", error.what());
+        std::fprintf(stderr, "dev_panel: %s\n", error.what());
         return 1;
     }
 

@@ -123,7 +123,7 @@ const char* nameOf(Kind kind) {
     return "?";
 }
 
-LocalServer::LocalServer() {
+LocalServer::LocalServer(int upstreamSocksPort) {
     std::string exe = executable();
     if (exe.empty()) {
         error_ = "v2ray is not installed";
@@ -174,6 +174,11 @@ LocalServer::LocalServer() {
                     {"policy", {{"levels", {{"0", {{"uplinkOnly", 0}}}}}}},
                     {"inbounds", inbounds},
                     {"outbounds", ojson::array({{{"protocol", "freedom"}}})}};
+    if (upstreamSocksPort > 0) {
+        ojson upstream = {{"protocol", "socks"},
+                          {"settings", {{"servers", ojson::array({{{"address", "127.0.0.1"}, {"port", upstreamSocksPort}}})}}}};
+        config["outbounds"] = ojson::array({upstream});
+    }
 
     int in[2];
     if (pipe2(in, O_CLOEXEC) != 0) {
@@ -257,14 +262,15 @@ std::string LocalServer::shareLinks(bool wrong) const {
     return out;
 }
 
-std::string LocalServer::clashYaml(bool wrong) const {
+std::string LocalServer::clashYaml(bool wrong) const { return "mixed-port: 7890\nproxies:\n" + clashProxies(wrong); }
+
+std::string LocalServer::clashProxies(bool wrong) const {
     const Credentials& c = credentials(wrong);
     auto head = [&](Kind k, const char* type) {
         return std::string("  - name: ") + nameOf(k) + "\n    type: " + type + "\n    server: 127.0.0.1\n    port: " +
                std::to_string(port(k)) + "\n";
     };
-    std::string y = "mixed-port: 7890\nproxies:\n";
-    y += head(Kind::ssAes128Gcm, "ss") + "    cipher: aes-128-gcm\n    password: \"" + c.ssAes + "\"\n";
+    std::string y = head(Kind::ssAes128Gcm, "ss") + "    cipher: aes-128-gcm\n    password: \"" + c.ssAes + "\"\n";
     y += head(Kind::ssChacha20, "ss") + "    cipher: chacha20-ietf-poly1305\n    password: \"" + c.ssChacha + "\"\n";
     y += head(Kind::vmessTcp, "vmess") + "    uuid: " + c.vmessId + "\n    alterId: 0\n    cipher: auto\n";
     y += head(Kind::vmessWs, "vmess") + "    uuid: " + c.vmessId + "\n    alterId: 0\n    cipher: auto\n    network: ws\n" +

@@ -27,7 +27,10 @@ const char* nameOf(Kind kind);  // the server's name in every profile form: "ss-
 
 class LocalServer {
 public:
-    LocalServer();  // starts v2ray and waits until every server accepts connections
+    // Starts v2ray and waits until every server accepts connections. What the servers carry
+    // goes to its destination, or with `upstreamSocksPort` to the SOCKS5 server on that
+    // local port, so that nothing leaves the machine.
+    explicit LocalServer(int upstreamSocksPort = 0);
     ~LocalServer();
     LocalServer(const LocalServer&) = delete;
     LocalServer& operator=(const LocalServer&) = delete;
@@ -40,6 +43,7 @@ public:
     // or user id.
     std::string shareLinks(bool wrong = false) const;
     std::string clashYaml(bool wrong = false) const;
+    std::string clashProxies(bool wrong = false) const;  // the entries under "proxies:" alone
     ojson coreOutbounds(bool wrong = false) const;  // core configuration outbounds
     std::string shareLink(Kind kind, bool wrong = false) const;
     ojson coreOutbound(Kind kind, bool wrong = false) const;

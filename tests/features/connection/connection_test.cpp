@@ -5,6 +5,8 @@
 #include "support/fake_window_frame.h"
 
 #include "peers.h"
+#include "support/dev_panel.h"
+#include "v2ray_server.h"
 
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -189,6 +191,27 @@ TEST_F(ConnectionTest, TrafficGoesThroughTheSocksProfileWhileConnected) {
     ASSERT_TRUE(runTask(ProfileFixture::repository().addByUrl(link, {}, true, false)));
     EXPECT_EQ(socks.connects.load(), 2);
     EXPECT_EQ(subscriptions.hits("/sub"), 2);
+}
+
+// The local panel's subscription with its v2ray servers only: the first one, Shadowsocks,
+// carries the traffic to the panel's own answering server, and nothing leaves the machine.
+TEST_F(ConnectionTest, TheLocalPanelsShadowsocksServerCarriesTheTraffic) {
+    if (v2ray_server::executable().empty())
+        GTEST_SKIP() << "v2ray is not installed";
+    DevPanel::Options options;
+    options.servers = 0;
+    options.v2ray = true;
+    DevPanel panel(options);
+    const auto added = runTask(ProfileFixture::repository().addByUrl(panel.subscribeUrl().toString(), {}, true, true));
+    ASSERT_TRUE(added) << added.error().toString().toStdString();
+    connection().toggle();
+    ASSERT_TRUE(waitFor(Kind::connected, 15000)) << (connection().status() ? connection().status()->toString().toStdString() : "");
+    auto &http = container.get<AppHttpClient>();
+    auto reply = runTask(http.get(QUrl(QStringLiteral("http://nowhere.invalid/generate_204"))));
+    ASSERT_TRUE(reply) << reply.error().toString().toStdString();
+    EXPECT_EQ(reply->statusCode, 204);
+    connection().toggle();
+    ASSERT_TRUE(waitFor(Kind::disconnected));
 }
 
 // Quitting while connected stops the core and ends within 2 s.

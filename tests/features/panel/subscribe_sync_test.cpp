@@ -9,6 +9,7 @@
 #include "features/panel/user/user_repository.h"
 
 #include "core/app_info/app_info_entity.h"
+#include "core/env/app_config.h"
 #include "support/dev_panel.h"
 
 #include "peers.h"
@@ -33,7 +34,9 @@ QString sha256(const QByteArray &bytes) {
 struct SyncFixture : ConnectionFixture {
     explicit SyncFixture(DevPanel::Options options = {})
         : ConnectionFixture(AppInfoEntity::current(Environment::dev).userAgent()), panel(std::move(options)) {
-        registerSubscribeHolders(container);
+        registerProviders(container);
+        AppConfig::resetForTesting();
+        AppConfig::loadEnvironmentVariables();  // the build's own settings
         container.provide<NetworkStatus>([this](AppContainer &) { return std::make_unique<FakeNetworkStatus>(offline); });
         container.get<PreferencesStore>().set(QStringLiteral("locale"), QStringLiteral("en"));
         container.get<JsonPreferences>().open(container.get<PreferencesStore>());
@@ -51,6 +54,7 @@ struct SyncFixture : ConnectionFixture {
         const QString secret = QUrlQuery(panel.subscribeUrl()).queryItemValue(QStringLiteral("token"));
         for (const auto &r : logs->records)
             EXPECT_FALSE((r.message + r.error.value_or(QString()) + r.stackTrace).contains(secret)) << r.message.toStdString();
+        AppConfig::resetForTesting();
     }
 
     // A 403 signs the user out; this signs the same token in again.
@@ -109,6 +113,7 @@ TEST_F(SubscribeSyncTest, FirstSyncMakesThePlanTheActiveProfile) {
     SubscribeNotifier &holder = lease();
     ASSERT_TRUE(holder.state().hasData()) << holder.state().toString().toStdString();
 
+    ASSERT_GE(panel.requests().size(), 3u);
     const auto &fetch = panel.requests()[panel.requests().size() - 3];  // the record, then the link twice
     EXPECT_EQ(fetch.path, "/api/v1/user/getSubscribe");
     EXPECT_EQ(fetch.header("Authorization"), container.get<AuthStateProvider>().authData().toUtf8());

@@ -10,6 +10,7 @@
 #include <QQuickView>
 #include <QTest>
 #include "support/quick_items.h"
+#include "peers.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,44 @@ TEST_F(ProxyHoldersTest, FollowsTheCoresGroupsActiveMemberAndStatistics) {
     connection().toggle();
     ASSERT_TRUE(waitFor(ConnectionStatus::Kind::disconnected));
     ASSERT_TRUE(waitUntil([&] { return activeHolder->state().hasError() && statsHolder->value() == StatsEntity::empty(); }));
+}
+
+// The development core measures through a SOCKS server the test controls (which answers every
+// destination itself) and through a closed port; the results reach the list. After a
+// reconnect the list comes back to the same holder, with nobody leasing it again.
+TEST(ProxyLatency, CoreResultsReachTheListAndItReturnsAfterAReconnect) {
+    peers::HttpServer answerer;
+    peers::Socks5Server socks("", "", 0, answerer.port());
+    ConnectionFixture f;
+    registerProxyHolders(f.container);
+    const int closed = freeLocalPort();
+    f.addActive(QStringLiteral("socks5://127.0.0.1:%1#Good\nsocks5://127.0.0.1:%2#Closed\n").arg(socks.port()).arg(closed), "Latency");
+    ASSERT_TRUE(f.connectNow());
+    auto lease = f.container.lease("proxiesOverview");
+    auto &overview = *lease.as<ProxiesOverviewNotifier>();
+    auto delayOf = [&](const QString &tag) -> qint64 {
+        if (!overview.state().hasData() || overview.value().isEmpty())
+            return -1;
+        for (const auto &item : overview.value()[0].items)
+            if (item.tag == tag)
+                return item.urlTestDelay;
+        return -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return delayOf("Good") == 0 && delayOf("Closed") == 0; }, 5000));
+    const QString group = overview.value()[0].tag;
+    ASSERT_TRUE(runTask(overview.urlTest(group)));
+    ASSERT_TRUE(waitUntil([&] { return delayOf("Good") > 0 && delayOf("Closed") > 0; }, 10000));
+    EXPECT_LT(delayOf("Good"), 65535);
+    EXPECT_EQ(delayOf("Closed"), 65535);
+    EXPECT_GE(socks.connects.load(), 1);
+    const int rows = overview.members()->rowCount();
+    EXPECT_GE(rows, 2);
+
+    f.connection().toggle();
+    ASSERT_TRUE(f.waitFor(ConnectionStatus::Kind::disconnected));
+    ASSERT_TRUE(waitUntil([&] { return overview.state().hasError(); }));
+    ASSERT_TRUE(f.connectNow());
+    EXPECT_TRUE(waitUntil([&] { return overview.state().hasData() && overview.members()->rowCount() == rows; }, 5000));
 }
 
 // The proxies screen offscreen: the first group's members in columns of 268, latencies in

@@ -129,6 +129,13 @@ Page {
         font.family: Icons.fontFamily
         font.pixelSize: 24
         text: Icons.bolt
+        Material.foreground: "white"
+        // Drawn here: the style's elevated background is a shader effect, which the software
+        // renderer leaves out.
+        background: Rectangle {
+            radius: width / 2
+            color: parent.down ? Qt.darker(Theme.primary, 1.2) : Theme.primary
+        }
         ToolTip.visible: hovered
         ToolTip.text: qsTrId("proxies.delayTestTooltip")
         onClicked: page.holder.testDelay(page.members.groupTag)

@@ -156,7 +156,7 @@ QCoro::Task<std::optional<SubscribeEntity>> CacheManager::getSubscriptionData() 
     return readSecretRecord<SubscribeEntity>(storeKeyText(StoreKey::subscribe));
 }
 
-void CacheManager::setBaseUrl(const QString &url) { m_preferences.putString(storeKeyText(StoreKey::baseUrl), url); }
+bool CacheManager::setBaseUrl(const QString &url) { return m_preferences.putString(storeKeyText(StoreKey::baseUrl), url); }
 
 QString CacheManager::getBaseUrl() const { return m_preferences.getString(storeKeyText(StoreKey::baseUrl)); }
 

@@ -61,7 +61,8 @@ public:
     QCoro::Task<void> setSubscriptionData(SubscribeEntity record);
     QCoro::Task<std::optional<SubscribeEntity>> getSubscriptionData();
 
-    void setBaseUrl(const QString &url);
+    // Whether the store took the address.
+    bool setBaseUrl(const QString &url);
     QString getBaseUrl() const;
 
     // Each member in order as its text: a text as it is, null as "", a number in decimal,

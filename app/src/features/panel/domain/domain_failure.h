@@ -4,7 +4,13 @@
 
 // Failures of the remote bootstrap document.
 VARCEL_UNEXPECTED_CASE(DomainUnexpectedFailure);
-VARCEL_MESSAGE_CASE(DomainExceptionError, "exceptionError");
+
+// A failure for the user; a step may fail without a message.
+struct DomainExceptionError : ExpectedMeasuredFailure, OptionalMessageFields {
+    static constexpr const char *caseName = "error";
+    using OptionalMessageFields::OptionalMessageFields;
+    bool operator==(const DomainExceptionError &) const = default;
+};
 
 class DomainFailure : public MessageFailureFamily<DomainFailure, DomainUnexpectedFailure, DomainExceptionError> {
 public:

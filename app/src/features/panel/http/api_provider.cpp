@@ -239,9 +239,9 @@ QCoro::Task<APIResponse> ApiProvider::getBase64FromUrl(QString url) {
         throw std::runtime_error(("Error during request: " + transportText(exchange)).toStdString());
     if (*exchange.status != 200)
         throw std::runtime_error("Failed to load base64");
-    QByteArray compact = exchange.body;
-    compact.removeIf([](char c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t'; });
-    const auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+    // White space around the text (a final line break) is no part of it; inside it, as any
+    // other character outside the alphabet, it fails the decoding.
+    const auto decoded = QByteArray::fromBase64Encoding(exchange.body.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         throw std::runtime_error("the document is not Base64");
     QStringDecoder utf8(QStringDecoder::Utf8);

@@ -1,16 +1,17 @@
 #include "features/panel/subscribe/subscribe_notifier.h"
 
 #include "features/panel/cache/cache_manager.h"
+#include "features/panel/emergency/emergency_notifier.h"
 #include "features/panel/subscribe/base64_hash_comparator.h"
 #include "features/panel/utils/panel_format.h"
 #include "features/profile/profile_entity.h"
 #include "features/profile/profile_notifiers.h"
 
 #include "core/async/detached.h"
+#include "core/async/wait_for.h"
 #include "core/container/app_container.h"
 #include "core/http_client/app_http_client.h"
 #include "core/localization/translations_provider.h"
-#include "core/preferences/preferences_store.h"
 #include "core/utils/owner_only.h"
 
 #include <QFile>
@@ -24,7 +25,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kSnapshotId = QStringLiteral("base64_data");
-const QString kEmergencyKey = QStringLiteral("enable_emergency");
+const QString kEmergency = QStringLiteral("emergencyNotifier");
 const QString kAddProfile = QStringLiteral("addProfile");
 const QString kProfilesOverview = QStringLiteral("profilesOverview");
 
@@ -59,14 +60,11 @@ QVariantMap subscribeToVariant(const SubscribeEntity &record) {
 
 // ---------------------------------------------------------------------------------------------
 
-SubscribeSync::SubscribeSync(AppContainer &container, CacheManager &cache, AppHttpClient &http, ProfilePathResolver paths,
-                             PreferencesStore &preferences)
-    : m_container(container), m_cache(cache), m_http(http), m_paths(std::move(paths)),
-      m_emergency(&preferences, kEmergencyKey, false) {}
+SubscribeSync::SubscribeSync(AppContainer &container, CacheManager &cache, AppHttpClient &http, ProfilePathResolver paths)
+    : m_container(container), m_cache(cache), m_http(http), m_paths(std::move(paths)) {}
 
 std::unique_ptr<SubscribeSync> SubscribeSync::create(AppContainer &c) {
-    return std::make_unique<SubscribeSync>(c, c.get<CacheManager>(), c.get<AppHttpClient>(), *ProfilePathResolver::create(c),
-                                           c.get<PreferencesStore>());
+    return std::make_unique<SubscribeSync>(c, c.get<CacheManager>(), c.get<AppHttpClient>(), *ProfilePathResolver::create(c));
 }
 
 QString SubscribeSync::snapshotPath() const { return m_paths.tempFile(kSnapshotId); }
@@ -76,8 +74,19 @@ QCoro::Task<void> SubscribeSync::selectActiveProfile(SubscribeEntity record) {
     co_await sync(std::move(record));
 }
 
+QCoro::Task<bool> SubscribeSync::emergencyRoute() {
+    // A switch being turned is waited for.
+    const HolderLease lease = m_container.lease(kEmergency);
+    QPointer<EmergencyNotifier> route(lease.as<EmergencyNotifier>());
+    const std::function<bool()> settled = [route] { return !route || !route->state().isLoading(); };
+    co_await waitFor(route.data(), &EmergencyNotifier::changed, settled);
+    if (!route || !route->state().hasData())
+        throw std::runtime_error("the emergency switch has no value");
+    co_return route->enabled();
+}
+
 QCoro::Task<void> SubscribeSync::sync(SubscribeEntity record) {
-    const bool emergency = m_emergency.read();
+    const bool emergency = co_await emergencyRoute();
     log().info(QStringLiteral("emergency: ") + flag(emergency));
     if (emergency) {
         const HolderLease overview = m_container.lease(kProfilesOverview);

@@ -7,7 +7,6 @@
 #include "core/async/async_state.h"
 #include "core/async/turn_gate.h"
 #include "core/logger/logger.h"
-#include "core/preferences/preferences_entry.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -34,8 +33,7 @@ QVariantMap subscribeToVariant(const SubscribeEntity &record);
 class SubscribeSync {
     VARCEL_APP_LOGGER(SubscribeSync)
 public:
-    SubscribeSync(AppContainer &container, CacheManager &cache, AppHttpClient &http, ProfilePathResolver paths,
-                  PreferencesStore &preferences);
+    SubscribeSync(AppContainer &container, CacheManager &cache, AppHttpClient &http, ProfilePathResolver paths);
     static std::unique_ptr<SubscribeSync> create(AppContainer &container);
 
     QCoro::Task<void> selectActiveProfile(SubscribeEntity record);
@@ -44,6 +42,8 @@ public:
     QString snapshotPath() const;
 
 private:
+    // The emergency switch's value ("enable_emergency").
+    QCoro::Task<bool> emergencyRoute();
     QCoro::Task<void> sync(SubscribeEntity record);
     QCoro::Task<void> clearActiveMark();
 
@@ -51,7 +51,6 @@ private:
     CacheManager &m_cache;
     AppHttpClient &m_http;
     ProfilePathResolver m_paths;
-    PreferencesEntry<bool> m_emergency;
     std::shared_ptr<TurnGate> m_gate = std::make_shared<TurnGate>();
 };
 

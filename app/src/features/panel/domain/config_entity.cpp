@@ -1,0 +1,186 @@
+#include "features/panel/domain/config_entity.h"
+
+#include "core/http_client/app_http_client.h"
+#include "core/utils/json_read.h"
+#include "core/utils/value_text.h"
+
+#include <QUrl>
+
+namespace {
+
+std::string key(const char *list, qsizetype index) { return std::string(list) + "[" + std::to_string(index) + "]"; }
+
+// Reads each element of a list member with `read`; a failure names the element.
+template <class R, class Read>
+std::optional<QList<R>> readList(const nlohmann::ordered_json &document, const char *member, Read read) {
+    const auto it = document.find(member);
+    if (it == document.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_array())
+        throw FormatError(std::string("\"") + member + "\" must be a list or null");
+    QList<R> out;
+    out.reserve(qsizetype(it->size()));
+    for (const auto &element : *it) {
+        const std::string where = key(member, out.size());
+        try {
+            out << read(nlohmann::json(element));
+        } catch (const FormatError &e) {
+            throw FormatError(where + ": " + e.what());
+        }
+    }
+    return out;
+}
+
+std::optional<int> portNumber(const QString &text) {
+    if (text.isEmpty() || text.size() > 5)
+        return std::nullopt;
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    const int port = text.toInt();
+    if (port < 1 || port > 65535)
+        return std::nullopt;
+    return port;
+}
+
+QString withoutScheme(const QString &domain) {
+    if (domain.startsWith(u"https://") || domain.startsWith(u"http://"))
+        return domain.mid(domain.indexOf(u"//") + 2);
+    return domain;
+}
+
+void putOptional(nlohmann::ordered_json &json, const char *name, const std::optional<QString> &value) {
+    if (value)
+        json[name] = value->toStdString();
+}
+
+}  // namespace
+
+DomainEntity DomainEntity::fromJson(const nlohmann::json &json) {
+    json_read::object(json, "an entry");
+    DomainEntity entity;
+    entity.id = json_read::text(json, "id");
+    entity.domain = json_read::text(json, "domain");
+    entity.status = json_read::integer(json, "status");
+    return entity;
+}
+
+nlohmann::ordered_json DomainEntity::toJson() const {
+    return {{"id", id.toStdString()}, {"domain", domain.toStdString()}, {"status", status}};
+}
+
+QString DomainEntity::toString() const {
+    return FieldsText(QStringLiteral("DomainEntity")).add("id", id).add("domain", domain).add("status", status).text();
+}
+
+SocksEntity SocksEntity::fromJson(const nlohmann::json &json) {
+    json_read::object(json, "an entry");
+    SocksEntity entity;
+    entity.id = json_read::text(json, "id");
+    entity.domain = json_read::text(json, "domain");
+    entity.port = json_read::text(json, "port");
+    entity.username = json_read::optionalText(json, "username");
+    entity.password = json_read::optionalText(json, "password");
+    entity.status = json_read::integer(json, "status");
+    return entity;
+}
+
+nlohmann::ordered_json SocksEntity::toJson() const {
+    nlohmann::ordered_json json{{"id", id.toStdString()}, {"domain", domain.toStdString()}, {"port", port.toStdString()}};
+    putOptional(json, "username", username);
+    putOptional(json, "password", password);
+    json["status"] = status;
+    return json;
+}
+
+QString SocksEntity::toString() const {
+    const auto hidden = [](const std::optional<QString> &secret) {
+        return secret ? std::optional<QString>(QStringLiteral("[redacted]")) : std::nullopt;
+    };
+    return FieldsText(QStringLiteral("SocksEntity"))
+        .add("id", id)
+        .add("domain", domain)
+        .add("port", port)
+        .add("username", hidden(username))
+        .add("password", hidden(password))
+        .add("status", status)
+        .text();
+}
+
+ConfigEntity ConfigEntity::fromText(const QString &text) {
+    const auto bounded = [](int depth, nlohmann::ordered_json::parse_event_t event, const nlohmann::ordered_json &) {
+        const bool opens = event == nlohmann::ordered_json::parse_event_t::object_start ||
+                           event == nlohmann::ordered_json::parse_event_t::array_start;
+        if (opens && depth >= kDepthLimit)
+            throw FormatError("the bootstrap document is nested deeper than " + std::to_string(kDepthLimit) + " levels");
+        return true;
+    };
+    nlohmann::ordered_json document;
+    try {
+        const std::string utf8 = text.toStdString();
+        document = nlohmann::ordered_json::parse(utf8, bounded);
+    } catch (const nlohmann::ordered_json::parse_error &e) {
+        // The parser's own text quotes the document: only the place is kept.
+        throw FormatError("the bootstrap document is not JSON (at byte " + std::to_string(e.byte) + ")");
+    }
+    if (!document.is_object())
+        throw FormatError("the bootstrap document is not a JSON object");
+
+    ConfigEntity config;
+    config.dynamicDomains = readList<DomainEntity>(document, "dynamic_domains", DomainEntity::fromJson);
+    config.socksConfigs = readList<SocksEntity>(document, "socks_configs", SocksEntity::fromJson);
+    if (const auto codes = document.find("code_configs"); codes != document.end() && !codes->is_null()) {
+        if (!codes->is_object())
+            throw FormatError("\"code_configs\" must be an object or null");
+        config.codeConfigs = *codes;
+    }
+    return config;
+}
+
+std::optional<DomainEntity> ConfigEntity::usableDomain() const {
+    if (!dynamicDomains)
+        return std::nullopt;
+    for (const DomainEntity &entry : *dynamicDomains)
+        if (entry.status == 0 && AppHttpClient::isFetchableScheme(QUrl(entry.domain)))
+            return entry;
+    return std::nullopt;
+}
+
+nlohmann::ordered_json OutboundConfig::toJson() const {
+    nlohmann::ordered_json json{{"tag", tag.toStdString()}, {"type", type.toStdString()}};
+    putOptional(json, "server", server);
+    if (serverPort)
+        json["server_port"] = *serverPort;
+    putOptional(json, "username", username);
+    putOptional(json, "password", password);
+    return json;
+}
+
+Result<SocksConfigEntity, DomainFailure> SocksConfigEntity::fromSocks(const QList<SocksEntity> &servers) {
+    SocksConfigEntity config;
+    config.outbounds = {{QStringLiteral("direct"), QStringLiteral("direct")},
+                        {QStringLiteral("block"), QStringLiteral("block")},
+                        {QStringLiteral("dns-out"), QStringLiteral("dns")}};
+    for (const SocksEntity &server : servers) {
+        const std::optional<int> port = portNumber(server.port);
+        if (!port)
+            return failure(DomainFailure::unexpected(
+                QStringLiteral("the port of SOCKS server [%1] is not a number from 1 to 65535").arg(server.id)));
+        config.outbounds << OutboundConfig{server.id,          QStringLiteral("socks"), withoutScheme(server.domain), *port,
+                                           server.username, server.password};
+    }
+    return config;
+}
+
+QString SocksConfigEntity::toJsonText() const {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const OutboundConfig &outbound : outbounds)
+        list.push_back(outbound.toJson());
+    const nlohmann::ordered_json config{{"log", nlohmann::ordered_json::object()},
+                                        {"dns", nlohmann::ordered_json::object()},
+                                        {"inbounds", nlohmann::ordered_json::array()},
+                                        {"outbounds", list},
+                                        {"route", nlohmann::ordered_json::object()},
+                                        {"experimental", nlohmann::ordered_json::object()}};
+    return QString::fromStdString(config.dump());
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "features/panel/domain/config_entity.h"
+#include "features/panel/domain/domain_failure.h"
+
+#include "core/async/async_state.h"
+#include "core/container/app_container.h"
+#include "core/logger/logger.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class CacheManager;
+class ConfigOptions;
+class EmergencyNotifier;
+class SocksRepository;
+
+// The sign-in screen's bootstrap: downloads the operator's document ("API_BASE_URL"),
+// chooses the panel's base address, then starts, without waiting, storing the panel's code
+// settings (three of them overwrite core options) and, when the build enables the emergency
+// feature, storing the route's profile "StoreKey.socks". A failed download changes nothing
+// stored. The first run starts once the holder is made (after the current event); `fetch`
+// runs it again. `failed` comes after every run that ends in an error.
+class DomainNotifier : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("leased as \"domainNotifier\"")
+    VARCEL_APP_LOGGER(DomainNotifier)
+    Q_PROPERTY(AsyncState state READ state NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+public:
+    explicit DomainNotifier(AppContainer &container, QObject *parent = nullptr);
+
+    AsyncState state() const { return m_value.state(); }
+    bool loading() const { return m_value.state().isLoading(); }
+    // The failure of the last run, when it failed.
+    const std::optional<ErrorObject> &error() const { return m_value.error(); }
+
+    Q_INVOKABLE void fetch();
+
+Q_SIGNALS:
+    void changed();
+    void failed();
+
+private:
+    struct Services {
+        SocksRepository &socks;
+        CacheManager &cache;
+        ConfigOptions &options;
+        AppContainer &container;
+        const Translations &translations;
+    };
+
+    QCoro::Task<Result<bool, DomainFailure>> bootstrap();
+    static QCoro::Task<void> loadCodes(std::optional<nlohmann::ordered_json> codes, Services services);
+    static QCoro::Task<void> loadSocks(std::optional<QList<SocksEntity>> servers, Services services,
+                                       QPointer<EmergencyNotifier> emergency);
+
+    Services m_services;
+    HolderLease m_emergency;  // the route's holder lives at least as long as this one
+    AsyncValue<bool> m_value;
+};
+
+// Registers "domainNotifier" (no linger).
+void registerDomainHolder(AppContainer &container);
