@@ -6,6 +6,7 @@
 #include "features/proxy/proxy_notifiers.h"
 #include "features/stats/stats_notifier.h"
 #include "features/profile/profiles_update_notifier.h"
+#include "features/panel/plan/plan_notifiers.h"
 
 void registerProviders(AppContainer &c) {
     // Read by the connect button before it shows the experimental-feature notice.
@@ -16,4 +17,5 @@ void registerProviders(AppContainer &c) {
     registerProfilesUpdateHolder(c);
     registerProxyHolders(c);
     registerStatsHolder(c);
+    registerPlanHolders(c);
 }
