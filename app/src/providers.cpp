@@ -8,6 +8,7 @@
 #include "features/profile/profiles_update_notifier.h"
 #include "features/panel/domain/domain_notifier.h"
 #include "features/panel/emergency/emergency_notifier.h"
+#include "features/panel/plan/plan_notifiers.h"
 
 void registerProviders(AppContainer &c) {
     // Read by the connect button before it shows the experimental-feature notice.
@@ -20,4 +21,5 @@ void registerProviders(AppContainer &c) {
     registerStatsHolder(c);
     registerDomainHolder(c);
     registerEmergencyHolder(c);
+    registerPlanHolders(c);
 }
