@@ -8,6 +8,7 @@
 #include "features/profile/profiles_update_notifier.h"
 #include "features/panel/domain/domain_notifier.h"
 #include "features/panel/emergency/emergency_notifier.h"
+#include "features/panel/plan/plan_notifiers.h"
 #include "features/panel/subscribe/subscribe_notifier.h"
 
 void registerProviders(AppContainer &c) {
@@ -21,5 +22,6 @@ void registerProviders(AppContainer &c) {
     registerStatsHolder(c);
     registerDomainHolder(c);
     registerEmergencyHolder(c);
+    registerPlanHolders(c);
     registerSubscribeHolders(c);
 }

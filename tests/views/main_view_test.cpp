@@ -118,10 +118,10 @@ TEST(MainView, PagesFollowTheRouter) {
     EXPECT_EQ(f.container.liveHolderCount(), holders);
 
     auto closed = started(f.router().push(ProxiesPageRoute{}));
-    ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "placeholderPage"; }));
-    QQuickItem *placeholder = f.topPage("shellNavigator");
-    EXPECT_EQ(placeholder->findChild<QQuickItem *>("placeholderName")->property("text").toString(), "Proxies page");
-    QQuickItem *back = placeholder->findChild<QQuickItem *>("backButton");
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "proxiesPage"; }));
+    QQuickItem *pushed = f.topPage("shellNavigator");
+    EXPECT_EQ(pushed->findChild<QQuickItem *>("appBarTitle")->property("text").toString(), "Choose Network");
+    QQuickItem *back = pushed->findChild<QQuickItem *>("backButton");
     ASSERT_TRUE(back && back->isVisible());
     QTest::qWait(500);  // the page has slid in
     f.click(back);

@@ -55,7 +55,7 @@ TEST(ErrorPresenter, PanelFamiliesPresentTheirPairInBothLanguages) {
          FailureMarker::expectedMeasured, {"Unexpected Error", none}, {"意外错误", none}},
         {"plan unexpected", make(PlanFailure(PlanUnexpectedFailure())), "PlanFailure.unexpected(error: null, stackTrace: null)",
          FailureMarker::unexpected, {"Unexpected Error", none}, {"意外错误", none}},
-        {"plan message", make(PlanFailure(PlanExceptionError("Sold out"))), "PlanFailure.exceptionError(message: Sold out)",
+        {"plan message", make(PlanFailure(PlanExceptionError("Sold out"))), "PlanFailure.error(message: Sold out)",
          FailureMarker::expectedMeasured, {"Unexpected Error", "Sold out"}, {"意外错误", "Sold out"}},
         {"order unexpected", make(OrderFailure(OrderUnexpectedFailure())), "OrderFailure.unexpected(error: null, stackTrace: null)",
          FailureMarker::unexpected, {"Unexpected Error", none}, {"意外错误", none}},

@@ -157,6 +157,16 @@ TEST(EmergencyWidget, SwitchRoutesTrafficThroughTheSocksServer) {
         QTest::mouseClick(&view.view, Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_TRUE(dialogGone(view));
         EXPECT_EQ(f.emergencyPreference(), true);
+
+        // Off while disconnected stores false and stays disconnected.
+        f.connection().toggle();
+        ASSERT_TRUE(f.waitFor(ConnectionStatus::Kind::disconnected));
+        const int startsBefore = f.calls("start");
+        tap(view, openDialog(view));
+        ASSERT_TRUE(waitUntil([&] { return f.emergencyPreference() == false; }));
+        QTest::qWait(300);
+        EXPECT_EQ(f.calls("start"), startsBefore);
+        EXPECT_FALSE(f.connection().isConnected());
     }
     AppContainer::setRoot(nullptr);
 }

@@ -56,9 +56,12 @@ QList<RouteDefinition> makeTable() {
     };
     // The start page stands in for the home screen until it lands.
     table[1].page = startPage;
-    for (auto &route : table)
+    for (auto &route : table) {
         if (route.path == QStringLiteral("/proxies"))
             route.page = view("features/proxy/ProxiesOverviewPage.qml");
+        if (route.path == QStringLiteral("/index/proxies-list"))
+            route.page = view("features/proxy/ProxiesPage.qml");
+    }
     return table;
 }
 

@@ -19,6 +19,7 @@ class Icons : public QObject {
     Q_PROPERTY(QString checkCircle MEMBER checkCircle CONSTANT)
     Q_PROPERTY(QString sort MEMBER sort CONSTANT)
     Q_PROPERTY(QString bolt MEMBER bolt CONSTANT)
+    Q_PROPERTY(QString arrowForward MEMBER arrowForward CONSTANT)
 public:
     explicit Icons(QObject *parent = nullptr);
     static Icons *create(QQmlEngine *, QJSEngine *);
@@ -34,4 +35,5 @@ public:
     const QString checkCircle = QChar(0xe86c);
     const QString sort = QChar(0xe164);
     const QString bolt = QChar(0xea0b);
+    const QString arrowForward = QChar(0xe5c8);
 };

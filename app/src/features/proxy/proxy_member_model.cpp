@@ -27,6 +27,13 @@ QVariant ProxyMemberModel::data(const QModelIndex &index, int role) const {
     }
 }
 
+QString ProxyMemberModel::selectedName() const {
+    for (const ProxyItemEntity &item : m_group.items)
+        if (item.tag == m_group.selected)
+            return item.name();
+    return ProxyItemEntity{m_group.selected, ProxyType::unknown, 0, std::nullopt}.name();
+}
+
 QHash<int, QByteArray> ProxyMemberModel::roleNames() const {
     return {{TagRole, "tag"},           {NameRole, "name"},   {TypeLabelRole, "typeLabel"},
             {SelectedNameRole, "selectedName"}, {DelayRole, "delay"}, {SelectedRole, "selected"}};

@@ -14,6 +14,7 @@ class ProxyMemberModel : public QAbstractListModel {
     QML_UNCREATABLE("handed out by the proxies holder")
     Q_PROPERTY(QString groupTag READ groupTag NOTIFY groupChanged)
     Q_PROPERTY(QString selected READ selected NOTIFY groupChanged)
+    Q_PROPERTY(QString selectedName READ selectedName NOTIFY groupChanged)
     Q_PROPERTY(int count READ rowCountProperty NOTIFY countChanged)
 public:
     enum Role { TagRole = Qt::UserRole + 1, NameRole, TypeLabelRole, SelectedNameRole, DelayRole, SelectedRole };
@@ -26,6 +27,9 @@ public:
 
     QString groupTag() const { return m_group.tag; }
     QString selected() const { return m_group.selected; }
+    // The name of the member the group selected; for a selection that names no member, the
+    // name its tag reads as; empty when the group selects nothing.
+    QString selectedName() const;
     int rowCountProperty() const { return int(m_group.items.size()); }
 
     // Shows this group (or nothing).

@@ -129,9 +129,11 @@ QCoro::Task<void> EmergencyNotifier::runSwitch(bool on) {
     else
         done = co_await disable();
     if (done) {
-        // Connected already: the new active profile moves the connection to the route.
+        // On: connect through the route; connected already, the new active profile moves the
+        // connection to it. Off: disconnect; a disconnected client stays so (a toggle would
+        // connect, through the route still active).
         ConnectionNotifier &connection = container.get<ConnectionNotifier>();
-        if (!(on && connection.isConnected()))
+        if (on != connection.isConnected())
             runDetached(connection.toggleConnection(), QStringLiteral("toggling the connection"));
     }
     if (self)

@@ -4,7 +4,7 @@
 
 // Failures of the panel's plan operations.
 VARCEL_UNEXPECTED_CASE(PlanUnexpectedFailure);
-VARCEL_MESSAGE_CASE(PlanExceptionError, "exceptionError");
+VARCEL_MESSAGE_CASE(PlanExceptionError, "error");
 
 class PlanFailure : public MessageFailureFamily<PlanFailure, PlanUnexpectedFailure, PlanExceptionError> {
 public:

@@ -2,6 +2,7 @@
 
 #include "features/panel/cache/cache_manager.h"
 #include "features/panel/emergency/emergency_notifier.h"
+#include "features/panel/plan/plan_notifiers.h"
 #include "features/panel/subscribe/base64_hash_comparator.h"
 #include "features/panel/utils/panel_format.h"
 #include "features/profile/profile_entity.h"
@@ -30,10 +31,6 @@ const QString kAddProfile = QStringLiteral("addProfile");
 const QString kProfilesOverview = QStringLiteral("profilesOverview");
 
 QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-
-bool hasCurrentPlan(const SubscribeEntity &record) {
-    return record.planId.value_or(0) != 0 && !panel_format::isExpiredSubscription(record.expiredAt);
-}
 
 // The snapshot holds the servers' credentials: it is made owner-only before the download,
 // which keeps the mode of the file it replaces. Whether it was made here.
@@ -97,7 +94,7 @@ QCoro::Task<void> SubscribeSync::sync(SubscribeEntity record) {
     }
 
     const QString link = record.subscribeUrl.value_or(QString());
-    if (!hasCurrentPlan(record)) {
+    if (PlanExpiredNotifier::isExpired(record)) {
         log().info(QStringLiteral("Non-emergency route handling subscription: %1 subscription has expired : %2")
                        .arg(linkForLog(link), json_record::valueText(record.expiredAt)));
         co_await clearActiveMark();

@@ -1,0 +1,147 @@
+#include "features/panel/plan/plan_notifiers.h"
+
+#include "features/panel/cache/cache_manager.h"
+#include "features/panel/plan/plan_pack_name.h"
+#include "features/panel/plan/plan_repository.h"
+#include "features/panel/subscribe/subscribe_repository.h"
+#include "features/panel/utils/panel_format.h"
+
+#include "core/container/app_container.h"
+#include "core/localization/translations_provider.h"
+
+#include <stdexcept>
+
+namespace {
+
+// A repository call as a holder's load: what it throws becomes the holder's error.
+template <class T>
+QCoro::Task<Result<T, PlanFailure>> settled(QCoro::Task<T> call) {
+    co_return co_await std::move(call);
+}
+
+}  // namespace
+
+PlanListNotifier::PlanListNotifier(PlanRepository &repository, const Translations &t, QObject *parent)
+    : QObject(parent), m_value(t, [this] { Q_EMIT changed(); }) {
+    m_value.load(settled(repository.selectAll()));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PlanDetailNotifier::PlanDetailNotifier(PlanRepository &repository, CacheManager &cache, qint64 id, const Translations &t,
+                                       QObject *parent)
+    : QObject(parent), m_repository(repository), m_cache(cache), m_id(id), m_value(t, [this] { Q_EMIT changed(); }) {
+    fetch();
+}
+
+void PlanDetailNotifier::fetch() { m_value.load(fetchInfo(m_repository, m_cache, m_id)); }
+
+QCoro::Task<Result<PlanInfoEntity, PlanFailure>> PlanDetailNotifier::fetchInfo(PlanRepository &repository,
+                                                                              CacheManager &cache, qint64 id) {
+    const UserPlanEntity plan = co_await repository.getById(id);
+    PlanInfoEntity info;
+    info.contentList = PlanRepositoryImpl::contentList(plan.content);
+    info.packages = planPackageItem(plan, cache.getUserConfig());
+    info.name = plan.name;
+    co_return info;
+}
+
+QList<PlanDetailEntity> PlanDetailNotifier::planPackageItem(const UserPlanEntity &plan,
+                                                            const std::optional<UserConfigEntity> &config) {
+    const QString symbol = PlanRepositoryImpl::currencySymbol(config);
+    QList<PlanDetailEntity> packages;
+    for (const PlanPackNameInfo &period : plan_pack_name::all()) {
+        if (period.member == PlanPackNameEnum::reset)
+            continue;  // a traffic reset is not a period on sale
+        const std::optional<qint64> &price = plan.*period.price;
+        if (!price)
+            continue;
+        if (!plan.name || !plan.id)
+            throw FormatError("a plan on sale needs its \"name\" and \"id\"");
+        packages << buildDetail(*price, QString::fromLatin1(period.type), *plan.id, symbol);
+    }
+    return packages;
+}
+
+PlanDetailEntity PlanDetailNotifier::buildDetail(qint64 price, const QString &period, qint64 planId,
+                                                 const QString &currencySymbol) {
+    PlanDetailEntity entry;
+    entry.priceText = panel_format::moneyFormat(price);
+    entry.price = price;
+    entry.period = period;
+    entry.planId = planId;
+    entry.currencySymbol = currencySymbol;
+    return entry;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PaymentMethodNotifier::PaymentMethodNotifier(PlanRepository &repository, const Translations &t, QObject *parent)
+    : QObject(parent), m_value(t, [this] { Q_EMIT changed(); }) {
+    m_value.load(settled(repository.selectOrderPaymentMethodList()));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PlanExpiredNotifier::PlanExpiredNotifier(SubscriptionFetch fetch, const Translations &t, QObject *parent)
+    : QObject(parent), m_value(t, [this] { Q_EMIT changed(); }, false) {
+    m_value.load(check(std::move(fetch)));
+}
+
+bool PlanExpiredNotifier::isExpired(const SubscribeEntity &subscription) {
+    if (subscription.planId.value_or(0) == 0)
+        return true;
+    return panel_format::isExpiredSubscription(subscription.expiredAt);
+}
+
+QCoro::Task<Result<bool, PlanFailure>> PlanExpiredNotifier::check(SubscriptionFetch fetch) {
+    std::optional<ErrorObject> error;
+    try {
+        const Result<SubscribeEntity, UserFailure> subscription = co_await fetch();
+        if (subscription)
+            co_return isExpired(*subscription);
+        error = ErrorObject(subscription.error());
+    } catch (...) {
+        error = ErrorObject::fromCurrentException();
+    }
+    log().error(QStringLiteral("getSubscriptions error "), *error);
+    co_return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void registerPlanHolders(AppContainer &container) {
+    const std::chrono::milliseconds none{0};
+    container.registerHolder(
+        QStringLiteral("planList"),
+        [](AppContainer &c, const QVariant &) -> QObject * {
+            return new PlanListNotifier(c.get<PlanRepository>(), c.get<TranslationsProvider>().translations());
+        },
+        none);
+    container.registerHolder(
+        QStringLiteral("planDetail"),
+        [](AppContainer &c, const QVariant &key) -> QObject * {
+            bool isNumber = false;
+            const qint64 id = key.toLongLong(&isNumber);
+            if (!isNumber)
+                throw std::invalid_argument("a plan's details need the plan id as key");
+            return new PlanDetailNotifier(c.get<PlanRepository>(), c.get<CacheManager>(), id,
+                                          c.get<TranslationsProvider>().translations());
+        },
+        none);
+    container.registerHolder(
+        QStringLiteral("paymentMethods"),
+        [](AppContainer &c, const QVariant &) -> QObject * {
+            return new PaymentMethodNotifier(c.get<PlanRepository>(), c.get<TranslationsProvider>().translations());
+        },
+        none);
+    container.registerHolder(
+        QStringLiteral("planExpired"),
+        [](AppContainer &c, const QVariant &) -> QObject * {
+            // The record straight from the panel, not cached.
+            SubscribeRepository *subscriptions = &c.get<SubscribeRepository>();
+            return new PlanExpiredNotifier([subscriptions] { return subscriptions->getSubscriptions().run(); },
+                                           c.get<TranslationsProvider>().translations());
+        },
+        none);
+}

@@ -1,0 +1,112 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Varcel
+
+// What the proxies screens show of the running core's first group: its members in columns
+// of at least 268 with a button that tests their latency, "No Proxies Available" without
+// groups, the short error while not connected, a progress indicator while loading. A failed
+// selection shows as an error toast while the body is there.
+Item {
+    id: body
+    required property ProxiesOverviewNotifier holder
+    readonly property ProxyMemberModel members: holder !== null ? holder.members : null
+    readonly property bool ready: holder !== null && holder.hasGroups
+    // A member was tapped.
+    signal chosen(string groupTag, string tag)
+
+    Connections {
+        target: body.holder !== null ? body.holder.selection : null
+        function onFailed(errorType, errorMessage) { Toasts.showError(errorType) }
+    }
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: {
+            if (body.holder === null || body.holder.state.loading)
+                return loading
+            if (body.holder.state.hasError)
+                return failed
+            return body.ready ? grid : empty
+        }
+    }
+
+    Component {
+        id: loading
+        Flickable { contentHeight: height + 1; SliverLoadingBodyPlaceholder { width: parent.width; height: parent.height } }
+    }
+    Component {
+        id: failed
+        Flickable {
+            contentHeight: height + 1
+            SliverErrorBodyPlaceholder { width: parent.width; height: parent.height; text: body.holder.errorText }
+        }
+    }
+    Component {
+        id: empty
+        Flickable {
+            contentHeight: height + 1
+            Label {
+                objectName: "emptyProxiesLabel"
+                anchors.centerIn: parent
+                text: qsTrId("proxies.emptyProxiesMsg")
+            }
+        }
+    }
+    Component {
+        id: grid
+        GridView {
+            id: view
+            objectName: "proxyGrid"
+            readonly property int columns: Math.max(1, Math.floor(width / 268))
+            cellWidth: width / columns
+            cellHeight: 68
+            boundsBehavior: Flickable.DragOverBounds
+            model: body.members
+            delegate: Item {
+                id: cell
+                required property string tag
+                required property string name
+                required property string typeLabel
+                required property string selectedName
+                required property var delay
+                required property bool selected
+                width: view.cellWidth
+                height: view.cellHeight
+                ProxyTile {
+                    objectName: "proxyTile"
+                    anchors.fill: parent
+                    anchors.margins: 2
+                    member: ({tag: cell.tag, name: cell.name, typeLabel: cell.typeLabel,
+                              selectedName: cell.selectedName, delay: Number(cell.delay)})
+                    selected: cell.selected
+                    onChosen: body.chosen(body.members.groupTag, cell.tag)
+                }
+            }
+        }
+    }
+
+    RoundButton {
+        objectName: "testDelayButton"
+        visible: body.ready
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        width: 56
+        height: 56
+        highlighted: true
+        font.family: Icons.fontFamily
+        font.pixelSize: 24
+        text: Icons.bolt
+        Material.foreground: "white"
+        // Drawn here: the style's elevated background is a shader effect, which the software
+        // renderer leaves out.
+        background: Rectangle {
+            radius: width / 2
+            color: parent.down ? Qt.darker(Theme.primary, 1.2) : Theme.primary
+        }
+        ToolTip.visible: hovered
+        ToolTip.text: qsTrId("proxies.delayTestTooltip")
+        onClicked: body.holder.testDelay(body.members.groupTag)
+    }
+}
