@@ -6,6 +6,8 @@
 #include "features/proxy/proxy_notifiers.h"
 #include "features/stats/stats_notifier.h"
 #include "features/profile/profiles_update_notifier.h"
+#include "features/panel/account/account_notifiers.h"
+#include "features/panel/auth/auth_notifier.h"
 
 void registerProviders(AppContainer &c) {
     // Read by the connect button before it shows the experimental-feature notice.
@@ -16,4 +18,6 @@ void registerProviders(AppContainer &c) {
     registerProfilesUpdateHolder(c);
     registerProxyHolders(c);
     registerStatsHolder(c);
+    registerAccountHolders(c);
+    registerAuthHolder(c);
 }
