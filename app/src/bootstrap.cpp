@@ -12,6 +12,7 @@
 #include "features/connection/connection_notifier.h"
 #include "features/geo_asset/geo_asset_repository.h"
 #include "features/log/log_repository.h"
+#include "features/panel/auth/auth_notifier.h"
 #include "features/profile/deep_link_notifier.h"
 #include "features/profile/profile_notifiers.h"
 #include "features/profile/profile_repository.h"
@@ -146,7 +147,14 @@ QCoro::Task<void> Bootstrap::lazyBootstrap() {
         },
         std::chrono::milliseconds(1000));
     co_await StepRunner::init<Unit>(QStringLiteral("sing-box"), syncStep([&c] { c.get<SingboxService>().init(); }));
-    // Then "system tray" (1000 ms, safe), "check login token" (safe).
+    // "system tray" (1000 ms, safe) joins here.
+    // A stored token the panel accepts opens the home screen; anything else the sign-in screen.
+    co_await StepRunner::safeInit<Unit>(QStringLiteral("check login token"), [&c]() -> QCoro::Task<Unit> {
+        const HolderLease lease = c.lease(QStringLiteral("authNotifier"));
+        QCoro::Task<AuthState> checking = lease.as<AuthNotifier>()->fetch();
+        co_await std::move(checking);
+        co_return Unit{};
+    });
 
     log.info(QStringLiteral("bootstrap took [%1ms]").arg(watch.elapsed()));
     if (m_options.mount)

@@ -10,6 +10,8 @@
 #include "features/panel/emergency/emergency_notifier.h"
 #include "features/panel/plan/plan_notifiers.h"
 #include "features/panel/subscribe/subscribe_notifier.h"
+#include "features/panel/account/account_notifiers.h"
+#include "features/panel/auth/auth_notifier.h"
 
 void registerProviders(AppContainer &c) {
     // Read by the connect button before it shows the experimental-feature notice.
@@ -24,4 +26,6 @@ void registerProviders(AppContainer &c) {
     registerEmergencyHolder(c);
     registerPlanHolders(c);
     registerSubscribeHolders(c);
+    registerAccountHolders(c);
+    registerAuthHolder(c);
 }

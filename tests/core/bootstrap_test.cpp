@@ -2,6 +2,11 @@
 #include "core/container/app_container.h"
 #include "core/env/app_config.h"
 #include "core/preferences/preferences_store.h"
+#include "core/router/app_router.h"
+#include "features/panel/auth/auth_notifier.h"
+#include "features/panel/auth/auth_state_provider.h"
+#include "features/panel/panel_fixture.h"
+#include "support/dev_panel.h"
 #include "features/window/window_notifier.h"
 #include "platform/platform.h"
 #include "providers.h"
@@ -56,6 +61,18 @@ TEST(StepRunner, SuccessFailureAndTimeout) {
 
 namespace {
 
+// One secure store for the starts of a test, as the system keeps it between runs.
+class SharedSecureStore : public SecureStore {
+public:
+    explicit SharedSecureStore(std::shared_ptr<InMemorySecureStore> store) : m_store(std::move(store)) {}
+    QCoro::Task<Result<std::optional<QString>, QString>> read(QString key) override { return m_store->read(key); }
+    QCoro::Task<Result<void, QString>> write(QString key, QString value) override { return m_store->write(key, value); }
+    QCoro::Task<Result<void, QString>> remove(QString key) override { return m_store->remove(key); }
+
+private:
+    std::shared_ptr<InMemorySecureStore> m_store;
+};
+
 class BootstrapTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,8 +81,14 @@ protected:
         QStandardPaths::setTestModeEnabled(false);
         AppConfig::resetForTesting();
         Platform::setWindowFrame(&frame);
-        registerProviders(container);
-        container.provideInstance(std::make_unique<EnvironmentValue>(EnvironmentValue{Environment::dev}));
+        prepare(container);
+    }
+    // A container as start-up finds it: the app's providers, this test's secure store and network.
+    void prepare(AppContainer &c) {
+        registerProviders(c);
+        c.provideInstance(std::make_unique<EnvironmentValue>(EnvironmentValue{Environment::dev}));
+        c.provide<SecureStore>([this](AppContainer &) { return std::make_unique<SharedSecureStore>(secrets); });
+        c.provide<NetworkStatus>([this](AppContainer &) { return std::make_unique<FakeNetworkStatus>(offline); });
     }
     void TearDown() override {
         Platform::setWindowFrame(nullptr);
@@ -79,6 +102,8 @@ protected:
     }
     QTemporaryDir home;
     FakeWindowFrame frame;
+    std::shared_ptr<InMemorySecureStore> secrets = std::make_shared<InMemorySecureStore>();
+    std::shared_ptr<bool> offline = std::make_shared<bool>(false);
     AppContainer container;
     ScopedLogCapture logs;
     bool silent = false;
@@ -141,6 +166,81 @@ TEST_F(BootstrapTest, SilentStartKeepsTheWindowHidden) {
     Bootstrap::onWindowReady(&frame, silent);
     EXPECT_FALSE(frame.visible);
     EXPECT_EQ(frame.current, QSize(860, 540));
+}
+
+// The last step, "check login token", start after start with one home, one secure store and
+// the local panel: no token sends nothing; offline, the stored token is not checked; online,
+// one call carrying it opens the home screen; a refused one opens the sign-in screen. The
+// token stays stored throughout.
+TEST_F(BootstrapTest, CheckLoginTokenChoosesTheFirstPage) {
+    DevPanel panel;
+    {
+        auto store = PreferencesStore::open(PreferencesStore::defaultPath());
+        store->set("StoreKey.baseUrl", panel.url().toString());
+        store->set("intro_completed", true);
+        // Several starts in one process: no crash reporter's log printer may outlive its start.
+        store->set("enable_analytics", false);
+    }
+    const auto start = [](AppContainer &c) {
+        AppConfig::resetForTesting();
+        Bootstrap b(c, {});
+        runTask(b.lazyBootstrap());
+        return c.get<AppRouter>().location();
+    };
+    const auto appLog = [this] {
+        QFile file(home.filePath("data/VarcelTests/app.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const auto checks = [&panel] {
+        QList<QByteArray> tokens;
+        for (const auto &hit : panel.requests())
+            if (hit.path == "/api/v1/user/info")
+                tokens << hit.header("Authorization");
+        return tokens;
+    };
+    const auto stored = [this] { return runTask(secrets->read("StoreKey.token")).value_or(std::nullopt); };
+
+    EXPECT_EQ(start(container), "/login");
+    EXPECT_TRUE(appLog().contains("[I] AuthNotifier: Token is invalid error Token is null"));
+    EXPECT_TRUE(checks().isEmpty());
+    {
+        const HolderLease lease = container.lease("authNotifier");
+        ASSERT_EQ(runTask(lease.as<AuthNotifier>()->login(DevPanel::kDemoEmail, DevPanel::kDemoPassword)),
+                  AuthState::loggedIn());
+    }
+    const std::optional<QString> token = stored();
+    ASSERT_TRUE(token);
+
+    *offline = true;
+    {
+        AppContainer next;
+        prepare(next);
+        EXPECT_EQ(start(next), "/login");
+        EXPECT_TRUE(appLog().contains("Token is invalid error Token is invalid false"));
+    }
+    EXPECT_TRUE(checks().isEmpty());
+
+    *offline = false;
+    {
+        AppContainer next;
+        prepare(next);
+        EXPECT_EQ(start(next), "/index");
+        EXPECT_TRUE(next.get<AuthStateProvider>().isLoggedIn());
+        EXPECT_FALSE(appLog().contains("Token is invalid"));
+    }
+    EXPECT_EQ(checks(), QList<QByteArray>{token->toUtf8()});
+
+    panel.options().refuseTokens = true;
+    {
+        AppContainer next;
+        prepare(next);
+        EXPECT_EQ(start(next), "/login");
+        const QString log = appLog();
+        EXPECT_TRUE(log.contains("[I] AuthNotifier: Token is invalid error Token is invalid false")) << log.toStdString();
+        EXPECT_TRUE(log.contains("[I] bootstrap: initializing [check login token]"));
+    }
+    EXPECT_EQ(checks().size(), 2);
+    EXPECT_EQ(stored(), token);
 }
 
 TEST_F(BootstrapTest, MissingEnvStopsAtTheFirstStep) {

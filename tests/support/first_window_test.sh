@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program on a virtual X display, without a stored token: its window, titled
-# "Varcel", shows the sign-in location (the start page stands in for the sign-in screen).
+# "Varcel", shows the sign-in screen.
 set -u
 app="$1"
 . "$(dirname "$0")/isolated_home.sh"

@@ -1,4 +1,5 @@
 #include "core/localization/translations_provider.h"
+#include "features/panel/auth/auth_state_provider.h"
 #include "features/connection/connection_fixture.h"
 #include "features/window/window_notifier.h"
 #include "peers.h"
@@ -32,6 +33,9 @@ TEST(MainRoad, AddSwitchConnectWatchTrafficAndPickAServer) {
     Platform::setWindowFrame(&frame);
     AppContainer::setRoot(&f.container);
     f.container.get<WindowNotifier>().build();
+    // Signed in: the window opens on the home screen.
+    f.container.get<AuthStateProvider>().login(QStringLiteral("token"));
+    ASSERT_TRUE(f.container.get<Preferences>().introCompleted().update(true));
 
     const QString viaSocks = QStringLiteral("socks5://127.0.0.1:%1#").arg(socks.port());
     f.server.reply("/sub", {200, (viaSocks + "Tokyo\n" + viaSocks + "Osaka\n").toUtf8(), {{"profile-title", "Plan"}}});

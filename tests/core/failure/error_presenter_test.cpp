@@ -45,7 +45,7 @@ TEST(ErrorPresenter, PanelFamiliesPresentTheirPairInBothLanguages) {
          FailureMarker::expectedMeasured, {"Unexpected Error", "Email taken"}, {"意外错误", "Email taken"}},
         {"account unexpected", make(AccountFailure(AccountUnexpectedFailure())), "AccountFailure.unexpected(error: null, stackTrace: null)",
          FailureMarker::unexpected, {"Unexpected Error", none}, {"意外错误", none}},
-        {"account message", make(AccountFailure(AccountExceptionError("Token expired"))), "AccountFailure.exceptionError(message: Token expired)",
+        {"account message", make(AccountFailure(AccountExceptionError("Token expired"))), "AccountFailure.error(message: Token expired)",
          FailureMarker::expectedMeasured, {"Unexpected Error", "Token expired"}, {"意外错误", "Token expired"}},
         {"domain unexpected", make(DomainFailure(DomainUnexpectedFailure())), "DomainFailure.unexpected(error: null, stackTrace: null)",
          FailureMarker::unexpected, {"Unexpected Error", none}, {"意外错误", none}},

@@ -49,7 +49,7 @@ QList<RouteDefinition> makeTable() {
         shellChild("/user-terms", "UserTerms Page ", PageKind::fullScreen),
         shellChild("/service-terms", "ServiceTerms Page ", PageKind::fullScreen),
         shellChild("/proxies", "Proxies", PageKind::noTransition),
-        top("/login", "Login", startPage),
+        top("/login", "Login", view("features/panel/auth/LoginPage.qml")),
         top("/register", "Register", kPlaceholder),
         top("/forgot", "Forgot", kPlaceholder),
         top("/intro", "Intro", view("core/router/IntroPlaceholderPage.qml")),

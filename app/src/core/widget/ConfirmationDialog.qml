@@ -3,12 +3,15 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Varcel
 
-// A yes/no question: OK answers true, Cancel false; a tap outside does not close it.
+// A yes/no question: OK answers true, Cancel false; a tap outside does not close it. The
+// buttons read the toolkit's labels in the app's language unless a page sets its own.
 Dialog {
     id: dialog
     property string message
     property string icon
     property bool answer: false
+    property string okText: qsTranslate("QPlatformTheme", "OK")
+    property string cancelText: qsTranslate("QPlatformTheme", "Cancel")
 
     anchors.centerIn: parent
     modal: true
@@ -49,13 +52,13 @@ Dialog {
         Button {
             objectName: "okButton"
             flat: true
-            text: qsTranslate("QPlatformTheme", "OK")
+            text: dialog.okText
             onClicked: { dialog.answer = true; dialog.close() }
         }
         Button {
             objectName: "cancelButton"
             flat: true
-            text: qsTranslate("QPlatformTheme", "Cancel")
+            text: dialog.cancelText
             onClicked: { dialog.answer = false; dialog.close() }
         }
     }

@@ -20,6 +20,10 @@ class Icons : public QObject {
     Q_PROPERTY(QString sort MEMBER sort CONSTANT)
     Q_PROPERTY(QString bolt MEMBER bolt CONSTANT)
     Q_PROPERTY(QString arrowForward MEMBER arrowForward CONSTANT)
+    Q_PROPERTY(QString email MEMBER email CONSTANT)
+    Q_PROPERTY(QString lock MEMBER lock CONSTANT)
+    Q_PROPERTY(QString visibility MEMBER visibility CONSTANT)
+    Q_PROPERTY(QString visibilityOff MEMBER visibilityOff CONSTANT)
 public:
     explicit Icons(QObject *parent = nullptr);
     static Icons *create(QQmlEngine *, QJSEngine *);
@@ -36,4 +40,8 @@ public:
     const QString sort = QChar(0xe164);
     const QString bolt = QChar(0xea0b);
     const QString arrowForward = QChar(0xe5c8);
+    const QString email = QChar(0xe0be);
+    const QString lock = QChar(0xe897);
+    const QString visibility = QChar(0xe8f4);
+    const QString visibilityOff = QChar(0xe8f5);
 };

@@ -4,7 +4,7 @@
 
 // Failures of the panel's account operations.
 VARCEL_UNEXPECTED_CASE(AccountUnexpectedFailure);
-VARCEL_MESSAGE_CASE(AccountExceptionError, "exceptionError");
+VARCEL_MESSAGE_CASE(AccountExceptionError, "error");
 
 class AccountFailure : public MessageFailureFamily<AccountFailure, AccountUnexpectedFailure, AccountExceptionError> {
 public:

@@ -1,0 +1,79 @@
+#include "features/panel/account/account_notifiers.h"
+
+#include "features/panel/account/account_repository.h"
+#include "features/panel/cache/cache_manager.h"
+#include "features/panel/user/user_repository.h"
+
+#include "core/container/app_container.h"
+#include "core/localization/translations_provider.h"
+
+namespace {
+
+using AccountOutcome = QCoro::Task<Result<std::optional<AccountEntity>, AccountFailure>>;
+
+AccountOutcome buildAccount(CacheManager &cache, AccountRepository &repository, const Logger &log) {
+    QCoro::Task<std::optional<AccountEntity>> reading = cache.getUserData();
+    const std::optional<AccountEntity> cached = co_await std::move(reading);
+    if (cached)
+        co_return cached;
+    const AccountRepository::Op<AccountEntity> fetch = repository.getAccountInfo();
+    QCoro::Task<Result<AccountEntity, AccountFailure>> fetching = fetch.run();
+    const Result<AccountEntity, AccountFailure> fetched = co_await std::move(fetching);
+    if (!fetched) {
+        log.error(QStringLiteral("error getting persisted AccountEntity ") + fetched.error().toString(),
+                  ErrorObject(fetched.error()));
+        co_return failure(AccountFailure(AccountExceptionError(QStringLiteral("Failed to get account information"))));
+    }
+    co_return std::optional<AccountEntity>(*fetched);
+}
+
+QCoro::Task<Result<bool, UserFailure>> changePassword(UserRepository &users, QString newPassword,
+                                                      QString currentPassword, const Logger &log) {
+    const UserRepository::Op<void> change = users.updatePassword(currentPassword, newPassword);
+    QCoro::Task<Result<void, UserFailure>> changing = change.run();
+    const Result<void, UserFailure> changed = co_await std::move(changing);
+    if (!changed) {
+        log.warning(QStringLiteral("failed to update ") + changed.error().toString(), ErrorObject(changed.error()));
+        co_return failure(changed.error());
+    }
+    log.info(QStringLiteral("successfully update"));
+    co_return true;
+}
+
+}  // namespace
+
+AccountInfoNotifier::AccountInfoNotifier(CacheManager &cache, AccountRepository &repository, const Translations &t,
+                                         QObject *parent)
+    : QObject(parent), m_value(t, [this] { Q_EMIT changed(); }, std::nullopt) {
+    m_value.load(buildAccount(cache, repository, log()));
+}
+
+QString AccountInfoNotifier::email() const {
+    const auto &account = m_value.value();
+    return account ? account->email.value_or(QString()) : QString();
+}
+
+UpdatePasswordNotifier::UpdatePasswordNotifier(UserRepository &users, const Translations &t, QObject *parent)
+    : QObject(parent), m_users(users), m_value(t, [this] { Q_EMIT changed(); }, false) {
+    m_value.setData(false);
+}
+
+void UpdatePasswordNotifier::update(const QString &newPassword, const QString &currentPassword) {
+    m_value.load(changePassword(m_users, newPassword, currentPassword, log()));
+}
+
+void registerAccountHolders(AppContainer &container) {
+    container.registerHolder(
+        QStringLiteral("accountInfoNotifier"),
+        [](AppContainer &c, const QVariant &) -> QObject * {
+            return new AccountInfoNotifier(c.get<CacheManager>(), c.get<AccountRepository>(),
+                                           c.get<TranslationsProvider>().translations());
+        },
+        std::chrono::milliseconds(0));
+    container.registerHolder(
+        QStringLiteral("updatePasswordNotifier"),
+        [](AppContainer &c, const QVariant &) -> QObject * {
+            return new UpdatePasswordNotifier(c.get<UserRepository>(), c.get<TranslationsProvider>().translations());
+        },
+        std::chrono::milliseconds(0));
+}

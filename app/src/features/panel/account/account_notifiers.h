@@ -1,0 +1,71 @@
+#pragma once
+
+#include "features/panel/account/account_entity.h"
+#include "features/panel/account/account_failure.h"
+
+#include "core/async/async_state.h"
+#include "core/logger/logger.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class AccountRepository;
+class AppContainer;
+class CacheManager;
+class UserRepository;
+
+// The signed-in user's account for the account card: the cached record when there is one
+// (the panel is not asked), else one fetch that is not stored. Any failure of that fetch
+// becomes "Failed to get account information".
+class AccountInfoNotifier : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("leased as \"accountInfoNotifier\"")
+    VARCEL_PRES_LOGGER(AccountInfoNotifier)
+    Q_PROPERTY(AsyncState state READ state NOTIFY changed)
+    Q_PROPERTY(QString email READ email NOTIFY changed)
+public:
+    AccountInfoNotifier(CacheManager &cache, AccountRepository &repository, const Translations &t,
+                        QObject *parent = nullptr);
+
+    AsyncState state() const { return m_value.state(); }
+    const std::optional<AccountEntity> &value() const { return m_value.value(); }
+    QString email() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    AsyncValue<std::optional<AccountEntity>> m_value;
+};
+
+// The password change: data holding nothing before any change, then loading, then data
+// holding the completion marker (`done`) or the error, for each update().
+class UpdatePasswordNotifier : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("leased as \"updatePasswordNotifier\"")
+    VARCEL_PRES_LOGGER(UpdatePasswordNotifier)
+    Q_PROPERTY(AsyncState state READ state NOTIFY changed)
+    Q_PROPERTY(bool done READ done NOTIFY changed)
+public:
+    UpdatePasswordNotifier(UserRepository &users, const Translations &t, QObject *parent = nullptr);
+
+    AsyncState state() const { return m_value.state(); }
+    bool done() const { return m_value.state().hasData() && m_value.value(); }
+    const std::optional<ErrorObject> &error() const { return m_value.error(); }
+
+    // The new password first, the current one second.
+    Q_INVOKABLE void update(const QString &newPassword, const QString &currentPassword);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    UserRepository &m_users;
+    AsyncValue<bool> m_value;
+};
+
+// Registers "accountInfoNotifier" and "updatePasswordNotifier", both gone with their last lease.
+void registerAccountHolders(AppContainer &container);

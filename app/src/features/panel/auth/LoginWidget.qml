@@ -1,0 +1,212 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Varcel
+
+// The sign-in form: e-mail, password, remember-me and the "Log in" button, with the links to
+// sign up and to reset the password. The fields are checked only when the button is
+// pressed; nothing is sent while one is invalid. Whatever the outcome of a sign-in, the
+// e-mail and password are remembered or forgotten as the box says. Remembered credentials
+// fill the form when it opens.
+Item {
+    id: form
+    objectName: "loginForm"
+    implicitHeight: column.implicitHeight + 40
+
+    Lease {
+        id: authLease
+        holder: "authNotifier"
+    }
+    readonly property AuthNotifier auth: authLease.object as AuthNotifier
+
+    property bool passwordShown: false
+    property bool rememberedRead: false
+
+    function submit() {
+        const emailValid = emailField.validate()
+        const passwordValid = passwordField.validate()
+        if (!emailValid || !passwordValid || auth === null)
+            return
+        auth.submit(emailField.text, passwordField.text, rememberBox.checked)
+    }
+
+    // Reads the remembered credentials once, after the first frame.
+    function readRemembered() {
+        if (rememberedRead || auth === null)
+            return
+        rememberedRead = true
+        Qt.callLater(function() { if (form.auth !== null) form.auth.loadRememberedCredentials() })
+    }
+    onAuthChanged: readRemembered()
+    Component.onCompleted: {
+        readRemembered()
+        // Once the form is in the window.
+        Qt.callLater(function() { emailField.forceActiveFocus() })
+    }
+
+    Connections {
+        target: form.auth
+        function onPublished() {
+            switch (form.auth.state) {
+            case "error":
+                Toasts.showError(form.auth.errorMessage)
+                break
+            case "loggedIn":
+                form.auth.init()
+                Router.go("/index")
+                break
+            case "loggedOut":
+                Router.go("/login")
+                break
+            }
+        }
+        function onRememberedCredentials(email, password) {
+            emailField.text = email
+            passwordField.text = password
+            rememberBox.checked = true
+        }
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 20
+        spacing: 0
+
+        Label {
+            objectName: "welcomeTitle"
+            Layout.fillWidth: true
+            Layout.maximumWidth: 800
+            text: qsTrId("login.welcomeBack")
+            font.pixelSize: 25
+            font.bold: true
+            horizontalAlignment: Text.AlignLeft
+        }
+        Row {
+            Layout.topMargin: 4
+            spacing: 0
+            Label {
+                text: qsTrId("login.noAccountQuestion")
+                color: Material.secondaryTextColor
+            }
+            Label {
+                objectName: "registerLink"
+                text: qsTrId("login.registerButtonText")
+                color: Material.primary
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: Router.go("/register")
+                }
+            }
+        }
+
+        Label {
+            Layout.topMargin: 20
+            text: qsTrId("login.emailLabel")
+            font.pixelSize: FontSize.SMALL_SIZE
+            color: Material.secondaryTextColor
+        }
+        CustomTextFormField {
+            id: emailField
+            objectName: "emailField"
+            Layout.fillWidth: true
+            Layout.maximumWidth: 800
+            hint: qsTrId("login.emailPlaceholder")
+            leftPadding: 36
+            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+            textValidator: function(text) { return Validator.isValidEmail(text) ? "" : qsTrId("login.invalidEmail") }
+            Label {
+                anchors.left: parent.left
+                anchors.leftMargin: 6
+                anchors.verticalCenter: parent.verticalCenter
+                font.family: Icons.fontFamily
+                font.pixelSize: IconSize.INPUT_BOX_ICON_SIZE
+                color: Material.secondaryTextColor
+                text: Icons.email
+            }
+        }
+
+        Label {
+            Layout.topMargin: 20
+            text: qsTrId("login.passwordLabel")
+            font.pixelSize: FontSize.SMALL_SIZE
+            color: Material.secondaryTextColor
+        }
+        CustomTextFormField {
+            id: passwordField
+            objectName: "passwordField"
+            Layout.fillWidth: true
+            Layout.maximumWidth: 800
+            leftPadding: 36
+            rightPadding: 40
+            echoMode: form.passwordShown ? TextInput.Normal : TextInput.Password
+            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+            textValidator: function(text) { return text.length >= 8 ? "" : qsTrId("login.invalidPassword") }
+            Label {
+                anchors.left: parent.left
+                anchors.leftMargin: 6
+                anchors.verticalCenter: parent.verticalCenter
+                font.family: Icons.fontFamily
+                font.pixelSize: IconSize.INPUT_BOX_ICON_SIZE
+                color: Material.secondaryTextColor
+                text: Icons.lock
+            }
+            ToolButton {
+                objectName: "passwordVisibility"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                focusPolicy: Qt.NoFocus
+                font.family: Icons.fontFamily
+                font.pixelSize: IconSize.INPUT_BOX_ICON_SIZE
+                text: form.passwordShown ? Icons.visibility : Icons.visibilityOff
+                onClicked: form.passwordShown = !form.passwordShown
+            }
+        }
+
+        RowLayout {
+            Layout.topMargin: 10
+            Layout.fillWidth: true
+            Layout.maximumWidth: 800
+            CheckBox {
+                id: rememberBox
+                objectName: "rememberMe"
+                text: qsTrId("login.rememberMe")
+                checked: false
+                leftPadding: 0
+            }
+            Item { Layout.fillWidth: true }
+            Label {
+                objectName: "forgotLink"
+                text: qsTrId("login.forgotPassword")
+                color: Material.primary
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: Router.go("/forgot")
+                }
+            }
+        }
+
+        Button {
+            id: loginButton
+            objectName: "loginButton"
+            Layout.topMargin: 10
+            Layout.fillWidth: true
+            Layout.maximumWidth: 800
+            Layout.preferredHeight: 40
+            topInset: 0
+            bottomInset: 0
+            Material.foreground: "white"
+            text: qsTrId("login.loginButtonText")
+            // Drawn plainly: the style's elevated background needs a hardware scene graph.
+            background: Rectangle {
+                radius: 4
+                color: loginButton.down ? Qt.darker(Theme.primary, 1.2)
+                                        : loginButton.hovered ? Qt.lighter(Theme.primary, 1.1) : Theme.primary
+            }
+            onClicked: form.submit()
+        }
+    }
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "features/panel/user/user_failure.h"
+
+#include "core/logger/logger.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+
+class AccountRepository;
+class AppContainer;
+class AuthStateProvider;
+class CacheManager;
+class TranslationsProvider;
+class UserRepository;
+
+// Where the sign-in actions stand: loading (also at first), logged in, logged out, or a
+// failed sign-in with its failure.
+class AuthState {
+public:
+    enum class Kind { loading, loggedIn, loggedOut, error };
+
+    static AuthState loading() { return AuthState(Kind::loading); }
+    static AuthState loggedIn() { return AuthState(Kind::loggedIn); }
+    static AuthState loggedOut() { return AuthState(Kind::loggedOut); }
+    static AuthState error(UserFailure failure) { return AuthState(Kind::error, std::move(failure)); }
+
+    Kind kind() const { return m_kind; }
+    const std::optional<UserFailure> &failure() const { return m_failure; }
+    // "AuthState.loading()", ..., "AuthState.error(error: <the failure's text form>)"
+    QString toString() const;
+    // "loading", "loggedIn", "loggedOut", "error"
+    QString kindName() const;
+    bool operator==(const AuthState &) const = default;
+
+private:
+    explicit AuthState(Kind kind, std::optional<UserFailure> failure = std::nullopt)
+        : m_kind(kind), m_failure(std::move(failure)) {}
+
+    Kind m_kind;
+    std::optional<UserFailure> m_failure;
+};
+
+// The sign-in actions: signing in, the prefetch after it, the start-up token check and
+// logging out. Every state it reaches is published (`published`), also one equal to the
+// last. Views read the state's kind and, for a failed sign-in, its message as the error
+// presenter gives it in the language of that moment. Work that outlives the holder still
+// changes the session, but publishes nothing.
+class AuthNotifier : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("leased as \"authNotifier\"")
+    VARCEL_INFRA_LOGGER(AuthNotifier)
+    Q_PROPERTY(QString state READ stateName NOTIFY published)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY published)
+public:
+    struct Services {
+        UserRepository &users;
+        AccountRepository &accounts;
+        AuthStateProvider &auth;
+        CacheManager &cache;
+        TranslationsProvider &translations;
+        // Disconnects when connected or connecting, does nothing otherwise.
+        std::function<QCoro::Task<void>()> abortConnection;
+    };
+
+    explicit AuthNotifier(Services services, QObject *parent = nullptr);
+
+    const AuthState &state() const { return m_state; }
+    QString stateName() const { return m_state.kindName(); }
+    QString errorMessage() const { return m_errorMessage; }
+
+    // Signs in (the repository stores the token) and turns the session logged in; answers
+    // loggedIn() or error(failure).
+    QCoro::Task<AuthState> login(QString email, QString password);
+    // Starts fetching the user configuration and the account (both cached), in this order,
+    // without waiting; their failures are only logged.
+    Q_INVOKABLE void init();
+    // The start-up check of the session's or the stored token against the panel: loggedIn()
+    // or loggedOut(). A refused token stays stored for the next start.
+    QCoro::Task<AuthState> fetch();
+    // Ends the session, clears the signed-in data of the panel cache and completes once the
+    // connection is aborted, then publishes loggedOut().
+    QCoro::Task<void> logout();
+
+    // The sign-in form's press: login(), then, whatever its outcome, the e-mail and password
+    // are remembered (remember) or forgotten (not).
+    Q_INVOKABLE void submit(const QString &email, const QString &password, bool remember);
+    // Emits rememberedCredentials() when both an e-mail and a password are remembered.
+    Q_INVOKABLE void loadRememberedCredentials();
+
+Q_SIGNALS:
+    void published();
+    void rememberedCredentials(const QString &email, const QString &password);
+
+private:
+    void publish(AuthState state);
+    QCoro::Task<void> submitAndRemember(QString email, QString password, bool remember);
+    QCoro::Task<void> readRemembered();
+
+    Services m_services;
+    AuthState m_state = AuthState::loading();
+    QString m_errorMessage;
+};
+
+// Registers "authNotifier", gone with its last lease.
+void registerAuthHolder(AppContainer &container);

@@ -1,0 +1,207 @@
+// The sign-in screen offscreen in the root view, against the local panel over real HTTP.
+
+#include "core/preferences/json_preferences.h"
+#include "core/widget/custom_toast.h"
+#include "features/panel/cache/cache_manager.h"
+#include "features/panel/http/network_status.h"
+#include "features/panel/panel_fixture.h"
+#include "support/dev_panel.h"
+#include "support/quick_items.h"
+#include "views/main_view_fixture.h"
+
+#include <QQmlComponent>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char *kLoginPath = "/api/v1/passport/auth/login";
+
+struct LoginPageFixture : MainViewFixture {
+    LoginPageFixture() {
+        container.provide<NetworkStatus>([this](AppContainer &) { return std::make_unique<FakeNetworkStatus>(offline); });
+        container.get<JsonPreferences>().open(container.get<PreferencesStore>());
+        cache().setBaseUrl(panel.url().toString());
+        EXPECT_TRUE(container.get<Preferences>().introCompleted().update(true));
+    }
+    CacheManager &cache() { return container.get<CacheManager>(); }
+
+    // The root view on the sign-in screen, its first frame drawn.
+    void open() {
+        load();
+        ASSERT_TRUE(waitUntil([&] { return topPageName("rootNavigator") == "loginPage"; }));
+        QTest::qWait(50);
+    }
+    QQuickItem *page() { return topPage("rootNavigator"); }
+    QQuickItem *item(const char *name) { return page()->findChild<QQuickItem *>(name); }
+    QString text(const char *name) { return item(name)->property("text").toString(); }
+    void type(const char *field, const QString &text) { item(field)->setProperty("text", text); }
+    QString fieldError(const char *field) {
+        auto *error = item(field)->findChild<QQuickItem *>("fieldError");
+        return error && error->isVisible() ? error->property("text").toString() : QString();
+    }
+    bool remembering() { return item("rememberMe")->property("checked").toBool(); }
+    void signIn(const QString &email, const QString &password, bool remember) {
+        type("emailField", email);
+        type("passwordField", password);
+        item("rememberMe")->setProperty("checked", remember);
+        click(item("loginButton"));
+    }
+    size_t signIns() const {
+        size_t n = 0;
+        for (const auto &hit : panel.requests())
+            n += hit.path == kLoginPath;
+        return n;
+    }
+    // The popups' items, through the window's visual tree.
+    QQuickItem *shown(const char *name) {
+        const auto found = itemsNamed(view->contentItem(), QString::fromLatin1(name), true);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    DevPanel panel;
+    std::shared_ptr<bool> offline = std::make_shared<bool>(false);
+};
+
+const QString kEmail = QString::fromLatin1(DevPanel::kDemoEmail);
+const QString kPassword = QString::fromLatin1(DevPanel::kDemoPassword);
+
+}  // namespace
+
+// Fields are checked on the press only: an invalid e-mail and a 7-character password show
+// their errors and send nothing; 8 characters pass, and the panel's refusal shows in a 5 s
+// error toast.
+TEST(LoginPage, InvalidFieldsSendNothingARefusalShowsThePanelsMessage) {
+    LoginPageFixture f;
+    f.open();
+    f.view->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.view.get()));
+    EXPECT_TRUE(f.item("emailField")->hasActiveFocus());
+    f.signIn(QStringLiteral("not-an-email"), QStringLiteral("1234567"), false);
+    QTest::qWait(100);
+    EXPECT_EQ(f.fieldError("emailField"), QStringLiteral("Please enter a valid email address"));
+    EXPECT_EQ(f.fieldError("passwordField"), QStringLiteral("Incorrect username or password"));
+    EXPECT_EQ(f.signIns(), 0u);
+    EXPECT_EQ(f.text("emailField"), QStringLiteral("not-an-email"));  // what was typed stays
+
+    auto &toasts = f.container.get<ToastOverlay>();
+    f.signIn(kEmail, QStringLiteral("12345678"), false);
+    ASSERT_TRUE(waitUntil([&] { return toasts.count() == 1; }));
+    EXPECT_EQ(f.fieldError("emailField"), QString());
+    EXPECT_EQ(f.fieldError("passwordField"), QString());
+    EXPECT_EQ(f.signIns(), 1u);
+    EXPECT_EQ(toasts.toastAt(0), CustomToast::error(QStringLiteral("邮箱或密码错误")));
+    EXPECT_EQ(f.router().location(), QStringLiteral("/login"));
+    EXPECT_FALSE(f.container.get<AuthStateProvider>().isLoggedIn());
+}
+
+// A successful sign-in goes home; the user configuration and the account are then fetched
+// and cached.
+TEST(LoginPage, SignInGoesHomeAndCachesTheRecords) {
+    LoginPageFixture f;
+    f.open();
+    f.signIn(kEmail, kPassword, false);
+    ASSERT_TRUE(waitUntil([&] { return f.router().location() == QStringLiteral("/index"); }));
+    EXPECT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "startPage"; }));
+    EXPECT_TRUE(f.container.get<AuthStateProvider>().isLoggedIn());
+    ASSERT_TRUE(waitUntil([&] { return f.cache().getUserConfig() && runTask(f.cache().getUserData()); }));
+    EXPECT_EQ(runTask(f.cache().getUserData())->email, kEmail);
+    EXPECT_EQ(f.container.get<ToastOverlay>().count(), 0);
+}
+
+// Remember-me decides after every attempt: ticked, a refused sign-in is remembered and fills
+// the form next time; unticked, both are forgotten; an e-mail alone fills nothing.
+TEST(LoginPage, RememberMe) {
+    {
+        SCOPED_TRACE("ticked and refused");
+        LoginPageFixture f;
+        f.open();
+        EXPECT_FALSE(f.remembering());
+        f.signIn(kEmail, QStringLiteral("wrong-password"), true);
+        ASSERT_TRUE(waitUntil([&] { return runTask(f.cache().loadCacheCredentials()).size() == 2; }));
+        f.view.reset();
+        f.open();
+        EXPECT_TRUE(waitUntil([&] { return f.remembering(); }));
+        EXPECT_EQ(f.text("emailField"), kEmail);
+        EXPECT_EQ(f.text("passwordField"), QStringLiteral("wrong-password"));
+    }
+    {
+        SCOPED_TRACE("unticked");
+        LoginPageFixture f;
+        f.cache().saveCacheCredentials(kEmail, kPassword, true);
+        f.open();
+        ASSERT_TRUE(waitUntil([&] { return f.remembering(); }));
+        f.signIn(kEmail, kPassword, false);
+        ASSERT_TRUE(waitUntil([&] { return f.router().location() == QStringLiteral("/index"); }));
+        EXPECT_TRUE(waitUntil([&] { return runTask(f.cache().loadCacheCredentials()).isEmpty(); }));
+        EXPECT_FALSE(f.container.get<PreferencesStore>().contains(storeKeyText(StoreKey::email)));
+    }
+    {
+        SCOPED_TRACE("only an e-mail");
+        LoginPageFixture f;
+        f.container.get<JsonPreferences>().putString(storeKeyText(StoreKey::email), kEmail);
+        f.open();
+        QTest::qWait(200);
+        EXPECT_FALSE(f.remembering());
+        EXPECT_EQ(f.text("emailField"), QString());
+        EXPECT_EQ(f.text("passwordField"), QString());
+    }
+}
+
+// A failed bootstrap asks "Prompt" / "Invalid request, please retry." with English OK and
+// Cancel whatever the language; OK fetches again, Cancel leaves the form usable. The
+// emergency line's slot lies across the bottom of the right-hand panel; the animation is
+// read and covers the window; without the blur a veil keeps the form readable.
+TEST(LoginPage, BootstrapRetryLayoutAndAnimation) {
+    LoginPageFixture f;
+    f.container.get<TranslationsProvider>().changeLocale(QStringLiteral("zhCn"));
+    f.open();
+    EXPECT_EQ(f.text("welcomeTitle"), QStringLiteral("欢迎回来"));
+
+    QQmlComponent fake(f.view->engine());
+    fake.setData("import QtQml\nQtObject { property int fetches: 0; function fetch() { fetches++ } }", QUrl("fake.qml"));
+    std::unique_ptr<QObject> domain(fake.create());
+    ASSERT_TRUE(domain);
+    f.page()->setProperty("domainNotifier", QVariant::fromValue(domain.get()));
+    for (const char *answer : {"okButton", "cancelButton"}) {
+        SCOPED_TRACE(answer);
+        QMetaObject::invokeMethod(f.page(), "showBootstrapRetry");
+        ASSERT_TRUE(waitUntil([&] { return f.shown("dialogMessage") != nullptr; }));
+        QTest::qWait(300);  // the dialog has opened
+        EXPECT_EQ(f.shown("dialogMessage")->property("text").toString(), QStringLiteral("网络无法连接，请稍后再试"));
+        EXPECT_EQ(f.shown("okButton")->property("text").toString(), QStringLiteral("OK"));
+        EXPECT_EQ(f.shown("cancelButton")->property("text").toString(), QStringLiteral("Cancel"));
+        auto *dialog = f.page()->findChild<QObject *>("bootstrapRetryDialog");
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("提示"));
+        f.click(f.shown(answer));
+        ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    }
+    EXPECT_EQ(domain->property("fetches").toInt(), 1);
+    f.signIn(QStringLiteral("x"), QString(), false);  // the form still answers
+    EXPECT_FALSE(f.fieldError("emailField").isEmpty());
+
+    QQuickItem *panel = f.item("loginPanel");
+    QQuickItem *slot = f.item("emergencySlot");
+    ASSERT_TRUE(panel && slot);
+    EXPECT_NEAR(panel->width(), 860 * 0.45, 0.5);
+    EXPECT_EQ(panel->x() + panel->width(), 860);
+    EXPECT_EQ(slot->width(), panel->width());
+    EXPECT_EQ(slot->y() + slot->height(), panel->height());
+    QQuickItem *locale = f.item("localeTile");
+    EXPECT_EQ(QRectF(locale->x(), locale->y(), locale->width(), locale->height()), QRectF(860 - 10 - 120, 15, 120, 40));
+    EXPECT_TRUE(f.item("loginVeil")->isVisible());
+
+    QQuickItem *animation = f.item("loginAnimation");
+    const int ready = 2;  // LottieAnimation.Ready
+    ASSERT_TRUE(waitUntil([&] { return animation->property("status").toInt() == ready; }));
+    EXPECT_GE(animation->width(), 860);
+    EXPECT_GE(animation->height(), 540);
+    // It draws and moves: the left half of the window changes as it plays.
+    const auto picture = [&] { return f.view->grabWindow().copy(0, 0, 400, 540); };
+    QImage first;
+    ASSERT_TRUE(waitUntil([&] {
+        first = picture();
+        return first.pixelColor(110, 360) != first.pixelColor(5, 5);  // a person on the wall
+    }));
+    EXPECT_TRUE(waitUntil([&] { return picture() != first; }, 3000));
+}
