@@ -10,6 +10,8 @@
 #include "views/main_view_fixture.h"
 
 #include <QQmlComponent>
+#include <QTemporaryDir>
+#include "core/env/app_config.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,11 +20,20 @@ constexpr const char *kLoginPath = "/api/v1/passport/auth/login";
 
 struct LoginPageFixture : MainViewFixture {
     LoginPageFixture() {
+        // The build's environment names the local panel's bootstrap document, which the
+        // screen reads each time it opens.
+        QFile env(envDir.filePath(QStringLiteral(".env")));
+        EXPECT_TRUE(env.open(QIODevice::WriteOnly));
+        env.write("API_BASE_URL=" + panel.bootstrapUrl().toString().toUtf8() + "\nEMERGENCY_ENABLED=true\n");
+        env.close();
+        AppConfig::resetForTesting();
+        AppConfig::loadEnvironmentVariables(env.fileName());
         container.provide<NetworkStatus>([this](AppContainer &) { return std::make_unique<FakeNetworkStatus>(offline); });
         container.get<JsonPreferences>().open(container.get<PreferencesStore>());
         cache().setBaseUrl(panel.url().toString());
         EXPECT_TRUE(container.get<Preferences>().introCompleted().update(true));
     }
+    ~LoginPageFixture() { AppConfig::resetForTesting(); }
     CacheManager &cache() { return container.get<CacheManager>(); }
 
     // The root view on the sign-in screen, its first frame drawn.
@@ -59,6 +70,7 @@ struct LoginPageFixture : MainViewFixture {
     }
 
     DevPanel panel;
+    QTemporaryDir envDir;
     std::shared_ptr<bool> offline = std::make_shared<bool>(false);
 };
 
@@ -157,14 +169,18 @@ TEST(LoginPage, BootstrapRetryLayoutAndAnimation) {
     f.open();
     EXPECT_EQ(f.text("welcomeTitle"), QStringLiteral("欢迎回来"));
 
-    QQmlComponent fake(f.view->engine());
-    fake.setData("import QtQml\nQtObject { property int fetches: 0; function fetch() { fetches++ } }", QUrl("fake.qml"));
-    std::unique_ptr<QObject> domain(fake.create());
-    ASSERT_TRUE(domain);
-    f.page()->setProperty("domainNotifier", QVariant::fromValue(domain.get()));
+    auto bootstrapReads = [&] {
+        size_t n = 0;
+        for (const auto &hit : f.panel.requests())
+            n += hit.path == DevPanel::kBootstrapPath;
+        return n;
+    };
+    EXPECT_EQ(bootstrapReads(), 1u);  // opening the screen read the document
+    f.panel.options().noBootstrap = true;
+    // A failed run asks; OK runs it again, which fails and asks again; Cancel ends it.
+    QMetaObject::invokeMethod(f.page()->property("domainNotifier").value<QObject *>(), "fetch");
     for (const char *answer : {"okButton", "cancelButton"}) {
         SCOPED_TRACE(answer);
-        QMetaObject::invokeMethod(f.page(), "showBootstrapRetry");
         ASSERT_TRUE(waitUntil([&] { return f.shown("dialogMessage") != nullptr; }));
         QTest::qWait(300);  // the dialog has opened
         EXPECT_EQ(f.shown("dialogMessage")->property("text").toString(), QStringLiteral("网络无法连接，请稍后再试"));
@@ -176,7 +192,9 @@ TEST(LoginPage, BootstrapRetryLayoutAndAnimation) {
         f.click(f.shown(answer));
         ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
     }
-    EXPECT_EQ(domain->property("fetches").toInt(), 1);
+    QTest::qWait(300);
+    EXPECT_EQ(bootstrapReads(), 3u);
+    EXPECT_EQ(f.shown("dialogMessage"), nullptr);
     f.signIn(QStringLiteral("x"), QString(), false);  // the form still answers
     EXPECT_FALSE(f.fieldError("emailField").isEmpty());
 

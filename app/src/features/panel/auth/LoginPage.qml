@@ -18,14 +18,15 @@ Item {
     Material.primary: Theme.primary
     Material.accent: Theme.primary
 
-    // ---- Remote bootstrap: wired at merge ---------------------------------------------
-    // The form leases the bootstrap holder, which starts the bootstrap, and offers the
-    // retry on each of its failures:
-    //     Lease { id: domainLease; holder: "domainNotifier" }
-    //     domainNotifier: domainLease.object as DomainNotifier
-    //     Connections { target: page.domainNotifier; function onFailed() { page.showBootstrapRetry() } }
-    property QtObject domainNotifier: null
-    // ------------------------------------------------------------------------------------
+    // The bootstrap holder: leasing it starts the remote bootstrap (each time the screen is
+    // shown); each failure offers a retry.
+    Lease { id: domainLease; holder: "domainNotifier" }
+    property QtObject domainNotifier: domainLease.object
+    Connections {
+        target: page.domainNotifier
+        ignoreUnknownSignals: true
+        function onFailed() { page.showBootstrapRetry() }
+    }
 
     // The bootstrap failed: ask whether to fetch it again (OK runs it again; Cancel leaves
     // the form as it is).
@@ -93,16 +94,14 @@ Item {
             anchors.verticalCenterOffset: -emergencySlot.height / 2
         }
 
-        // ---- Emergency line: wired at merge -------------------------------------------
-        // EmergencyWidget {} goes into this slot, across the panel's width at its bottom.
-        Column {
+        // The emergency line across the panel's width at its bottom.
+        EmergencyWidget {
             id: emergencySlot
             objectName: "emergencySlot"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
         }
-        // --------------------------------------------------------------------------------
     }
 
     LocalePrefTile {
