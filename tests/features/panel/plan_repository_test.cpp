@@ -102,7 +102,7 @@ QString signInToDevPanel(PlanFixture &f, DevPanel &panel) {
     const auto token = runTask(f.container.get<UserRepository>()
                                    .login(QString::fromLatin1(DevPanel::kDemoEmail), QString::fromLatin1(DevPanel::kDemoPassword))
                                    .run());
-    EXPECT_TRUE(token);
+    EXPECT_TRUE(token) << (token ? "" : token.error().toString().toStdString());
     if (!token)
         return {};
     f.auth().login(token->authData);
