@@ -55,6 +55,8 @@ public:
     Q_INVOKABLE void pushPage(const QString &location);
     // Closes the top page; the last page of the window stays.
     Q_INVOKABLE void pop();
+    // The typed routes with parameters, for views.
+    Q_INVOKABLE QString subscriptionDetailsLocation(qint64 id) const { return SubscriptionDetailsRoute{id}.location(); }
 
     template <TypedRoute Route>
     void go(const Route &route) { go(route.location()); }

@@ -184,9 +184,17 @@ QCoro::Task<void> SubscribeNotifier::selectActiveProfile(SubscribeEntity record)
 // ---------------------------------------------------------------------------------------------
 
 PollingSubscribeNotifier::PollingSubscribeNotifier(SubscribeRepository &repository, const Translations &t, QObject *parent)
-    : QObject(parent), m_repository(repository), m_value(t, [this] { Q_EMIT changed(); }) {
+    : QObject(parent), m_repository(repository), m_translations(t), m_value(t, [this] { Q_EMIT changed(); }) {
     m_value.load(fetchData());
 }
+
+SubscribeEntity PollingSubscribeNotifier::display() const {
+    SubscribeEntity record = m_value.state().hasData() ? m_value.value() : SubscribeEntity::empty();
+    panel_format::updateSubscribeEntityProperties(record, m_translations);
+    return record;
+}
+
+QString PollingSubscribeNotifier::durationText(int unit) const { return panel_format::getDurationText(unit, m_translations); }
 
 QCoro::Task<Result<SubscribeEntity, UserFailure>> PollingSubscribeNotifier::fetchData() {
     const auto op = m_repository.getSubscriptions(false);

@@ -102,12 +102,19 @@ class PollingSubscribeNotifier : public QObject {
     QML_UNCREATABLE("leased as \"pollingSubscribe\"")
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
     Q_PROPERTY(QVariantMap subscription READ subscriptionVariant NOTIFY changed)
+    // The record as the cards show it: the fetched one with data, else SubscribeEntity::empty(),
+    // its display fields filled in the current language (read again when the language changes).
+    Q_PROPERTY(QVariantMap display READ displayVariant NOTIFY changed)
 public:
     PollingSubscribeNotifier(SubscribeRepository &repository, const Translations &t, QObject *parent = nullptr);
 
     AsyncState state() const { return m_value.state(); }
     const SubscribeEntity &value() const { return m_value.value(); }
     QVariantMap subscriptionVariant() const { return subscribeToVariant(m_value.value()); }
+    SubscribeEntity display() const;
+    QVariantMap displayVariant() const { return subscribeToVariant(display()); }
+    // "Days Left", "Hours Left" or "Minutes Left" for a display record's daysUnit.
+    Q_INVOKABLE QString durationText(int unit) const;
 
     Q_INVOKABLE void refresh();
     QCoro::Task<void> refreshNow();
@@ -119,6 +126,7 @@ private:
     QCoro::Task<Result<SubscribeEntity, UserFailure>> fetchData();
 
     SubscribeRepository &m_repository;
+    const Translations &m_translations;
     AsyncValue<SubscribeEntity> m_value;
     quint64 m_refreshes = 0;
 };
