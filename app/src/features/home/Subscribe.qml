@@ -26,7 +26,8 @@ Pane {
     function buildTextTitle(r) {
         if (r.expired_at !== undefined && r.expired_at !== null && r.expired_at !== 0) {
             if (r.isExpired !== true)
-                return qsTrId("index.packageExpiresIn") + r.daysUntilExpiration + " "
+                // A blank between the words and the count (the texts end without one).
+                return qsTrId("index.packageExpiresIn") + " " + r.daysUntilExpiration + " "
                         + (holder !== null ? holder.durationText(r.daysUnit) : "")
             return qsTrId("index.packageExpired")
         }
