@@ -99,13 +99,15 @@ TEST(PanelHttp, ForbiddenSignsOutAndOpensTheLogin) {
 }
 
 TEST(PanelHttp, BodiesThatAreNotObjectsFailTheCallWithoutQuotingThem) {
-    const std::vector<Reply> replies{{404, "<html>Not Found secret-page</html>"}, {200, "[1,2]"}, {200, ""}, {400, "null"}};
+    // The last: a reply nested a million levels deep, refused while parsing.
+    const QByteArray deep = "{\"data\":" + QByteArray(1'000'000, '[') + QByteArray(1'000'000, ']') + "}";
+    const std::vector<Reply> replies{{404, "<html>Not Found secret-page</html>"}, {200, "[1,2]"}, {200, ""}, {400, "null"}, {200, deep}};
     for (const auto &reply : replies) {
         PanelFixture f;
         f.server.reply("/api/v1/passport/auth/login", reply);
         try {
             runTask(f.api().request(guestPost()));
-            ADD_FAILURE() << "no error for " << reply.body.toStdString();
+            ADD_FAILURE() << "no error for " << reply.body.left(200).toStdString();
         } catch (const std::runtime_error &e) {
             EXPECT_STREQ(e.what(), "the panel's reply is not a JSON object");
         }

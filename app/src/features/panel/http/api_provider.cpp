@@ -14,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QStringDecoder>
+#include <QTimer>
 #include <stdexcept>
 
 namespace {
@@ -24,12 +25,36 @@ struct LaterDelete {
 
 const QString kLogin = QStringLiteral("/login");
 
+// Panel replies are shallow: deeper nesting is refused while parsing, before anything
+// copies the value (a copy recurses once per level).
+constexpr int kReplyDepthLimit = 64;
+
+// The reply parsed, or nothing when it is no JSON or nested too deep.
+std::optional<nlohmann::json> parseReply(const QByteArray &body) {
+    struct TooDeep {};
+    const auto bounded = [](int depth, nlohmann::json::parse_event_t event, const nlohmann::json &) {
+        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
+                           event == nlohmann::json::parse_event_t::array_start;
+        if (opens && depth >= kReplyDepthLimit)
+            throw TooDeep{};
+        return true;
+    };
+    try {
+        nlohmann::json decoded = nlohmann::json::parse(body.begin(), body.end(), bounded, false);
+        if (decoded.is_discarded())
+            return std::nullopt;
+        return decoded;
+    } catch (const TooDeep &) {
+        return std::nullopt;
+    }
+}
+
 // The reply as a JSON object; anything else is the caller's error, quoting none of it.
 nlohmann::json decodeReply(const QByteArray &body) {
-    nlohmann::json decoded = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-    if (decoded.is_discarded() || !decoded.is_object())
+    std::optional<nlohmann::json> decoded = parseReply(body);
+    if (!decoded || !decoded->is_object())
         throw std::runtime_error("the panel's reply is not a JSON object");
-    return decoded;
+    return std::move(*decoded);
 }
 
 // The reply's "message" when it is a text.
@@ -144,6 +169,8 @@ QCoro::Task<ApiProvider::Exchange> ApiProvider::send(HttpMethod method, QUrl url
         }
     };
     const QMetaObject::Connection reading = connect(r, &QNetworkReply::readyRead, r, drain);
+    // The transfer time-out ends an exchange that stalls; this ends one that trickles.
+    QTimer::singleShot(kExchangeDeadline, r, [r] { r->abort(); });
     co_await r;
     drain();
     disconnect(reading);
@@ -204,9 +231,9 @@ APIResponse ApiProvider::onError(const Exchange &exchange) {
         return APIError{text(QT_TRID_NOOP("request.networkRequestException"))};
     }
     // A status above 500: the panel's message when its reply carries one.
-    const nlohmann::json reply = nlohmann::json::parse(exchange.body.begin(), exchange.body.end(), nullptr, false);
-    if (!reply.is_discarded() && reply.is_object())
-        if (auto message = messageOf(reply))
+    const std::optional<nlohmann::json> reply = parseReply(exchange.body);
+    if (reply && reply->is_object())
+        if (auto message = messageOf(*reply))
             return APIError{*message};
     return APIError{transportText(exchange)};
 }

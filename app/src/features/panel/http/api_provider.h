@@ -34,6 +34,8 @@ class ApiProvider : public QObject {
 public:
     using milliseconds = std::chrono::milliseconds;
     static constexpr qint64 kMaxReplyBytes = qint64(4) << 20;
+    // The longest a whole exchange may take, however steadily the panel sends.
+    static constexpr std::chrono::milliseconds kExchangeDeadline{60000};
     static constexpr milliseconds kTimeout{20000};
 
     struct Services {
