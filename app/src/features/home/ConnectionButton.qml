@@ -85,8 +85,8 @@ AbstractButton {
             height: 250
 
             // One player for each of the three animations, made once; the one shown is
-            // stepped frame by frame from here, looping. A player that runs on its own clock,
-            // or whose source changes, can stand still under the software scene graph.
+            // stepped frame by frame from here, looping. A player left to its own clock, or
+            // one whose source changes, often stands still under the software scene graph.
             Repeater {
                 model: ["qrc:/assets/images/conn/pb_stop.json", "qrc:/assets/images/conn/pd_starting.json",
                         "qrc:/assets/images/conn/pd_running.json"]
