@@ -127,7 +127,7 @@ TEST(HomeCards, PlanCardRows) {
         EXPECT_EQ(f.text("planName"), c.plan);
         EXPECT_EQ(f.text("expiredDate"), c.expiry);
         EXPECT_EQ(f.shown("renewNow"), c.renew);
-        EXPECT_TRUE(f.view->find("trafficBarSlot"));
+        EXPECT_TRUE(f.view->find("trafficBar"));
         // The card starts the subscription sync after its first frame.
         EXPECT_TRUE(waitUntil([&] { return f.container.peek(QStringLiteral("subscribe")) != nullptr; }));
         if (QString::fromLatin1(c.name) == QStringLiteral("expiry in 5 days")) {

@@ -125,6 +125,7 @@ void ConnectionNotifier::onStatusError(const QString &error) {
     m_state->value.setError(ErrorObject(error));
     if (wasConnected)
         Q_EMIT runningChanged();
+    Q_EMIT failureRaised(failureType(), failureMessage());
 }
 
 void ConnectionNotifier::setFailure(const ConnectionFailure &failure) {

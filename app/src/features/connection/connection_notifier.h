@@ -70,7 +70,8 @@ Q_SIGNALS:
     void changed();
     // The status became Connected or stopped being it.
     void runningChanged();
-    // A failure to show the user: a failed operation, or a stop the core reported with a reason.
+    // A failure to show the user: a failed operation, a stop the core reported with a reason, or
+    // a status the connection could not follow (its error state).
     void failureRaised(const QString &type, const QString &message);
 
 private:

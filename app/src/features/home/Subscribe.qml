@@ -98,7 +98,11 @@ Pane {
         }
 
         // The traffic bar of usedTraffic over allTraffic.
-        Item { objectName: "trafficBarSlot"; width: 420; height: 16 }
+        CustomProgressIndicator {
+            objectName: "trafficBar"
+            usedTraffic: Number(card.record.usedTraffic || 0)
+            allTraffic: Number(card.record.allTraffic || 0)
+        }
 
         Row {
             spacing: 4

@@ -1,0 +1,101 @@
+#include "features/home/connection_button_state.h"
+
+#include "core/async/detached.h"
+#include "core/container/app_container.h"
+#include "core/localization/translations_provider.h"
+#include "features/config_option/config_option_notifier.h"
+#include "features/connection/connection_notifier.h"
+#include "features/profile/profile_notifiers.h"
+
+#include <QPointer>
+
+namespace {
+const QString kStop = QStringLiteral(":/assets/images/conn/pb_stop.json");
+const QString kStarting = QStringLiteral(":/assets/images/conn/pd_starting.json");
+const QString kRunning = QStringLiteral(":/assets/images/conn/pd_running.json");
+}  // namespace
+
+ConnectionButtonRow ConnectionButtonRow::of(const AsyncState &state, const std::optional<ConnectionStatus> &status,
+                                            std::optional<bool> requiresReconnect, const Translations &t) {
+    using Kind = ConnectionStatus::Kind;
+    if (state.hasError())
+        return {true, QString(), kStop, 200, Action::connect};
+    if (state.isLoading() || !status)
+        return {false, QString(), kStop, 200, Action::none};
+    switch (status->kind()) {
+    case Kind::disconnected:
+        return {true, status->present(t), kStop, 250, Action::connect};
+    case Kind::connecting:
+        return {false, status->present(t), kStarting, 250, Action::none};
+    case Kind::connected:
+        if (requiresReconnect.value_or(false))
+            return {true, t.text(QT_TRID_NOOP("connection.reconnect")), kStop, 250, Action::reconnect};
+        return {true, status->present(t), kRunning, 250, Action::disconnect};
+    case Kind::disconnecting:
+        return {false, status->present(t), kStop, 250, Action::none};
+    }
+    return {};
+}
+
+ConnectionButtonState::ConnectionButtonState(ConnectionNotifier &connection, ConfigOptionNotifier &options,
+                                             ActiveProfile &activeProfile, TranslationsProvider &translations,
+                                             QObject *parent)
+    : QObject(parent), m_connection(connection), m_options(options), m_activeProfile(activeProfile),
+      m_translations(translations) {
+    connect(&m_connection, &ConnectionNotifier::changed, this, &ConnectionButtonState::update);
+    connect(&m_options, &ConfigOptionNotifier::changed, this, &ConnectionButtonState::update);
+    connect(&m_translations, &TranslationsProvider::changed, this, &ConnectionButtonState::update);
+    m_row = ConnectionButtonRow::of(m_connection.state(), m_connection.status(), m_options.value(),
+                                    m_translations.translations());
+}
+
+std::unique_ptr<ConnectionButtonState> ConnectionButtonState::create(AppContainer &c) {
+    return std::make_unique<ConnectionButtonState>(c.get<ConnectionNotifier>(), c.get<ConfigOptionNotifier>(),
+                                                   c.get<ActiveProfile>(), c.get<TranslationsProvider>());
+}
+
+ConnectionButtonState *ConnectionButtonState::create(QQmlEngine *, QJSEngine *) {
+    return AppContainer::qmlSingleton<ConnectionButtonState>();
+}
+
+void ConnectionButtonState::update() {
+    ConnectionButtonRow next = ConnectionButtonRow::of(m_connection.state(), m_connection.status(), m_options.value(),
+                                                       m_translations.translations());
+    if (next == m_row)
+        return;
+    m_row = std::move(next);
+    Q_EMIT changed();
+}
+
+void ConnectionButtonState::connectNow() { m_connection.toggle(); }
+
+void ConnectionButtonState::reconnect() {
+    runDetached(reconnectWithActiveProfile(), QStringLiteral("reconnecting from the connect button"));
+}
+
+void ConnectionButtonState::disconnect() {
+    runDetached(disconnectNow(), QStringLiteral("disconnecting from the connect button"));
+}
+
+QCoro::Task<void> ConnectionButtonState::reconnectWithActiveProfile() {
+    QPointer<ConnectionNotifier> connection(&m_connection);
+    std::optional<ProfileEntity> profile;
+    try {
+        profile = co_await m_activeProfile.first();
+    } catch (...) {
+        profile.reset();
+    }
+    if (!connection)
+        co_return;
+    co_await connection->reconnect(profile);
+}
+
+QCoro::Task<void> ConnectionButtonState::disconnectNow() {
+    QPointer<ConnectionNotifier> connection(&m_connection);
+    co_await switchOffEmergencyRoute();
+    if (!connection)
+        co_return;
+    co_await connection->toggleConnection();
+}
+
+QCoro::Task<void> ConnectionButtonState::switchOffEmergencyRoute() { co_return; }
