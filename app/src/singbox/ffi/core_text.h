@@ -4,6 +4,7 @@
 // excerpts of a bounded size, and its messages are JSON of a bounded depth that a reader
 // turns into a value.
 
+#include "core/utils/bounded_json.h"
 #include "core/utils/format_error.h"
 #include "core/utils/result.h"
 
@@ -25,15 +26,8 @@ QString coreTextExcerpt(QByteArrayView utf8);
 // as an excerpt, when it does not read.
 template <class T, class Read>
 Result<T, QString> readJsonMessage(QByteArrayView message, const Read &read) {
-    const auto refuseDeepNesting = [](int depth, nlohmann::json::parse_event_t event, const nlohmann::json &) {
-        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
-                           event == nlohmann::json::parse_event_t::array_start;
-        if (opens && depth >= kCoreMessageDepthLimit)
-            throw FormatError("nested deeper than " + std::to_string(kCoreMessageDepthLimit) + " levels");
-        return true;
-    };
     try {
-        return read(nlohmann::json::parse(message.begin(), message.end(), refuseDeepNesting));
+        return read(parseBoundedJson(std::string_view(message.data(), size_t(message.size())), kCoreMessageDepthLimit));
     } catch (const nlohmann::json::exception &e) {
         return failure(coreTextExcerpt(e.what()));
     } catch (const FormatError &e) {

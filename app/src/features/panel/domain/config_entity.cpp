@@ -1,6 +1,7 @@
 #include "features/panel/domain/config_entity.h"
 
 #include "core/http_client/app_http_client.h"
+#include "core/utils/bounded_json.h"
 #include "core/utils/json_read.h"
 #include "core/utils/value_text.h"
 
@@ -108,20 +109,15 @@ QString SocksEntity::toString() const {
 }
 
 ConfigEntity ConfigEntity::fromText(const QString &text) {
-    const auto bounded = [](int depth, nlohmann::ordered_json::parse_event_t event, const nlohmann::ordered_json &) {
-        const bool opens = event == nlohmann::ordered_json::parse_event_t::object_start ||
-                           event == nlohmann::ordered_json::parse_event_t::array_start;
-        if (opens && depth >= kDepthLimit)
-            throw FormatError("the bootstrap document is nested deeper than " + std::to_string(kDepthLimit) + " levels");
-        return true;
-    };
     nlohmann::ordered_json document;
     try {
         const std::string utf8 = text.toStdString();
-        document = nlohmann::ordered_json::parse(utf8, bounded);
+        document = parseBoundedOrderedJson(utf8, kDepthLimit);
     } catch (const nlohmann::ordered_json::parse_error &e) {
         // The parser's own text quotes the document: only the place is kept.
         throw FormatError("the bootstrap document is not JSON (at byte " + std::to_string(e.byte) + ")");
+    } catch (const FormatError &e) {
+        throw FormatError(std::string("the bootstrap document is ") + e.what());
     }
     if (!document.is_object())
         throw FormatError("the bootstrap document is not a JSON object");
@@ -158,9 +154,13 @@ nlohmann::ordered_json OutboundConfig::toJson() const {
 
 Result<SocksConfigEntity, DomainFailure> SocksConfigEntity::fromSocks(const QList<SocksEntity> &servers) {
     SocksConfigEntity config;
-    config.outbounds = {{QStringLiteral("direct"), QStringLiteral("direct")},
-                        {QStringLiteral("block"), QStringLiteral("block")},
-                        {QStringLiteral("dns-out"), QStringLiteral("dns")}};
+    const auto builtIn = [](const char *tag, const char *type) {
+        OutboundConfig outbound;
+        outbound.tag = QString::fromLatin1(tag);
+        outbound.type = QString::fromLatin1(type);
+        return outbound;
+    };
+    config.outbounds = {builtIn("direct", "direct"), builtIn("block", "block"), builtIn("dns-out", "dns")};
     for (const SocksEntity &server : servers) {
         const std::optional<int> port = portNumber(server.port);
         if (!port)

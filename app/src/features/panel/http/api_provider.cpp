@@ -8,6 +8,8 @@
 #include "core/http_client/app_http_client.h"
 #include "core/localization/translations.h"
 #include "core/localization/translations_provider.h"
+#include "core/utils/bounded_json.h"
+#include "core/utils/format_error.h"
 #include "core/router/app_router.h"
 
 #include <QCoroNetworkReply>
@@ -25,26 +27,16 @@ struct LaterDelete {
 
 const QString kLogin = QStringLiteral("/login");
 
-// Panel replies are shallow: deeper nesting is refused while parsing, before anything
-// copies the value (a copy recurses once per level).
+// Panel replies are shallow: deeper nesting is refused while parsing.
 constexpr int kReplyDepthLimit = 64;
 
 // The reply parsed, or nothing when it is no JSON or nested too deep.
 std::optional<nlohmann::json> parseReply(const QByteArray &body) {
-    struct TooDeep {};
-    const auto bounded = [](int depth, nlohmann::json::parse_event_t event, const nlohmann::json &) {
-        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
-                           event == nlohmann::json::parse_event_t::array_start;
-        if (opens && depth >= kReplyDepthLimit)
-            throw TooDeep{};
-        return true;
-    };
     try {
-        nlohmann::json decoded = nlohmann::json::parse(body.begin(), body.end(), bounded, false);
-        if (decoded.is_discarded())
-            return std::nullopt;
-        return decoded;
-    } catch (const TooDeep &) {
+        return parseBoundedJson(std::string_view(body.constData(), size_t(body.size())), kReplyDepthLimit);
+    } catch (const nlohmann::json::exception &) {
+        return std::nullopt;
+    } catch (const FormatError &) {
         return std::nullopt;
     }
 }
