@@ -1,103 +1,71 @@
-#include "core/localization/translations_provider.h"
-#include "features/panel/auth/auth_state_provider.h"
-#include "features/connection/connection_fixture.h"
-#include "features/window/window_notifier.h"
-#include "peers.h"
-#include "platform/platform.h"
-#include "support/fake_window_frame.h"
+// The main road in the root view, as a person walks it with the demo: against the local
+// panel over real HTTP, the development core and a real SQLite file, nothing leaving the
+// machine.
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
+#include "views/panel_view_fixture.h"
+
 #include <QTest>
-#include <QUrlQuery>
-#include "support/quick_items.h"
-
+#include <QTime>
 #include <gtest/gtest.h>
 
-extern void qml_register_types_Varcel();
+// Sign in with the demo account through the form, start from the intro, see the plan, connect
+// (the plan's servers are the panel's own SOCKS5 servers), watch a download raise the traffic,
+// test the latencies and pick a server, and see the latency on the home screen.
+TEST(MainRoad, SignInConnectWatchTrafficAndPickAServer) {
+    PanelViewFixture f;
+    f.load(QSize(860, 900));
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "loginPage"; }));
+    ASSERT_TRUE(f.pagesInPlace());
+    f.one("emailField")->setProperty("text", QString::fromLatin1(DevPanel::kDemoEmail));
+    f.one("passwordField")->setProperty("text", QString::fromLatin1(DevPanel::kDemoPassword));
+    f.click(f.one("loginButton"));
 
-// The main road in the root view with the app's container: a subscription added through the
-// start page's field as a deep link, share links from the clipboard, the profile switched,
-// connected, a download through the mixed port raising the traffic, a member picked and
-// tested on the proxies screen. Both profiles lead through a local SOCKS5 server.
-TEST(MainRoad, AddSwitchConnectWatchTrafficAndPickAServer) {
-    qml_register_types_Varcel();
-    // Outlives the fixture, which stops the core and with it the tunnels through the server.
-    peers::Socks5Server socks;
-    ConnectionFixture f;
-    registerProviders(f.container);
-    FakeWindowFrame frame;
-    Platform::setWindowFrame(&frame);
-    AppContainer::setRoot(&f.container);
-    f.container.get<WindowNotifier>().build();
-    // Signed in: the window opens on the home screen.
-    f.container.get<AuthStateProvider>().login(QStringLiteral("token"));
-    ASSERT_TRUE(f.container.get<Preferences>().introCompleted().update(true));
+    ASSERT_TRUE(waitUntil([&] { return f.router().location() == QStringLiteral("/intro"); }, 10000))
+        << f.router().location().toStdString();
+    ASSERT_TRUE(f.pagesInPlace());
+    f.click(f.one("introStartButton"));
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "indexPage"; }))
+        << f.router().location().toStdString() << " " << f.topPageName("rootNavigator").toStdString();
 
-    const QString viaSocks = QStringLiteral("socks5://127.0.0.1:%1#").arg(socks.port());
-    f.server.reply("/sub", {200, (viaSocks + "Tokyo\n" + viaSocks + "Osaka\n").toUtf8(), {{"profile-title", "Plan"}}});
-    f.server.reply("/hello", {200, QByteArray(64 * 1024, 'x')});
-    QUrlQuery query;
-    query.addQueryItem("url", f.subscription("/sub"));
-    const QString deepLink = "varcel://install-sub?" + query.toString(QUrl::FullyEncoded);
-    {
-        QQuickView view;
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        f.container.get<TranslationsProvider>().attachEngine(view.engine());
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Varcel/qml/Main.qml")));
-        ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
-        view.resize(860, 1000);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        QQuickItem *root = view.contentItem();
-        auto one = [&](const char *name) { return itemsNamed(root, name, true).value(0); };
-        auto click = [&](QQuickItem *item) {
-            ASSERT_TRUE(item);
-            QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-        };
-        ASSERT_TRUE(waitUntil([&] { return one("profileInput") != nullptr; }));
+    // The plan card names the demo account's plan once the record is in.
+    ASSERT_TRUE(waitUntil([&] { return !f.one("planName")->property("text").toString().isEmpty(); }, 10000));
+    EXPECT_NE(f.one("planName")->property("text").toString(), "--");
 
-        one("profileInput")->setProperty("text", deepLink);
-        click(one("addProfileButton"));
-        ASSERT_TRUE(waitUntil([&] { return itemsNamed(root, "profileTile", true).size() == 1; }));
-        QGuiApplication::clipboard()->setText(viaSocks + "Shared\n");
-        click(one("addFromClipboardButton"));
-        ASSERT_TRUE(waitUntil([&] { return itemsNamed(root, "profileTile", true).size() == 2; }));
-        for (QQuickItem *tile : itemsNamed(root, "profileTile", true))
-            if (tile->property("profileId").toString() == kAutoProfileId)
-                click(tile);
-        ASSERT_TRUE(waitUntil([&] { return f.activeIds() == QStringList{kAutoProfileId}; }));
+    ASSERT_TRUE(waitUntil([&] { return f.one("connectionButton") != nullptr; }, 15000));
+    ASSERT_TRUE(f.pagesInPlace());
+    f.click(f.one("connectionButton"));
+    ASSERT_TRUE(f.waitFor(ConnectionStatus::Kind::connected, 10000));
 
-        click(one("connectButton"));
-        ASSERT_TRUE(f.waitFor(ConnectionStatus::Kind::connected, 10000));
-        const QString before = one("totalDownlink")->property("text").toString();
-        auto reply = runTask(f.container.get<AppHttpClient>().get(f.server.url("/hello")));
-        ASSERT_TRUE(reply) << reply.error().toString().toStdString();
-        EXPECT_GE(socks.connects.load(), 1);
-        ASSERT_TRUE(waitUntil([&] { return one("totalDownlink")->property("text").toString() != before; }, 5000))
-            << before.toStdString();
+    // A download through the mixed port: the panel's server answers it, the card counts it.
+    auto figure = [&](int index) {
+        const auto cards = itemsNamed(f.one("flowStats"), QStringLiteral("figureCard"));
+        return cards.value(index) ? cards[index]->findChild<QQuickItem *>("figureValue")->property("text").toString()
+                                  : QString();
+    };
+    const QString before = figure(0);
+    auto reply = runTask(f.container.get<AppHttpClient>().get(f.panel.url(QStringLiteral("/bytes/300000"))));
+    ASSERT_TRUE(reply) << reply.error().toString().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return figure(0) != before; }, 5000)) << before.toStdString();
 
-        click(one("proxiesButton"));
-        ASSERT_TRUE(waitUntil([&] { return itemsNamed(root, "proxyTile", true).size() >= 2; }, 5000));
-        QQuickItem *osaka = nullptr;
-        for (QQuickItem *tile : itemsNamed(root, "proxyTile", true))
-            if (tile->findChild<QQuickItem *>("proxyName")->property("text").toString() == "Osaka")
-                osaka = tile;
-        ASSERT_TRUE(osaka);
-        QTest::qWait(400);  // the page is in place
-        click(osaka);
-        ASSERT_TRUE(waitUntil([&] { return !f.core.trace("selectOutbound").empty(); }));
-        EXPECT_EQ(f.core.trace("selectOutbound").back()["args"][1], "Osaka");
-        click(one("testDelayButton"));
-        ASSERT_TRUE(waitUntil([&] { return !f.core.trace("urlTest").empty(); }));
+    // The proxies page: test, pick the second server, back home.
+    f.click(f.one("proxiesSelected"));
+    ASSERT_TRUE(waitUntil([&] { return itemsNamed(f.view->contentItem(), "proxyTile", true).size() >= 2; }, 5000));
+    ASSERT_TRUE(f.pagesInPlace());
+    f.click(f.one("testDelayButton"));
+    ASSERT_TRUE(waitUntil([&] { return !f.core.trace("urlTest").empty(); }));
+    QQuickItem *second = itemsNamed(f.view->contentItem(), "proxyTile", true).value(1);
+    const QString name = second->findChild<QQuickItem *>("proxyName")->property("text").toString();
+    f.click(second);
+    ASSERT_TRUE(waitUntil([&] { return !f.core.trace("selectOutbound").empty(); }));
+    EXPECT_EQ(f.core.trace("selectOutbound").back()["args"][1], name.toStdString());
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "indexPage"; }));
+    EXPECT_TRUE(waitUntil([&] { return f.one("selectedProxyName")->property("text").toString() == name; }, 5000));
 
-        const QString shot = QStringLiteral(VARCEL_BINARY_DIR "/Testing/main-road-proxies.png");
-        view.grabWindow().save(shot);
-    }
-    AppContainer::setRoot(nullptr);
-    Platform::setWindowFrame(nullptr);
+    // The latency of the server in use: a number of milliseconds.
+    static const QRegularExpression ms(QStringLiteral("^[0-9]+ ms$"));
+    EXPECT_TRUE(waitUntil([&] { return ms.match(figure(2)).hasMatch() && figure(2) != "0 ms"; }, 10000))
+        << figure(2).toStdString();
+
+    ASSERT_TRUE(f.pagesInPlace());
+    f.view->grabWindow().save(QStringLiteral(VARCEL_BINARY_DIR "/Testing/main-road-home.png"));
 }

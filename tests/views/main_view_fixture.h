@@ -20,7 +20,7 @@
 extern void qml_register_types_Varcel();
 
 // The root view offscreen over the app's container: a database, preferences and the
-// development core in a temporary folder, as the start page needs them.
+// development core in a temporary folder, as the home screen needs them.
 struct MainViewFixture : ProfileFixture {
     MainViewFixture() {
         static bool registered = false;

@@ -34,7 +34,7 @@ TEST(MainView, PagesFollowTheRouter) {
     MainViewFixture f;
     f.signIn();
     f.load();
-    ASSERT_EQ(f.topPageName("shellNavigator"), "startPage");
+    ASSERT_EQ(f.topPageName("shellNavigator"), "indexPage");
     QQuickItem *home = f.topPage("shellNavigator");
     const int holders = f.container.liveHolderCount();
     f.router().go(IndexRoute{});
@@ -60,7 +60,7 @@ TEST(MainView, PagesFollowTheRouter) {
     QTest::qWait(500);
     f.click(f.find("notFoundHomeButton"));
     EXPECT_EQ(f.router().location(), "/index");
-    EXPECT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "startPage"; }));
+    EXPECT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "indexPage"; }));
 
     // A pushed page whose view goes without a pop still answers its push.
     auto orphan = started(f.router().push(NoticeDetailPageRoute{}));
@@ -89,15 +89,15 @@ TEST(MainView, IntroStartAndLanguageSwitch) {
     f.click(start);
     EXPECT_TRUE(f.container.get<Preferences>().introCompleted().value());
     EXPECT_EQ(f.router().location(), "/index");
-    EXPECT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "startPage"; }));
+    EXPECT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "indexPage"; }));
 }
 
 // A click on empty space takes the focus from a text field; a click on the field keeps it.
 TEST(MainView, ClickOnEmptySpaceEndsTextEntry) {
     MainViewFixture f;
-    f.signIn();
     f.load();
-    QQuickItem *field = f.find("profileInput");
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "loginPage"; }));
+    QQuickItem *field = f.find("emailField");
     ASSERT_TRUE(field);
     f.view->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(f.view.get()));
@@ -106,7 +106,7 @@ TEST(MainView, ClickOnEmptySpaceEndsTextEntry) {
     f.click(field);
     QTest::qWait(50);
     EXPECT_TRUE(field->hasActiveFocus());
-    f.click(f.find("logo"));
+    f.click(f.find("welcomeTitle"));
     EXPECT_TRUE(waitUntil([&] { return !field->hasActiveFocus(); }));
 }
 

@@ -1,7 +1,10 @@
+#include "core/env/app_config.h"
 #include "core/localization/translations_provider.h"
 #include "core/utils/byte_formatter.h"
 #include "features/connection/connection_fixture.h"
+#include "core/preferences/preferences_entry.h"
 #include "features/home/connection_button_state.h"
+#include "features/panel/emergency/emergency_notifier.h"
 #include "features/stats/stats_notifier.h"
 #include "providers.h"
 #include "support/quick_items.h"
@@ -54,6 +57,8 @@ const QString kRunning = QStringLiteral("qrc:/assets/images/conn/pd_running.json
 // The home screen's own parts over the development core, with the app's holders.
 struct HomeComponentsTest : ::testing::Test, ConnectionFixture {
     HomeComponentsTest() {
+        AppConfig::resetForTesting();
+        AppConfig::loadEnvironmentVariables();
         registerProviders(container);
         container.get<TranslationsProvider>();
         AppContainer::setRoot(&container);
@@ -61,6 +66,7 @@ struct HomeComponentsTest : ::testing::Test, ConnectionFixture {
     ~HomeComponentsTest() override {
         shown.reset();
         AppContainer::setRoot(nullptr);
+        AppConfig::resetForTesting();
     }
 
     void show(const QByteArray &body, QSize size = {860, 540}) {
@@ -233,6 +239,39 @@ TEST_F(HomeComponentsTest, ReconnectAfterAnOptionChangeWhileConnected) {
     ASSERT_TRUE(waitUntil([&] { return restarts() == 3; }));
     EXPECT_EQ(visible("noticeConnectButton"), nullptr);
     ASSERT_TRUE(shows({true, "Connected", kRunning, 250}));
+}
+
+// Connected with the emergency route on, a tap switches the route off and disconnects.
+TEST_F(HomeComponentsTest, DisconnectSwitchesTheEmergencyRouteOff) {
+    addDirectProfile();
+    PreferencesEntry<bool> route(&container.get<PreferencesStore>(), EmergencyNotifier::kPreferenceKey, false);
+    show(kButton);
+    QQuickItem *button = item("connectionButton");
+    ASSERT_TRUE(button);
+    tap(button);
+    ASSERT_TRUE(shows({true, "Connected", kRunning, 250}));
+    ASSERT_TRUE(route.write(true));
+
+    tap(button);
+    ASSERT_TRUE(shows({true, "Tap To Connect", kStop, 250}));
+    EXPECT_TRUE(waitUntil([&] { return !route.read(); }));
+    EXPECT_EQ(calls("stop"), 1);
+
+    // With the route off a tap only connects and disconnects.
+    tap(button);
+    ASSERT_TRUE(shows({true, "Connected", kRunning, 250}));
+    tap(button);
+    ASSERT_TRUE(shows({true, "Tap To Connect", kStop, 250}));
+    EXPECT_FALSE(route.read());
+    EXPECT_EQ(calls("stop"), 2);
+
+    // A route that cannot be read keeps nobody connected.
+    AppConfig::resetForTesting();
+    tap(button);
+    ASSERT_TRUE(shows({true, "Connected", kRunning, 250}));
+    tap(button);
+    ASSERT_TRUE(shows({true, "Tap To Connect", kStop, 250}));
+    EXPECT_EQ(calls("stop"), 3);
 }
 
 // "Smart" and "Global" store the region, also the current one again; while connected the

@@ -113,7 +113,7 @@ TEST(LoginPage, SignInGoesHomeAndCachesTheRecords) {
     f.open();
     f.signIn(kEmail, kPassword, false);
     ASSERT_TRUE(waitUntil([&] { return f.router().location() == QStringLiteral("/index"); }));
-    EXPECT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "startPage"; }));
+    EXPECT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "indexPage"; }));
     EXPECT_TRUE(f.container.get<AuthStateProvider>().isLoggedIn());
     ASSERT_TRUE(waitUntil([&] { return f.cache().getUserConfig() && runTask(f.cache().getUserData()); }));
     EXPECT_EQ(runTask(f.cache().getUserData())->email, kEmail);

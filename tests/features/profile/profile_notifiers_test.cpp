@@ -105,7 +105,7 @@ TEST_F(ProfileNotifiersTest, AFailedAddKeepsTheWorkingSubscriptionProfile) {
     runTask(adder().run(deepLink("/broken"), true, true));
     ASSERT_TRUE(adder().state().hasError());
     // The download's own failure, in the HTTP client's words; the dialog asks for a page to
-    // show over (the start page test shows it).
+    // show over (the home screen is one).
     EXPECT_EQ(adder().state().errorType(), "Bad Response") << adder().state().toString().toStdString();
     EXPECT_TRUE(logs->messages("InAppNotificationController").contains("context is null"));
     EXPECT_EQ(row(kAutoProfileId), before);

@@ -24,7 +24,6 @@ RouteDefinition top(const char *path, const char *name, QString page) {
 
 QList<RouteDefinition> makeTable() {
     using T = RouteParam::Type;
-    const QString startPage = view("features/start_page/StartPage.qml");
     QList<RouteDefinition> table{
         RouteDefinition{{}, {}, PageKind::shell, false, {}, view("core/router/ShellPage.qml"), {}},
         shellChild("/index", "Index", PageKind::noTransition),
@@ -54,9 +53,9 @@ QList<RouteDefinition> makeTable() {
         top("/forgot", "Forgot", kPlaceholder),
         top("/intro", "Intro", view("core/router/IntroPlaceholderPage.qml")),
     };
-    // The start page stands in for the home screen until it lands.
-    table[1].page = startPage;
     for (auto &route : table) {
+        if (route.path == QStringLiteral("/index"))
+            route.page = view("features/home/IndexPage.qml");
         if (route.path == QStringLiteral("/proxies"))
             route.page = view("features/proxy/ProxiesOverviewPage.qml");
         if (route.path == QStringLiteral("/index/proxies-list"))

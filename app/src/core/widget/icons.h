@@ -24,6 +24,8 @@ class Icons : public QObject {
     Q_PROPERTY(QString lock MEMBER lock CONSTANT)
     Q_PROPERTY(QString visibility MEMBER visibility CONSTANT)
     Q_PROPERTY(QString visibilityOff MEMBER visibilityOff CONSTANT)
+    Q_PROPERTY(QString errorOutline MEMBER errorOutline CONSTANT)
+    Q_PROPERTY(QString info MEMBER info CONSTANT)
 public:
     explicit Icons(QObject *parent = nullptr);
     static Icons *create(QQmlEngine *, QJSEngine *);
@@ -44,4 +46,6 @@ public:
     const QString lock = QChar(0xe897);
     const QString visibility = QChar(0xe8f4);
     const QString visibilityOff = QChar(0xe8f5);
+    const QString errorOutline = QChar(0xe001);
+    const QString info = QChar(0xe88e);
 };

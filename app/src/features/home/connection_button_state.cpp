@@ -3,13 +3,17 @@
 #include "core/async/detached.h"
 #include "core/container/app_container.h"
 #include "core/localization/translations_provider.h"
+#include "core/async/wait_for.h"
+#include "core/failure/failure.h"
 #include "features/config_option/config_option_notifier.h"
 #include "features/connection/connection_notifier.h"
+#include "features/panel/emergency/emergency_notifier.h"
 #include "features/profile/profile_notifiers.h"
 
 #include <QPointer>
 
 namespace {
+const QString kEmergency = QStringLiteral("emergencyNotifier");
 const QString kStop = QStringLiteral(":/assets/images/conn/pb_stop.json");
 const QString kStarting = QStringLiteral(":/assets/images/conn/pd_starting.json");
 const QString kRunning = QStringLiteral(":/assets/images/conn/pd_running.json");
@@ -39,9 +43,9 @@ ConnectionButtonRow ConnectionButtonRow::of(const AsyncState &state, const std::
 
 ConnectionButtonState::ConnectionButtonState(ConnectionNotifier &connection, ConfigOptionNotifier &options,
                                              ActiveProfile &activeProfile, TranslationsProvider &translations,
-                                             QObject *parent)
+                                             AppContainer *container, QObject *parent)
     : QObject(parent), m_connection(connection), m_options(options), m_activeProfile(activeProfile),
-      m_translations(translations) {
+      m_translations(translations), m_container(container) {
     connect(&m_connection, &ConnectionNotifier::changed, this, &ConnectionButtonState::update);
     connect(&m_options, &ConfigOptionNotifier::changed, this, &ConnectionButtonState::update);
     connect(&m_translations, &TranslationsProvider::changed, this, &ConnectionButtonState::update);
@@ -51,7 +55,7 @@ ConnectionButtonState::ConnectionButtonState(ConnectionNotifier &connection, Con
 
 std::unique_ptr<ConnectionButtonState> ConnectionButtonState::create(AppContainer &c) {
     return std::make_unique<ConnectionButtonState>(c.get<ConnectionNotifier>(), c.get<ConfigOptionNotifier>(),
-                                                   c.get<ActiveProfile>(), c.get<TranslationsProvider>());
+                                                   c.get<ActiveProfile>(), c.get<TranslationsProvider>(), &c);
 }
 
 ConnectionButtonState *ConnectionButtonState::create(QQmlEngine *, QJSEngine *) {
@@ -98,4 +102,32 @@ QCoro::Task<void> ConnectionButtonState::disconnectNow() {
     co_await connection->toggleConnection();
 }
 
-QCoro::Task<void> ConnectionButtonState::switchOffEmergencyRoute() { co_return; }
+QCoro::Task<void> ConnectionButtonState::switchOffEmergencyRoute() {
+    if (m_container == nullptr)
+        co_return;
+    // A route that cannot be read must not keep the user connected: the disconnect goes on.
+    HolderLease lease;
+    try {
+        lease = m_container->lease(kEmergency);
+    } catch (...) {
+        log().warning(QStringLiteral("cannot read the emergency route before disconnecting"),
+                      ErrorObject::fromCurrentException().toString());
+        co_return;
+    }
+    QPointer<EmergencyNotifier> route(lease.as<EmergencyNotifier>());
+    if (!route)
+        co_return;
+    const std::function<bool()> settled = [route] { return !route || !route->state().isLoading(); };
+    co_await waitFor(route.data(), &EmergencyNotifier::changed, settled);
+    if (!route || !route->state().hasData() || !route->enabled())
+        co_return;
+    log().info(QStringLiteral("switching the emergency route off before disconnecting"));
+    // The lease goes with the switch-off, which keeps the holder until it is done.
+    runDetached(switchOff(std::move(lease)), QStringLiteral("switching the emergency route off"));
+}
+
+QCoro::Task<void> ConnectionButtonState::switchOff(HolderLease lease) {
+    auto *route = lease.as<EmergencyNotifier>();
+    if (route != nullptr)
+        co_await route->disable();
+}

@@ -12,6 +12,7 @@
 
 class ActiveProfile;
 class AppContainer;
+class HolderLease;
 class ConfigOptionNotifier;
 class ConnectionNotifier;
 class TranslationsProvider;
@@ -49,8 +50,10 @@ public:
     enum class Action { None, Connect, Reconnect, Disconnect };
     Q_ENUM(Action)
 
+    // `container` leases the emergency route's holder before a disconnect (none: no route).
     ConnectionButtonState(ConnectionNotifier &connection, ConfigOptionNotifier &options, ActiveProfile &activeProfile,
-                          TranslationsProvider &translations, QObject *parent = nullptr);
+                          TranslationsProvider &translations, AppContainer *container = nullptr,
+                          QObject *parent = nullptr);
     static std::unique_ptr<ConnectionButtonState> create(AppContainer &container);
     static ConnectionButtonState *create(QQmlEngine *, QJSEngine *);
 
@@ -77,14 +80,15 @@ Q_SIGNALS:
 
 private:
     void update();
-    // The emergency route is not built into this screen yet: once its holder is here, this
-    // waits for the holder's value and, when the route is on, calls its disable() without
-    // waiting for it, so that the disconnect that follows leaves no emergency route behind.
+    // Waits for the emergency route's value and, when the route is on, starts switching it
+    // off (not waited for), so that the disconnect that follows leaves no route behind.
     QCoro::Task<void> switchOffEmergencyRoute();
+    static QCoro::Task<void> switchOff(HolderLease lease);
 
     ConnectionNotifier &m_connection;
     ConfigOptionNotifier &m_options;
     ActiveProfile &m_activeProfile;
     TranslationsProvider &m_translations;
+    AppContainer *m_container;
     ConnectionButtonRow m_row;
 };

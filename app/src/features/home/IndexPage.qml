@@ -1,0 +1,192 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Varcel
+
+// The home screen: the mode, the connect button, the outbound in use, the live traffic and
+// the plan, in one centred column that can always be scrolled. While it is shown it holds
+// the subscription sync and the plan-expiry check (both go with the page, so each visit
+// fetches them anew); a failed sync sends the user to the sign-in screen, and an expired
+// plan raises a prompt to buy one, never two at a time. It is also the context of in-app
+// error notifications while shown.
+Page {
+    id: page
+    objectName: "indexPage"
+    background: null
+
+    Lease { id: subscribeLease; holder: "subscribe" }
+    Lease { id: expiryLease; holder: "planExpired" }
+    readonly property SubscribeNotifier subscribe: subscribeLease.object as SubscribeNotifier
+    readonly property PlanExpiredNotifier planExpiry: expiryLease.object as PlanExpiredNotifier
+    // True while the plan prompt is open.
+    property bool prompting: false
+
+    Component.onCompleted: InAppNotificationController.registerContext(page)
+    Component.onDestruction: InAppNotificationController.unregisterContext(page)
+
+    // One check now, then one every 5 s for as long as the page is shown; a new start
+    // replaces the running timer.
+    function startTimer() {
+        checkTimer.stop()
+        performCheckAndShowDialog()
+        checkTimer.start()
+    }
+    function performCheckAndShowDialog() {
+        if (planExpiry === null || !planExpiry.expired || prompting)
+            return
+        prompting = true
+        showAlertDialog()
+    }
+    function showAlertDialog() {
+        expiredPrompt.open()
+    }
+
+    Timer {
+        id: checkTimer
+        objectName: "planCheckTimer"
+        interval: 5000
+        repeat: true
+        onTriggered: page.performCheckAndShowDialog()
+    }
+
+    // Changes only: the value present when the lease is taken starts nothing.
+    Connections {
+        target: page.planExpiry
+        function onChanged() {
+            if (page.planExpiry.expired)
+                page.startTimer()
+        }
+    }
+    Connections {
+        target: page.subscribe
+        function onChanged() {
+            if (page.subscribe.state.hasError)
+                Router.go("/login")
+        }
+    }
+
+    ScrollView {
+        id: scroll
+        objectName: "indexScroll"
+        anchors.fill: parent
+        contentWidth: availableWidth
+        // Never shorter than the view, and one pixel more, so that it always scrolls.
+        contentHeight: Math.max(column.implicitHeight, availableHeight + 1)
+        // Sized by the page alone; the content's size must not feed back into it.
+        implicitWidth: 0
+        implicitHeight: 0
+        clip: true
+
+        ColumnLayout {
+            id: column
+            width: scroll.availableWidth
+            y: Math.max(0, (scroll.availableHeight - implicitHeight) / 2)
+            spacing: 0
+
+            ModeSelection { Layout.alignment: Qt.AlignHCenter }
+
+            Loader {
+                objectName: "connectButtonSlot"
+                Layout.alignment: Qt.AlignHCenter
+                sourceComponent: {
+                    const state = ActiveProfile.state
+                    if (state.hasError)
+                        return profileError
+                    if (state.hasData && ActiveProfile.hasProfile)
+                        return realButton
+                    return staticButton
+                }
+            }
+            Item { implicitHeight: 5 }
+
+            ProxiesSelected { Layout.alignment: Qt.AlignHCenter }
+            FlowStats {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 6
+            }
+            Subscribe {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 10
+            }
+        }
+    }
+
+    Component { id: realButton; ConnectionButton {} }
+    Component {
+        id: staticButton
+        CustomConnectionButton {
+            label: qsTrId("connection.tapToConnect")
+            size: 250
+        }
+    }
+    Component {
+        id: profileError
+        RowLayout {
+            objectName: "profileError"
+            spacing: 8
+            Label {
+                font.family: Icons.fontFamily
+                font.pixelSize: 24
+                color: "#F44336"
+                text: Icons.errorOutline
+            }
+            Label {
+                objectName: "profileErrorText"
+                textFormat: Text.PlainText
+                text: ActiveProfile.state.errorType
+            }
+        }
+    }
+
+    // Modal, and only its button closes it: it opens the plans.
+    Dialog {
+        id: expiredPrompt
+        objectName: "planExpiredPrompt"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        implicitWidth: 360
+        Material.theme: Material.Light
+        title: qsTrId("v2b.prompt")
+        onClosed: page.prompting = false
+        contentItem: RowLayout {
+            spacing: 10
+            Label {
+                font.family: Icons.fontFamily
+                font.pixelSize: 24
+                color: Theme.primary
+                text: Icons.info
+            }
+            Label {
+                objectName: "planExpiredText"
+                text: qsTrId("v2b.packageStatus")
+            }
+        }
+        footer: Item {
+            implicitWidth: orderButton.implicitWidth + 48
+            implicitHeight: orderButton.implicitHeight + 24
+            Button {
+                id: orderButton
+                anchors.right: parent.right
+                anchors.rightMargin: 24
+                anchors.top: parent.top
+                objectName: "orderPlanButton"
+                text: qsTrId("v2b.subscriptionAction")
+                Material.foreground: "white"
+                // Drawn plainly: the style's elevated background needs a hardware scene graph.
+                background: Rectangle {
+                    implicitHeight: 36
+                    radius: 4
+                    color: orderButton.down ? Qt.darker(Theme.primary, 1.2)
+                                            : orderButton.hovered ? Qt.lighter(Theme.primary, 1.1) : Theme.primary
+                }
+                onClicked: {
+                    expiredPrompt.close()
+                    Router.go("/subscription")
+                }
+            }
+        }
+    }
+}

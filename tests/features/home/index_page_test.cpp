@@ -1,0 +1,135 @@
+// The home screen in the root view, signed in as the demo account of the local panel (real
+// HTTP), with a real SQLite file and the development core.
+
+#include "views/panel_view_fixture.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char *kSubscribePath = "/api/v1/user/getSubscribe";
+
+struct IndexPageTest : ::testing::Test, PanelViewFixture {
+    bool onHome() { return router().location() == QStringLiteral("/index") && topPageName("shellNavigator") == "indexPage"; }
+    SubscribeNotifier *sync() const { return qobject_cast<SubscribeNotifier *>(container.peek(QStringLiteral("subscribe"))); }
+    bool syncSettled() const { return sync() && !sync()->state().isLoading(); }
+    double top(const char *name) {
+        QQuickItem *item = one(name);
+        return item ? item->mapToScene(QPointF(0, 0)).y() : -1;
+    }
+};
+
+}  // namespace
+
+// The parts top to bottom in a column that always scrolls; the static button until the
+// subscription sync has made the plan's profile active, then the real one, which connects.
+TEST_F(IndexPageTest, ShowsThePartsAndTheSyncBringsTheRealButton) {
+    signIn();
+    load();
+    ASSERT_TRUE(waitUntil([&] { return onHome(); }));
+    QQuickItem *placeholder = one("customConnectionButton");
+    if (placeholder != nullptr) {
+        EXPECT_EQ(placeholder->property("label").toString(), "Tap To Connect");
+        EXPECT_EQ(placeholder->width(), 250);
+    }
+    ASSERT_TRUE(waitUntil([&] { return one("connectionButton") != nullptr; }, 15000));
+    EXPECT_EQ(one("customConnectionButton"), nullptr);
+    EXPECT_EQ(activeIds(), QStringList{kAutoProfileId});
+
+    const double modes = top("modeSelection"), button = top("connectionButton"), selected = top("proxiesSelected"),
+                 traffic = top("flowStats"), plan = top("subscribeCard");
+    EXPECT_GE(modes, 0);
+    EXPECT_LT(modes, button);
+    EXPECT_LT(button, selected);
+    EXPECT_LT(selected, traffic);
+    EXPECT_LT(traffic, plan);
+    QQuickItem *scroll = one("indexScroll");
+    ASSERT_TRUE(scroll);
+    auto *flickable = scroll->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(flickable);
+    EXPECT_GT(flickable->property("contentHeight").toReal(), flickable->height());
+
+    click(one("connectionButton"));
+    EXPECT_TRUE(waitFor(ConnectionStatus::Kind::connected, 10000));
+}
+
+// An expired plan: one prompt, still one after two more checks; its button closes it and
+// opens the plans.
+TEST_F(IndexPageTest, ExpiredPlanPromptsOnceAndItsButtonOpensThePlans) {
+    panel.options().expired = true;
+    signIn();
+    load();
+    ASSERT_TRUE(waitUntil([&] { return onHome(); }));
+    ASSERT_TRUE(waitUntil([&] { return one("planExpiredText") != nullptr; }, 10000));
+    QQuickItem *text = one("planExpiredText");
+    EXPECT_EQ(text->property("text").toString(), "Package not ordered");
+    QObject *prompt = view->rootObject()->findChild<QObject *>("planExpiredPrompt", Qt::FindChildrenRecursively);
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->property("title").toString(), "Prompt");
+    ASSERT_TRUE(waitUntil([&] { return prompt->property("opened").toBool(); }));
+    QSignalSpy reopened(prompt, SIGNAL(opened()));
+
+    QTest::qWait(12000);
+    EXPECT_EQ(countOf("planExpiredText"), 1);
+    EXPECT_TRUE(prompt->property("opened").toBool());
+    EXPECT_EQ(reopened.count(), 0);
+    // The sync's, the expiry check's and the plan card's fetch: the checks read the
+    // holder's value and fetch nothing.
+    EXPECT_EQ(requestsTo(kSubscribePath), 3);
+
+
+    // A press outside leaves it open.
+    QTest::mouseClick(&*view, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::qWait(100);
+    EXPECT_TRUE(prompt->property("opened").toBool());
+
+    QQuickItem *order = one("orderPlanButton");
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->property("text").toString(), "Please order a package");
+    click(order);
+    EXPECT_TRUE(waitUntil([&] { return router().location() == QStringLiteral("/subscription"); }));
+    EXPECT_TRUE(waitUntil([&] { return countOf("planExpiredText") == 0; }));
+}
+
+// A subscription fetch the panel answers with 500 keeps the home screen, fetched once per
+// visit; leaving releases the sync and the expiry check at once, and coming back fetches
+// again.
+TEST_F(IndexPageTest, FailedSyncStaysHomeAndEachVisitFetchesOnce) {
+    signIn();
+    panel.options().failAll = true;
+    load();
+    ASSERT_TRUE(waitUntil([&] { return onHome(); }));
+    ASSERT_TRUE(waitUntil([&] { return syncSettled(); }, 10000));
+    EXPECT_TRUE(sync()->state().hasError());
+    QTest::qWait(1500);
+    EXPECT_TRUE(onHome());
+    // The sync's, the expiry check's and the plan card's fetch, each once.
+    const int firstVisit = requestsTo(kSubscribePath);
+    EXPECT_EQ(firstVisit, 3);
+    ASSERT_TRUE(container.peek(QStringLiteral("planExpired")));
+
+    router().go(QStringLiteral("/notice"));
+    ASSERT_TRUE(waitUntil([&] { return topPageName("shellNavigator") != "indexPage"; }));
+    EXPECT_TRUE(waitUntil([&] { return !container.peek(QStringLiteral("subscribe")); }, 500));
+    EXPECT_FALSE(container.peek(QStringLiteral("planExpired")));
+
+    router().go(QStringLiteral("/index"));
+    ASSERT_TRUE(waitUntil([&] { return onHome(); }));
+    ASSERT_TRUE(waitUntil([&] { return syncSettled(); }, 10000));
+    QTest::qWait(1500);
+    EXPECT_TRUE(onHome());
+    // The plan card's polled holder outlived the visit; the sync and the check fetch again.
+    EXPECT_GE(requestsTo(kSubscribePath) - firstVisit, 2);
+    EXPECT_LE(requestsTo(kSubscribePath) - firstVisit, 3);
+}
+
+// A token the panel refuses at the subscription fetch signs the user out: the sign-in screen.
+TEST_F(IndexPageTest, RefusedTokenAtTheSyncShowsTheSignIn) {
+    signIn();
+    panel.options().refuseTokens = true;
+    load();
+    ASSERT_TRUE(waitUntil([&] { return topPageName("rootNavigator") == "loginPage"; }, 10000));
+    EXPECT_EQ(router().location(), QStringLiteral("/login"));
+    EXPECT_FALSE(container.get<AuthStateProvider>().isLoggedIn());
+}
