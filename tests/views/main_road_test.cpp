@@ -1,18 +1,67 @@
 // The main road in the root view, as a person walks it with the demo: against the local
-// panel over real HTTP, the development core and a real SQLite file, nothing leaving the
-// machine.
+// panel program over real HTTP with the demo's environment, the development core and a real
+// SQLite file, nothing leaving the machine.
 
 #include "views/panel_view_fixture.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
-#include <QTime>
 #include <gtest/gtest.h>
 
+namespace {
+
+// The local panel program as scripts/run starts it, on free ports; with v2ray installed its
+// encrypted servers come first.
+struct PanelProcess {
+    PanelProcess() {
+        QStringList args{QStringLiteral("--port=0"), QStringLiteral("--socks-port=0")};
+        if (withV2ray)
+            args << QStringLiteral("--v2ray");
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(VARCEL_BINARY_DIR "/bin/dev_panel"), args);
+        const QString prefix = QStringLiteral("Bootstrap document (API_BASE_URL): ");
+        waitUntil(
+            [&] {
+                while (process.canReadLine()) {
+                    const QString line = QString::fromUtf8(process.readLine()).trimmed();
+                    if (line.startsWith(prefix))
+                        bootstrap = QUrl(line.mid(prefix.size()));
+                }
+                return bootstrap.isValid() || process.state() == QProcess::NotRunning;
+            },
+            20000);
+    }
+    ~PanelProcess() {
+        process.terminate();
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished(2000);
+    }
+    QUrl url(const QString &path) const { return bootstrap.resolved(QUrl(path)); }
+
+    const bool withV2ray = !QStandardPaths::findExecutable(QStringLiteral("v2ray")).isEmpty();
+    QProcess process;
+    QUrl bootstrap;
+};
+
+QByteArray demoEnvironment() {
+    QFile file(QStringLiteral(VARCEL_SOURCE_DIR "/app/assets/demo.env"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+}  // namespace
+
 // Sign in with the demo account through the form, start from the intro, see the plan, connect
-// (the plan's servers are the panel's own SOCKS5 servers), watch a download raise the traffic,
+// (through the plan's first server: the panel's Shadowsocks server when v2ray is installed,
+// else its SOCKS5 server), watch a download raise the traffic,
 // test the latencies and pick a server, and see the latency on the home screen.
 TEST(MainRoad, SignInConnectWatchTrafficAndPickAServer) {
-    PanelViewFixture f;
+    PanelProcess panel;
+    ASSERT_TRUE(panel.bootstrap.isValid()) << "dev_panel did not start";
+    RootViewFixture f;
+    f.usePanel(panel.bootstrap, panel.url(QStringLiteral("/")), demoEnvironment());
     f.load(QSize(860, 900));
     ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "loginPage"; }));
     ASSERT_TRUE(f.pagesInPlace());
@@ -36,30 +85,39 @@ TEST(MainRoad, SignInConnectWatchTrafficAndPickAServer) {
     f.click(f.one("connectionButton"));
     ASSERT_TRUE(f.waitFor(ConnectionStatus::Kind::connected, 10000));
 
-    // A download through the mixed port: the panel's server answers it, the card counts it.
+    // The proxies page: test, pick the Shadowsocks server (with v2ray) or the first SOCKS5
+    // server, back home.
+    const QString server = panel.withV2ray ? QStringLiteral("ss-aes-128-gcm") : QStringLiteral("Local SOCKS 1");
+    f.click(f.one("proxiesSelected"));
+    QQuickItem *tile = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (QQuickItem *each : itemsNamed(f.view->contentItem(), "proxyTile", true))
+                if (each->findChild<QQuickItem *>("proxyName")->property("text").toString() == server)
+                    tile = each;
+            return tile != nullptr;
+        },
+        5000));
+    ASSERT_TRUE(f.pagesInPlace());
+    f.click(f.one("testDelayButton"));
+    ASSERT_TRUE(waitUntil([&] { return !f.core.trace("urlTest").empty(); }));
+    f.click(tile);
+    ASSERT_TRUE(waitUntil([&] { return !f.core.trace("selectOutbound").empty(); }));
+    EXPECT_EQ(f.core.trace("selectOutbound").back()["args"][1], server.toStdString());
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "indexPage"; }));
+    EXPECT_TRUE(waitUntil([&] { return f.one("selectedProxyName")->property("text").toString() == server; }, 5000));
+
+    // A download through the mixed port and that server: the panel answers it, the card counts it.
     auto figure = [&](int index) {
         const auto cards = itemsNamed(f.one("flowStats"), QStringLiteral("figureCard"));
         return cards.value(index) ? cards[index]->findChild<QQuickItem *>("figureValue")->property("text").toString()
                                   : QString();
     };
     const QString before = figure(0);
-    auto reply = runTask(f.container.get<AppHttpClient>().get(f.panel.url(QStringLiteral("/bytes/300000"))));
+    auto reply = runTask(f.container.get<AppHttpClient>().get(panel.url(QStringLiteral("/bytes/300000"))));
     ASSERT_TRUE(reply) << reply.error().toString().toStdString();
+    EXPECT_EQ(reply->data.size(), 300000);
     ASSERT_TRUE(waitUntil([&] { return figure(0) != before; }, 5000)) << before.toStdString();
-
-    // The proxies page: test, pick the second server, back home.
-    f.click(f.one("proxiesSelected"));
-    ASSERT_TRUE(waitUntil([&] { return itemsNamed(f.view->contentItem(), "proxyTile", true).size() >= 2; }, 5000));
-    ASSERT_TRUE(f.pagesInPlace());
-    f.click(f.one("testDelayButton"));
-    ASSERT_TRUE(waitUntil([&] { return !f.core.trace("urlTest").empty(); }));
-    QQuickItem *second = itemsNamed(f.view->contentItem(), "proxyTile", true).value(1);
-    const QString name = second->findChild<QQuickItem *>("proxyName")->property("text").toString();
-    f.click(second);
-    ASSERT_TRUE(waitUntil([&] { return !f.core.trace("selectOutbound").empty(); }));
-    EXPECT_EQ(f.core.trace("selectOutbound").back()["args"][1], name.toStdString());
-    ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "indexPage"; }));
-    EXPECT_TRUE(waitUntil([&] { return f.one("selectedProxyName")->property("text").toString() == name; }, 5000));
 
     // The latency of the server in use: a number of milliseconds.
     static const QRegularExpression ms(QStringLiteral("^[0-9]+ ms$"));

@@ -26,6 +26,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -33,30 +34,39 @@
 
 extern void qml_register_types_Varcel();
 
-struct PanelViewFixture : ConnectionFixture {
-    explicit PanelViewFixture(DevPanel::Options panelOptions = {})
-        : ConnectionFixture(AppInfoEntity::current(Environment::dev).userAgent()), panel(std::move(panelOptions)) {
+// Everything but the panel; `usePanel` names it once it runs.
+struct RootViewFixture : ConnectionFixture {
+    RootViewFixture() : ConnectionFixture(AppInfoEntity::current(Environment::dev).userAgent()) {
         static bool registered = false;
         if (!registered) {
             qml_register_types_Varcel();
             registered = true;
         }
-        QFile env(envDir.filePath(QStringLiteral(".env")));
-        EXPECT_TRUE(env.open(QIODevice::WriteOnly));
-        env.write("API_BASE_URL=" + panel.bootstrapUrl().toString().toUtf8() + "\nEMERGENCY_ENABLED=true\n");
-        env.close();
-        AppConfig::resetForTesting();
-        AppConfig::loadEnvironmentVariables(env.fileName());
         registerProviders(container);
         container.provide<NetworkStatus>([this](AppContainer &) { return std::make_unique<FakeNetworkStatus>(offline); });
         container.get<PreferencesStore>().set(QStringLiteral("locale"), QStringLiteral("en"));
         container.get<JsonPreferences>().open(container.get<PreferencesStore>());
-        container.get<CacheManager>().setBaseUrl(panel.url().toString());
         Platform::setWindowFrame(&frame);
         AppContainer::setRoot(&container);
         container.get<WindowNotifier>().build();
     }
-    ~PanelViewFixture() {
+    // The build's environment (`environment`: the text of an environment file, whose
+    // API_BASE_URL is replaced by `bootstrap`) and the panel's address as a bootstrap would
+    // have stored it.
+    void usePanel(const QUrl &bootstrap, const QUrl &panelUrl,
+                  QByteArray environment = "EMERGENCY_ENABLED=true\n") {
+        static const QRegularExpression base(QStringLiteral("(^|\n)API_BASE_URL=[^\n]*"));
+        QString text = QString::fromUtf8(environment).remove(base);
+        text += QStringLiteral("\nAPI_BASE_URL=") + bootstrap.toString() + QLatin1Char('\n');
+        QFile env(envDir.filePath(QStringLiteral(".env")));
+        EXPECT_TRUE(env.open(QIODevice::WriteOnly));
+        env.write(text.toUtf8());
+        env.close();
+        AppConfig::resetForTesting();
+        AppConfig::loadEnvironmentVariables(env.fileName());
+        container.get<CacheManager>().setBaseUrl(panelUrl.toString());
+    }
+    ~RootViewFixture() {
         close();
         AppContainer::setRoot(nullptr);
         Platform::setWindowFrame(nullptr);
@@ -118,6 +128,19 @@ struct PanelViewFixture : ConnectionFixture {
         QTest::mouseClick(&*view, Qt::LeftButton, {},
                           item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
+
+    QTemporaryDir envDir;
+    std::shared_ptr<bool> offline = std::make_shared<bool>(false);
+    FakeWindowFrame frame;
+    std::optional<QQuickView> view;
+};
+
+// With the local panel in this process, recording its requests.
+struct PanelViewFixture : RootViewFixture {
+    explicit PanelViewFixture(DevPanel::Options options = {}) : panel(std::move(options)) {
+        usePanel(panel.bootstrapUrl(), panel.url());
+    }
+    ~PanelViewFixture() { close(); }
     int requestsTo(const char *path) const {
         int n = 0;
         for (const auto &hit : panel.requests())
@@ -126,8 +149,4 @@ struct PanelViewFixture : ConnectionFixture {
     }
 
     DevPanel panel;
-    QTemporaryDir envDir;
-    std::shared_ptr<bool> offline = std::make_shared<bool>(false);
-    FakeWindowFrame frame;
-    std::optional<QQuickView> view;
 };
