@@ -143,6 +143,8 @@ TEST_F(HomeComponentsTest, ButtonFollowsEveryStatusOfTheCore) {
     tap(button);
     ASSERT_TRUE(shows({false, "Connecting", kStarting, 250}));
     EXPECT_TRUE(waitUntil([&] { return button->scale() == 0.68; }, 800)) << button->scale();
+    // No blur layer under the software scene graph: on screen it would leave the face blank.
+    EXPECT_FALSE(QQmlProperty(item("connectionFace"), QStringLiteral("layer.enabled")).read().toBool());
     ASSERT_TRUE(shows({true, "Connected", kRunning, 250}));
     EXPECT_TRUE(waitUntil([&] { return button->scale() == 1.0; }, 800));
 

@@ -71,8 +71,12 @@ AbstractButton {
     contentItem: Item {
         id: face
         clip: true
-        // The blur: the face drawn at a lower resolution and scaled up smoothly.
-        layer.enabled: button.blur > 0
+        objectName: "connectionFace"
+        // The blur: the face drawn at a lower resolution and scaled up smoothly. Only with a
+        // hardware scene graph: the software one shows a layer once and then draws the face
+        // nothing at all, even after the layer is gone (the shrinking still shows the state).
+        layer.enabled: button.blur > 0 && GraphicsInfo.api !== GraphicsInfo.Software
+                       && GraphicsInfo.api !== GraphicsInfo.Unknown
         layer.smooth: true
         layer.textureSize: Qt.size(Math.max(1, width / (1 + 5 * button.blur)), Math.max(1, height / (1 + 5 * button.blur)))
 
