@@ -8,12 +8,21 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
-// The body's size, or -1 on an error.
-inline QCoro::Task<qint64> bareDownload(QNetworkAccessManager &manager, QUrl url) {
-    QNetworkReply *reply = manager.get(QNetworkRequest(url));
+// One exchange: GET, POST or another method with its body; the reply body's size, or -1 on
+// an error.
+inline QCoro::Task<qint64> bareExchange(QNetworkAccessManager &manager, QNetworkRequest request,
+                                        QByteArray method = "GET", QByteArray body = {}) {
+    QNetworkReply *reply = method == "GET"    ? manager.get(request)
+                           : method == "POST" ? manager.post(request, body)
+                                              : manager.sendCustomRequest(request, method, body);
     co_await reply;
-    const QByteArray body = reply->readAll();
+    const QByteArray answer = reply->readAll();
     const bool ok = reply->error() == QNetworkReply::NoError;
     reply->deleteLater();
-    co_return ok ? body.size() : -1;
+    co_return ok ? answer.size() : -1;
+}
+
+// The body's size, or -1 on an error.
+inline QCoro::Task<qint64> bareDownload(QNetworkAccessManager &manager, QUrl url) {
+    return bareExchange(manager, QNetworkRequest(url));
 }
