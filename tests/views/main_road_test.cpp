@@ -5,6 +5,8 @@
 #include "views/panel_view_fixture.h"
 
 #include <QProcess>
+#include <csignal>
+#include <sys/prctl.h>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -19,6 +21,8 @@ struct PanelProcess {
         if (withV2ray)
             args << QStringLiteral("--v2ray");
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Gone with this test process however it ends (its v2ray server goes with it).
+        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         process.start(QStringLiteral(VARCEL_BINARY_DIR "/bin/dev_panel"), args);
         const QString prefix = QStringLiteral("Bootstrap document (API_BASE_URL): ");
         waitUntil(
@@ -65,6 +69,7 @@ TEST(MainRoad, SignInConnectWatchTrafficAndPickAServer) {
     f.load(QSize(860, 900));
     ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "loginPage"; }));
     ASSERT_TRUE(f.pagesInPlace());
+    ASSERT_TRUE(f.one("emailField") && f.one("passwordField"));
     f.one("emailField")->setProperty("text", QString::fromLatin1(DevPanel::kDemoEmail));
     f.one("passwordField")->setProperty("text", QString::fromLatin1(DevPanel::kDemoPassword));
     f.click(f.one("loginButton"));
@@ -77,8 +82,8 @@ TEST(MainRoad, SignInConnectWatchTrafficAndPickAServer) {
         << f.router().location().toStdString() << " " << f.topPageName("rootNavigator").toStdString();
 
     // The plan card names the demo account's plan once the record is in.
-    ASSERT_TRUE(waitUntil([&] { return !f.one("planName")->property("text").toString().isEmpty(); }, 10000));
-    EXPECT_NE(f.one("planName")->property("text").toString(), "--");
+    ASSERT_TRUE(waitUntil([&] { return !f.textOf("planName").isEmpty(); }, 10000));
+    EXPECT_NE(f.textOf("planName"), "--");
 
     ASSERT_TRUE(waitUntil([&] { return f.one("connectionButton") != nullptr; }, 15000));
     ASSERT_TRUE(f.pagesInPlace());
@@ -93,7 +98,7 @@ TEST(MainRoad, SignInConnectWatchTrafficAndPickAServer) {
     ASSERT_TRUE(waitUntil(
         [&] {
             for (QQuickItem *each : itemsNamed(f.view->contentItem(), "proxyTile", true))
-                if (each->findChild<QQuickItem *>("proxyName")->property("text").toString() == server)
+                if (auto *name = each->findChild<QQuickItem *>("proxyName"); name && name->property("text").toString() == server)
                     tile = each;
             return tile != nullptr;
         },
@@ -105,13 +110,13 @@ TEST(MainRoad, SignInConnectWatchTrafficAndPickAServer) {
     ASSERT_TRUE(waitUntil([&] { return !f.core.trace("selectOutbound").empty(); }));
     EXPECT_EQ(f.core.trace("selectOutbound").back()["args"][1], server.toStdString());
     ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "indexPage"; }));
-    EXPECT_TRUE(waitUntil([&] { return f.one("selectedProxyName")->property("text").toString() == server; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return f.textOf("selectedProxyName") == server; }, 5000));
 
     // A download through the mixed port and that server: the panel answers it, the card counts it.
     auto figure = [&](int index) {
         const auto cards = itemsNamed(f.one("flowStats"), QStringLiteral("figureCard"));
-        return cards.value(index) ? cards[index]->findChild<QQuickItem *>("figureValue")->property("text").toString()
-                                  : QString();
+        QQuickItem *value = cards.value(index) ? cards[index]->findChild<QQuickItem *>("figureValue") : nullptr;
+        return value ? value->property("text").toString() : QString();
     };
     const QString before = figure(0);
     auto reply = runTask(f.container.get<AppHttpClient>().get(panel.url(QStringLiteral("/bytes/300000"))));

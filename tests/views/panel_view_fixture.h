@@ -104,6 +104,11 @@ struct RootViewFixture : ConnectionFixture {
     AppRouter &router() { return container.get<AppRouter>(); }
     // The first visible item of that name, popups included.
     QQuickItem *one(const char *name) { return itemsNamed(view->contentItem(), QString::fromLatin1(name), true).value(0); }
+    // Its "text", empty when there is no such item.
+    QString textOf(const char *name) {
+        QQuickItem *item = one(name);
+        return item ? item->property("text").toString() : QString();
+    }
     int countOf(const char *name) { return itemsNamed(view->contentItem(), QString::fromLatin1(name), true).size(); }
     // The page on top of a navigator ("rootNavigator", "shellNavigator").
     QString topPageName(const char *navigator) {

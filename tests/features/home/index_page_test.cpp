@@ -28,11 +28,6 @@ TEST_F(IndexPageTest, ShowsThePartsAndTheSyncBringsTheRealButton) {
     signIn();
     load();
     ASSERT_TRUE(waitUntil([&] { return onHome(); }));
-    QQuickItem *placeholder = one("customConnectionButton");
-    if (placeholder != nullptr) {
-        EXPECT_EQ(placeholder->property("label").toString(), "Tap To Connect");
-        EXPECT_EQ(placeholder->width(), 250);
-    }
     ASSERT_TRUE(waitUntil([&] { return one("connectionButton") != nullptr; }, 15000));
     EXPECT_EQ(one("customConnectionButton"), nullptr);
     EXPECT_EQ(activeIds(), QStringList{kAutoProfileId});
@@ -69,11 +64,15 @@ TEST_F(IndexPageTest, ExpiredPlanPromptsOnceAndItsButtonOpensThePlans) {
     EXPECT_EQ(prompt->property("title").toString(), "Prompt");
     ASSERT_TRUE(waitUntil([&] { return prompt->property("opened").toBool(); }));
     QSignalSpy reopened(prompt, SIGNAL(opened()));
+    QObject *checks = view->rootObject()->findChild<QObject *>("planCheckTimer", Qt::FindChildrenRecursively);
+    ASSERT_TRUE(checks);
+    EXPECT_TRUE(checks->property("running").toBool());
 
     QTest::qWait(12000);
     EXPECT_EQ(countOf("planExpiredText"), 1);
     EXPECT_TRUE(prompt->property("opened").toBool());
     EXPECT_EQ(reopened.count(), 0);
+    EXPECT_TRUE(checks->property("running").toBool());  // two checks ran meanwhile
     // The sync's, the expiry check's and the plan card's fetch: the checks read the
     // holder's value and fetch nothing.
     EXPECT_EQ(requestsTo(kSubscribePath), 3);
@@ -90,6 +89,29 @@ TEST_F(IndexPageTest, ExpiredPlanPromptsOnceAndItsButtonOpensThePlans) {
     click(order);
     EXPECT_TRUE(waitUntil([&] { return router().location() == QStringLiteral("/subscription"); }));
     EXPECT_TRUE(waitUntil([&] { return countOf("planExpiredText") == 0; }));
+}
+
+// Without an active profile (an expired plan clears it) the static button stands in: "Tap To
+// Connect", 250 wide, and a tap on it starts nothing.
+TEST_F(IndexPageTest, StaticButtonWithoutAProfileDoesNothing) {
+    panel.options().expired = true;
+    signIn();
+    load();
+    ASSERT_TRUE(waitUntil([&] { return onHome(); }));
+    ASSERT_TRUE(waitUntil([&] { return syncSettled(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return one("planExpiredText") != nullptr; }, 10000));
+    QMetaObject::invokeMethod(view->rootObject()->findChild<QObject *>("planExpiredPrompt", Qt::FindChildrenRecursively),
+                              "close");
+    ASSERT_TRUE(waitUntil([&] { return one("planExpiredText") == nullptr; }));
+    QQuickItem *placeholder = one("customConnectionButton");
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(one("connectionButton"), nullptr);
+    EXPECT_EQ(placeholder->property("label").toString(), "Tap To Connect");
+    EXPECT_EQ(placeholder->width(), 250);
+    click(placeholder);
+    QTest::qWait(500);
+    EXPECT_EQ(calls("start"), 0);
+    EXPECT_TRUE(connection().status() && connection().status()->kind() == ConnectionStatus::Kind::disconnected);
 }
 
 // A subscription fetch the panel answers with 500 keeps the home screen, fetched once per
@@ -111,17 +133,18 @@ TEST_F(IndexPageTest, FailedSyncStaysHomeAndEachVisitFetchesOnce) {
 
     router().go(QStringLiteral("/notice"));
     ASSERT_TRUE(waitUntil([&] { return topPageName("shellNavigator") != "indexPage"; }));
-    EXPECT_TRUE(waitUntil([&] { return !container.peek(QStringLiteral("subscribe")); }, 500));
+    // Released with the page, not after a linger.
+    EXPECT_TRUE(waitUntil([&] { return !container.peek(QStringLiteral("subscribe")); }));
     EXPECT_FALSE(container.peek(QStringLiteral("planExpired")));
+    EXPECT_FALSE(container.peek(QStringLiteral("pollingSubscribe")));
 
     router().go(QStringLiteral("/index"));
     ASSERT_TRUE(waitUntil([&] { return onHome(); }));
     ASSERT_TRUE(waitUntil([&] { return syncSettled(); }, 10000));
     QTest::qWait(1500);
     EXPECT_TRUE(onHome());
-    // The plan card's polled holder outlived the visit; the sync and the check fetch again.
-    EXPECT_GE(requestsTo(kSubscribePath) - firstVisit, 2);
-    EXPECT_LE(requestsTo(kSubscribePath) - firstVisit, 3);
+    // The sync, the check and the plan card fetch once more, and only once.
+    EXPECT_EQ(requestsTo(kSubscribePath) - firstVisit, 3);
 }
 
 // A token the panel refuses at the subscription fetch signs the user out: the sign-in screen.
