@@ -1,10 +1,10 @@
 #include "features/home/connection_button_state.h"
 
 #include "core/async/detached.h"
-#include "core/container/app_container.h"
-#include "core/localization/translations_provider.h"
 #include "core/async/wait_for.h"
+#include "core/container/app_container.h"
 #include "core/failure/failure.h"
+#include "core/localization/translations_provider.h"
 #include "features/config_option/config_option_notifier.h"
 #include "features/connection/connection_notifier.h"
 #include "features/panel/emergency/emergency_notifier.h"
