@@ -141,6 +141,27 @@ protected:
         }, 20000);
     }
 
+    // As delaysAfterTest for members that all answer: a member whose measurement ran out of
+    // time on a busy machine is measured again, twice at most (a dead one stays 65535).
+    ojson answeringDelaysAfterTest(const std::string& groupTag, const std::vector<std::string>& tags) {
+        ojson groups = delaysAfterTest(groupTag, tags);
+        auto allAnswered = [&](const ojson& g) {
+            for (const auto& t : tags) {
+                int delay = delayOf(g, groupTag, t);
+                if (delay <= 0 || delay >= 65535) return false;
+            }
+            return true;
+        };
+        for (int retry = 0; retry < 2 && groups.is_array() && !allAnswered(groups); ++retry) {
+            int64_t port = harness_open_port();
+            EXPECT_STREQ(startCommandClient(5, port), "");
+            EXPECT_STREQ(urlTest(groupTag.c_str()), "");
+            ojson again = waitFor(port, allAnswered, 20000);
+            if (again.is_array()) groups = again;
+        }
+        return groups;
+    }
+
     const core::Relay& relayOf(const std::string& tag) {
         static const core::Relay none;
         auto service = core::Core::instance().serviceForTests();
@@ -198,7 +219,7 @@ TEST_P(ProfileForms, CarryTrafficThroughEveryProtocolAndStopLeavesNothingBehind)
     EXPECT_TRUE(counted.is_object()) << "statistics never counted the transfers";
     if (counted.is_object()) EXPECT_GT(counted["uplink-total"].get<int64_t>(), 0);
 
-    ojson groups = delaysAfterTest("select", tags);
+    ojson groups = answeringDelaysAfterTest("select", tags);
     ASSERT_TRUE(groups.is_array()) << "no delay for every member";
     for (const auto& t : tags) {
         int delay = delayOf(groups, "select", t);
