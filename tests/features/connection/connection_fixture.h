@@ -67,9 +67,10 @@ struct ConnectionFixture : ProfileFixture {
     bool waitFor(ConnectionStatus::Kind kind, int ms = 5000) {
         return waitUntil([&] { return connection().status() && connection().status()->kind() == kind; }, ms);
     }
+    // Bounded generously: a core start on a busy machine can take seconds.
     bool connectNow() {
         connection().toggle();
-        return waitFor(ConnectionStatus::Kind::connected);
+        return waitFor(ConnectionStatus::Kind::connected, 15000);
     }
     int calls(const std::string &name) const { return int(core.trace(name).size()); }
 
