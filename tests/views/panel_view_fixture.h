@@ -22,6 +22,7 @@
 #include "support/dev_panel.h"
 #include "support/fake_window_frame.h"
 #include "support/quick_items.h"
+#include "views/root_view.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -32,16 +33,9 @@
 #include <gtest/gtest.h>
 #include <optional>
 
-extern void qml_register_types_Varcel();
-
 // Everything but the panel; `usePanel` names it once it runs.
-struct RootViewFixture : ConnectionFixture {
+struct RootViewFixture : ConnectionFixture, RootView {
     RootViewFixture() : ConnectionFixture(AppInfoEntity::current(Environment::dev).userAgent()) {
-        static bool registered = false;
-        if (!registered) {
-            qml_register_types_Varcel();
-            registered = true;
-        }
         registerProviders(container);
         container.provide<NetworkStatus>([this](AppContainer &) { return std::make_unique<FakeNetworkStatus>(offline); });
         container.get<PreferencesStore>().set(QStringLiteral("locale"), QStringLiteral("en"));
@@ -58,12 +52,7 @@ struct RootViewFixture : ConnectionFixture {
         static const QRegularExpression base(QStringLiteral("(^|\n)API_BASE_URL=[^\n]*"));
         QString text = QString::fromUtf8(environment).remove(base);
         text += QStringLiteral("\nAPI_BASE_URL=") + bootstrap.toString() + QLatin1Char('\n');
-        QFile env(envDir.filePath(QStringLiteral(".env")));
-        EXPECT_TRUE(env.open(QIODevice::WriteOnly));
-        env.write(text.toUtf8());
-        env.close();
-        AppConfig::resetForTesting();
-        AppConfig::loadEnvironmentVariables(env.fileName());
+        loadEnvironment(envDir, text.toUtf8());
         container.get<CacheManager>().setBaseUrl(panelUrl.toString());
     }
     ~RootViewFixture() {
@@ -84,17 +73,7 @@ struct RootViewFixture : ConnectionFixture {
         ASSERT_TRUE(container.get<Preferences>().introCompleted().update(true));
     }
 
-    void load(QSize size = {860, 540}) {
-        view.emplace();
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        container.get<TranslationsProvider>().attachEngine(view->engine());
-        view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Varcel/qml/Main.qml")));
-        ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
-        view->resize(size);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&*view));
-    }
+    void load(QSize size = {860, 540}) { loadRoot(container.get<TranslationsProvider>(), size); }
     // Closes the view and waits for a subscription sync it started, so nothing runs on.
     void close() {
         view.reset();
@@ -102,42 +81,10 @@ struct RootViewFixture : ConnectionFixture {
     }
 
     AppRouter &router() { return container.get<AppRouter>(); }
-    // The first visible item of that name, popups included.
-    QQuickItem *one(const char *name) { return itemsNamed(view->contentItem(), QString::fromLatin1(name), true).value(0); }
-    // Its "text", empty when there is no such item.
-    QString textOf(const char *name) {
-        QQuickItem *item = one(name);
-        return item ? item->property("text").toString() : QString();
-    }
-    int countOf(const char *name) { return itemsNamed(view->contentItem(), QString::fromLatin1(name), true).size(); }
-    // The page on top of a navigator ("rootNavigator", "shellNavigator").
-    QString topPageName(const char *navigator) {
-        auto *stack = view->rootObject()->findChild<QQuickItem *>(navigator);
-        auto *routed = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
-        auto *page = routed ? routed->property("page").value<QQuickItem *>() : nullptr;
-        return page ? page->objectName() : QString();
-    }
-    // Waits until no navigator is moving a page (a press meanwhile goes nowhere).
-    bool pagesInPlace(int ms = 5000) {
-        return waitUntil(
-            [&] {
-                for (QQuickItem *item : view->contentItem()->findChildren<QQuickItem *>())
-                    if (item->inherits("QQuickStackView") && item->property("busy").toBool())
-                        return false;
-                return true;
-            },
-            ms);
-    }
-    void click(QQuickItem *item) {
-        ASSERT_TRUE(item);
-        QTest::mouseClick(&*view, Qt::LeftButton, {},
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-    }
 
     QTemporaryDir envDir;
     std::shared_ptr<bool> offline = std::make_shared<bool>(false);
     FakeWindowFrame frame;
-    std::optional<QQuickView> view;
 };
 
 // With the local panel in this process, recording its requests.

@@ -41,13 +41,7 @@ struct BootstrapFixture : ConnectionFixture {
                           "CODE_DIRECT_DNS=direct_dns\nCODE_CONNECTION_TEST_URL=connection_test_url\n";
         if (emergency)
             text += "EMERGENCY_ENABLED=" + emergency->toUtf8() + "\n";
-        const QString path = dir.filePath(QStringLiteral(".env"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-        file.close();
-        AppConfig::resetForTesting();
-        AppConfig::loadEnvironmentVariables(path);
+        loadEnvironment(dir, text);
     }
 
     CacheManager &cache() { return container.get<CacheManager>(); }

@@ -22,12 +22,7 @@ struct LoginPageFixture : MainViewFixture {
     LoginPageFixture() {
         // The build's environment names the local panel's bootstrap document, which the
         // screen reads each time it opens.
-        QFile env(envDir.filePath(QStringLiteral(".env")));
-        EXPECT_TRUE(env.open(QIODevice::WriteOnly));
-        env.write("API_BASE_URL=" + panel.bootstrapUrl().toString().toUtf8() + "\nEMERGENCY_ENABLED=true\n");
-        env.close();
-        AppConfig::resetForTesting();
-        AppConfig::loadEnvironmentVariables(env.fileName());
+        loadEnvironment(envDir, "API_BASE_URL=" + panel.bootstrapUrl().toString().toUtf8() + "\nEMERGENCY_ENABLED=true\n");
         container.provide<NetworkStatus>([this](AppContainer &) { return std::make_unique<FakeNetworkStatus>(offline); });
         container.get<JsonPreferences>().open(container.get<PreferencesStore>());
         cache().setBaseUrl(panel.url().toString());
@@ -62,11 +57,6 @@ struct LoginPageFixture : MainViewFixture {
         for (const auto &hit : panel.requests())
             n += hit.path == kLoginPath;
         return n;
-    }
-    // The popups' items, through the window's visual tree.
-    QQuickItem *shown(const char *name) {
-        const auto found = itemsNamed(view->contentItem(), QString::fromLatin1(name), true);
-        return found.isEmpty() ? nullptr : found.first();
     }
 
     DevPanel panel;
@@ -181,20 +171,20 @@ TEST(LoginPage, BootstrapRetryLayoutAndAnimation) {
     QMetaObject::invokeMethod(f.page()->property("domainNotifier").value<QObject *>(), "fetch");
     for (const char *answer : {"okButton", "cancelButton"}) {
         SCOPED_TRACE(answer);
-        ASSERT_TRUE(waitUntil([&] { return f.shown("dialogMessage") != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return f.one("dialogMessage") != nullptr; }));
         QTest::qWait(300);  // the dialog has opened
-        EXPECT_EQ(f.shown("dialogMessage")->property("text").toString(), QStringLiteral("网络无法连接，请稍后再试"));
-        EXPECT_EQ(f.shown("okButton")->property("text").toString(), QStringLiteral("OK"));
-        EXPECT_EQ(f.shown("cancelButton")->property("text").toString(), QStringLiteral("Cancel"));
+        EXPECT_EQ(f.one("dialogMessage")->property("text").toString(), QStringLiteral("网络无法连接，请稍后再试"));
+        EXPECT_EQ(f.one("okButton")->property("text").toString(), QStringLiteral("OK"));
+        EXPECT_EQ(f.one("cancelButton")->property("text").toString(), QStringLiteral("Cancel"));
         auto *dialog = f.page()->findChild<QObject *>("bootstrapRetryDialog");
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("提示"));
-        f.click(f.shown(answer));
+        f.click(f.one(answer));
         ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
     }
     QTest::qWait(300);
     EXPECT_EQ(bootstrapReads(), 3u);
-    EXPECT_EQ(f.shown("dialogMessage"), nullptr);
+    EXPECT_EQ(f.one("dialogMessage"), nullptr);
     f.signIn(QStringLiteral("x"), QString(), false);  // the form still answers
     EXPECT_FALSE(f.fieldError("emailField").isEmpty());
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/container/app_container.h"
+#include "core/env/app_config.h"
 #include "core/localization/translations_provider.h"
 #include "core/preferences/json_preferences.h"
 #include "core/preferences/preferences_store.h"
@@ -15,8 +16,21 @@
 #include "support/local_http_server.h"
 #include "support/log_capture.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <memory>
+
+// Makes `text` the build's environment settings: written to ".env" in `dir` and loaded.
+inline void loadEnvironment(const QTemporaryDir &dir, const QByteArray &text) {
+    const QString path = dir.filePath(QStringLiteral(".env"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    AppConfig::resetForTesting();
+    AppConfig::loadEnvironmentVariables(path);
+}
 
 // The machine's network as a test sets it.
 class FakeNetworkStatus : public NetworkStatus {
