@@ -260,6 +260,8 @@ TEST_F(PanelFormat, ListsChecksAndColours) {
         {std::nullopt, json::array()}, {"", json::array()},      {"{}", json::array()},
         {"[1]", json::array({1})},     {"[1,", json::array()},   {"\"[1]\"", json::array()},
         {R"([{"feature":"Fast","support":true}])", json::parse(R"([{"feature":"Fast","support":true}])")},
+        // Nested far deeper than any feature list: refused, not copied level by level.
+        {QString(200000, '[') + QString(200000, ']'), json::array()},
     };
     for (const auto &[text, list] : lists)
         EXPECT_EQ(isJson(text), list) << (text ? text->toStdString() : "absent");

@@ -1,5 +1,6 @@
 #include "features/panel/utils/panel_format.h"
 
+#include "core/utils/bounded_json.h"
 #include "core/utils/clock.h"
 
 #include <QLocale>
@@ -9,6 +10,9 @@
 namespace panel_format {
 
 namespace {
+
+// A JSON text carried inside a reply (a plan's feature list) is nested no deeper than this.
+constexpr int kMaxTextDepth = 64;
 
 qint64 floorDiv(qint64 a, qint64 b) {
     const qint64 q = a / b;
@@ -222,8 +226,16 @@ double calculateProgressRatio(double used, double total) {
 nlohmann::json isJson(const std::optional<QString> &text) {
     if (!text || text->isEmpty())
         return nlohmann::json::array();
-    nlohmann::json value = nlohmann::json::parse(text->toStdString(), nullptr, /*allow_exceptions=*/false);
-    return value.is_array() ? value : nlohmann::json::array();
+    // The text comes inside a panel reply, so the reply's own nesting bound does not cover it.
+    nlohmann::json value;
+    try {
+        value = parseBoundedJson(text->toStdString(), kMaxTextDepth);
+    } catch (const std::exception &) {
+        return nlohmann::json::array();
+    }
+    if (value.is_array())
+        return value;
+    return nlohmann::json::array();
 }
 
 }  // namespace panel_format
