@@ -341,6 +341,14 @@ TEST(PollingSubscribeNotifier, RefreshRecoversWithoutLoading) {
     EXPECT_FALSE(seen.contains(AsyncState::Status::Loading));
     EXPECT_EQ(f.linkHits(), 0);
     EXPECT_FALSE(f.sync().busy());
+
+    // A poll while a fetch is under way sends nothing more.
+    const int before = f.hits("/api/v1/user/getSubscribe");
+    holder->refresh();
+    holder->refresh();
+    ASSERT_TRUE(waitUntil([&] { return f.hits("/api/v1/user/getSubscribe") == before + 1; }));
+    QTest::qWait(300);
+    EXPECT_EQ(f.hits("/api/v1/user/getSubscribe"), before + 1);
 }
 
 TEST(Base64HashComparator, HashesTheFileBytesAndReportsChanges) {

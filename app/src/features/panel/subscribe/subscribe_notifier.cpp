@@ -185,7 +185,8 @@ QCoro::Task<void> SubscribeNotifier::selectActiveProfile(SubscribeEntity record)
 
 PollingSubscribeNotifier::PollingSubscribeNotifier(SubscribeRepository &repository, const Translations &t, QObject *parent)
     : QObject(parent), m_repository(repository), m_translations(t), m_value(t, [this] { Q_EMIT changed(); }) {
-    m_value.load(fetchData());
+    // The first fetch is a refresh from loading: one path, so a later one never loses to it.
+    refresh();
 }
 
 SubscribeEntity PollingSubscribeNotifier::display() const {
@@ -201,14 +202,20 @@ QCoro::Task<Result<SubscribeEntity, UserFailure>> PollingSubscribeNotifier::fetc
     co_return co_await op.run();
 }
 
-void PollingSubscribeNotifier::refresh() { runDetached(refreshNow(), QStringLiteral("refreshing the subscription")); }
+void PollingSubscribeNotifier::refresh() {
+    if (m_fetching)
+        return;
+    runDetached(refreshNow(), QStringLiteral("refreshing the subscription"));
+}
 
 QCoro::Task<void> PollingSubscribeNotifier::refreshNow() {
     const quint64 refresh = ++m_refreshes;
     QPointer<PollingSubscribeNotifier> self(this);
+    m_fetching = true;
     const auto fetched = co_await fetchData();
     if (!self || refresh != m_refreshes)
         co_return;
+    m_fetching = false;
     if (fetched)
         m_value.setData(*fetched);
     else

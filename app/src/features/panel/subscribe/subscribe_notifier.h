@@ -116,6 +116,8 @@ public:
     // "Days Left", "Hours Left" or "Minutes Left" for a display record's daysUnit.
     Q_INVOKABLE QString durationText(int unit) const;
 
+    // Fetches again, without passing through loading; ignored while a fetch is under way
+    // (a stalled panel must not gather one request per poll).
     Q_INVOKABLE void refresh();
     QCoro::Task<void> refreshNow();
 
@@ -129,6 +131,7 @@ private:
     const Translations &m_translations;
     AsyncValue<SubscribeEntity> m_value;
     quint64 m_refreshes = 0;
+    bool m_fetching = false;
 };
 
 // Registers "subscribe" and "pollingSubscribe" (no linger).
