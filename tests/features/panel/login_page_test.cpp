@@ -102,8 +102,10 @@ TEST(LoginPage, SignInGoesHomeAndCachesTheRecords) {
     LoginPageFixture f;
     f.open();
     f.signIn(kEmail, kPassword, false);
+    f.click(f.item("loginButton"));  // a second press while the panel answers: ignored
     ASSERT_TRUE(waitUntil([&] { return f.router().location() == QStringLiteral("/index"); }));
     EXPECT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "indexPage"; }));
+    EXPECT_EQ(f.signIns(), 1u);
     EXPECT_TRUE(f.container.get<AuthStateProvider>().isLoggedIn());
     ASSERT_TRUE(waitUntil([&] { return f.cache().getUserConfig() && runTask(f.cache().getUserData()); }));
     EXPECT_EQ(runTask(f.cache().getUserData())->email, kEmail);

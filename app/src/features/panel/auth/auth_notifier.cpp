@@ -136,13 +136,27 @@ QCoro::Task<void> AuthNotifier::logout() {
 }
 
 void AuthNotifier::submit(const QString &email, const QString &password, bool remember) {
+    // A second press while the panel answers the first would sign in twice.
+    if (m_submitting)
+        return;
     runDetached(submitAndRemember(email, password, remember), QStringLiteral("signing in"));
 }
 
 QCoro::Task<void> AuthNotifier::submitAndRemember(QString email, QString password, bool remember) {
+    const QPointer<AuthNotifier> self(this);
     CacheManager &cache = m_services.cache;
-    QCoro::Task<AuthState> signing = login(email, password);
-    co_await std::move(signing);
+    m_submitting = true;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<AuthState> signing = login(email, password);
+        co_await std::move(signing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        self->m_submitting = false;
+    if (failure)
+        std::rethrow_exception(failure);
     cache.saveCacheCredentials(email, password, remember);
 }
 

@@ -105,6 +105,7 @@ private:
     Services m_services;
     AuthState m_state = AuthState::loading();
     QString m_errorMessage;
+    bool m_submitting = false;
 };
 
 // Registers "authNotifier", gone with its last lease.
