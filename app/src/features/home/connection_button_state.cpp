@@ -87,6 +87,9 @@ QCoro::Task<void> ConnectionButtonState::reconnectWithActiveProfile() {
     try {
         profile = co_await m_activeProfile.first();
     } catch (...) {
+        // Without a profile the reconnect stops the connection, as for no active profile.
+        log().warning(QStringLiteral("cannot read the active profile to reconnect"),
+                      ErrorObject::fromCurrentException().toString());
         profile.reset();
     }
     if (!connection)
