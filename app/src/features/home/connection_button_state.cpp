@@ -12,6 +12,12 @@
 
 #include <QPointer>
 
+// The view's enum mirrors the row's, value for value.
+static_assert(int(ConnectionButtonRow::Action::none) == int(ConnectionButtonState::Action::None) &&
+              int(ConnectionButtonRow::Action::connect) == int(ConnectionButtonState::Action::Connect) &&
+              int(ConnectionButtonRow::Action::reconnect) == int(ConnectionButtonState::Action::Reconnect) &&
+              int(ConnectionButtonRow::Action::disconnect) == int(ConnectionButtonState::Action::Disconnect));
+
 namespace {
 const QString kEmergency = QStringLiteral("emergencyNotifier");
 const QString kStop = QStringLiteral(":/assets/images/conn/pb_stop.json");
