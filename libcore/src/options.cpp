@@ -89,7 +89,7 @@ void readWarp(const json& obj, const char* key) {
     readRange(w, p, "noise-delay");
 }
 
-CoreOptions read(const json& o) {
+CoreOptions readOptions(const json& o) {
     if (!o.is_object()) throw OptionError{"the option set is not a JSON object"};
     CoreOptions out;
     readBool(o, "", "execute-config-as-is");
@@ -191,7 +191,7 @@ std::string readOptions(std::string_view text, CoreOptions& out) { return readOp
 std::string readOptions(const ParsedJson& parsed, CoreOptions& out) {
     if (!parsed.ok()) return "invalid options: the option set " + parsed.problem;
     try {
-        out = read(parsed.value);
+        out = readOptions(parsed.value);
         return {};
     } catch (const OptionError& e) {
         return "invalid options: " + e.text;

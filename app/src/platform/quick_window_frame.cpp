@@ -93,3 +93,5 @@ bool QuickWindowFrame::eventFilter(QObject *watched, QEvent *event) {
     }
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_quick_window_frame.cpp"

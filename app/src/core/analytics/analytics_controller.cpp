@@ -155,3 +155,5 @@ QCoro::Task<void> AnalyticsController::disableAnalytics() {
         controller->removePrinter(kPrinterName);
     settle(false);
 }
+
+#include "moc_analytics_controller.cpp"

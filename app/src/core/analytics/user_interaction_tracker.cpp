@@ -35,3 +35,5 @@ bool UserInteractionTracker::childMouseEventFilter(QQuickItem *item, QEvent *eve
     r->addBreadcrumb(std::move(crumb));
     return false;  // the click goes on to the item
 }
+
+#include "moc_user_interaction_tracker.cpp"

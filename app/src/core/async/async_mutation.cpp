@@ -108,3 +108,5 @@ void MutationTracker::scheduleCallback() {
         }
     });
 }
+
+#include "moc_async_mutation.cpp"

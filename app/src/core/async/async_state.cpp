@@ -15,3 +15,5 @@ QString AsyncState::toString() const {
     }
     return {};
 }
+
+#include "moc_async_state.cpp"

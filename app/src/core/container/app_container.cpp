@@ -154,3 +154,5 @@ void AppContainer::dispose(quint64 slotId) {
         timer.release()->deleteLater();
     Q_EMIT holderDisposed(name, key);
 }
+
+#include "moc_app_container.cpp"

@@ -46,3 +46,5 @@ void LeaseItem::renew() {
     if (m_lease.object() != before)
         Q_EMIT objectChanged();
 }
+
+#include "moc_lease_item.cpp"

@@ -4,7 +4,7 @@
 
 namespace {
 // Every column in table order: the field's name, the column's name and the fields.
-constexpr auto columns = [](auto &&visit, auto &...rows) {
+constexpr auto profileColumns = [](auto &&visit, auto &...rows) {
     visit("id", "id", rows.id...);
     visit("type", "type", rows.type...);
     visit("active", "active", rows.active...);
@@ -21,9 +21,9 @@ constexpr auto columns = [](auto &&visit, auto &...rows) {
 };
 }  // namespace
 
-QString ProfileEntry::toString() const { return rowFields("ProfileEntry", *this, columns).text(); }
+QString ProfileEntry::toString() const { return rowFields("ProfileEntry", *this, profileColumns).text(); }
 
-QJsonObject ProfileEntry::toJson() const { return rowJson(*this, columns); }
+QJsonObject ProfileEntry::toJson() const { return rowJson(*this, profileColumns); }
 
 size_t qHash(const ProfileEntry &row, size_t seed) { return rowHash(row.toJson(), seed); }
 
@@ -39,11 +39,11 @@ ProfileEntriesCompanion ProfileEntriesCompanion::insert(QString id, ProfileType 
 }
 
 ProfileEntriesCompanion ProfileEntriesCompanion::copyWith(const ProfileEntriesCompanion &changes) const {
-    return companionCopyWith(*this, changes, columns);
+    return companionCopyWith(*this, changes, profileColumns);
 }
 
 QString ProfileEntriesCompanion::toString() const {
-    return companionText("ProfileEntriesCompanion", *this, columns);
+    return companionText("ProfileEntriesCompanion", *this, profileColumns);
 }
 
 const TableDefinition &ProfileEntries::definition() {
@@ -90,5 +90,5 @@ Result<ProfileEntry, DatabaseFailure> ProfileEntries::read(const QSqlRecord &rec
 }
 
 Result<BoundColumns, DatabaseFailure> ProfileEntries::write(const ProfileEntriesCompanion &row) {
-    return companionColumns(definition().name, row, columns);
+    return companionColumns(definition().name, row, profileColumns);
 }

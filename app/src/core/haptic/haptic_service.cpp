@@ -17,3 +17,5 @@ QCoro::Task<void> HapticService::impact(HapticFeedback::Impact strength) {
         co_return;
     co_await m_platform->impact(strength);
 }
+
+#include "moc_haptic_service.cpp"

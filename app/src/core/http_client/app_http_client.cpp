@@ -386,3 +386,5 @@ QCoro::Task<AppHttpClient::Attempt> AppHttpClient::send(QNetworkAccessManager &m
     }
     co_return attempt;
 }
+
+#include "moc_app_http_client.cpp"

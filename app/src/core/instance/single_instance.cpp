@@ -116,3 +116,5 @@ void SingleInstance::accept() {
         });
     }
 }
+
+#include "moc_single_instance.cpp"

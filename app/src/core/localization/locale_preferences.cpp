@@ -44,3 +44,5 @@ bool LocalePreferences::changeLocale(AppLocale locale) {
     }
     return m_store->set(QString::fromLatin1(key), storedName(locale));
 }
+
+#include "moc_locale_preferences.cpp"

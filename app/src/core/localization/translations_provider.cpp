@@ -67,3 +67,5 @@ void TranslationsProvider::uninstall() {
     for (QTranslator *table : m_translations.translators())
         QCoreApplication::removeTranslator(table);
 }
+
+#include "moc_translations_provider.cpp"

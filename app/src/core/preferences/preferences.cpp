@@ -44,3 +44,5 @@ PreferencesNotifier<Region, QString> &Preferences::region() {
     }
     return *m_region;
 }
+
+#include "moc_preferences.cpp"

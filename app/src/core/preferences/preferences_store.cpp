@@ -222,3 +222,5 @@ bool PreferencesBatch::commit() {
         Q_EMIT m_store.changed(key);
     return true;
 }
+
+#include "moc_preferences_store.cpp"

@@ -239,3 +239,5 @@ QVariantList AppRouter::pages(const QString &navigator) const {
     }
     return list;
 }
+
+#include "moc_app_router.cpp"

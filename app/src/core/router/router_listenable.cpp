@@ -49,3 +49,5 @@ std::optional<QString> RouterListenable::redirect(const QString &path) const {
         return QStringLiteral("/index");
     return std::nullopt;
 }
+
+#include "moc_router_listenable.cpp"

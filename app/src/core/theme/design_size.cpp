@@ -11,3 +11,5 @@ qreal DesignSize::scaleWidth() const { return m_viewSize.width() > 0 ? m_viewSiz
 qreal DesignSize::scaleHeight() const {
     return m_viewSize.height() > 0 ? m_viewSize.height() / designSize().height() : 1.0;
 }
+
+#include "moc_design_size.cpp"

@@ -50,3 +50,5 @@ PreferencesEntry<AppThemeMode, QString> ThemePreferences::entry(PreferencesStore
         },
         [](const AppThemeMode &mode) { return memberName(mode); });
 }
+
+#include "moc_theme_preferences.cpp"

@@ -21,3 +21,5 @@ QString ByteFormatter::size(double bytes) {
 }
 
 QString ByteFormatter::speed(double bytesPerSecond) { return size(bytesPerSecond) + QStringLiteral("/s"); }
+
+#include "moc_byte_formatter.cpp"

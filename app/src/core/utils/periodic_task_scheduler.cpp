@@ -75,3 +75,5 @@ QCoro::Task<void> PeriodicTaskScheduler::runOnce() {
     scheduleNext(success ? m_options.interval : m_options.minCycle);
     Q_EMIT cycleEnded(success);
 }
+
+#include "moc_periodic_task_scheduler.cpp"

@@ -33,3 +33,5 @@ std::optional<Qt::LayoutDirection> inputTextDirection(const QString &text) {
         return std::nullopt;
     return textDirection(text);
 }
+
+#include "moc_text_direction.cpp"

@@ -19,3 +19,5 @@ bool UriUtils::tryLaunch(const QUrl &uri) {
         return false;
     }
 }
+
+#include "moc_uri_utils.cpp"

@@ -25,3 +25,5 @@ bool isUrl(const QString &text) {
         "(?::\\d{2,5})?(?:[/?#]\\S*)?\\z"));
     return url.match(text.trimmed().toLower()).hasMatch();
 }
+
+#include "moc_validators.cpp"

@@ -63,3 +63,5 @@ QVariant ToastOverlay::data(const QModelIndex &index, int role) const {
 QHash<int, QByteArray> ToastOverlay::roleNames() const {
     return {{IdRole, "toastId"}, {MessageRole, "message"}, {TypeRole, "type"}, {DurationRole, "duration"}};
 }
+
+#include "moc_custom_toast.cpp"

@@ -34,3 +34,5 @@ QCoro::Task<QVariant> showDialogView(QQuickItem *context, QUrl view, QVariantMap
     }
     co_return answer;
 }
+
+#include "moc_dialog_view.cpp"

@@ -13,3 +13,5 @@ QString Icons::fontFamily() {
     }();
     return family;
 }
+
+#include "moc_icons.cpp"

@@ -47,3 +47,5 @@ void InAppNotificationController::showErrorDialog(const PresentationPair &presen
     if (QQuickItem *context = shownContext())
         runDetached(CustomAlertDialog::fromErr(presentable).show(context), QStringLiteral("error dialog"));
 }
+
+#include "moc_in_app_notification_controller.cpp"

@@ -41,3 +41,5 @@ bool TapToUnfocus::eventFilter(QObject *watched, QEvent *event) {
     m_pressedOutside = false;
     return false;
 }
+
+#include "moc_tap_to_unfocus.cpp"

@@ -51,3 +51,5 @@ void ConfigOptionNotifier::setValue(bool value) {
     m_value = value;
     Q_EMIT changed();
 }
+
+#include "moc_config_option_notifier.cpp"

@@ -182,3 +182,5 @@ QCoro::Task<void> ConfigOptions::loadCredentials() {
 }
 
 bool ConfigOptions::hasExperimentalFeatures() const { return ::hasExperimentalFeatures(*this); }
+
+#include "moc_config_options.cpp"

@@ -47,3 +47,5 @@ void CredentialPreference::setValue(const QString &value) {
     m_value = value;
     Q_EMIT changed();
 }
+
+#include "moc_credential_preference.cpp"

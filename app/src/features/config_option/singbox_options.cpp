@@ -127,3 +127,5 @@ QCoro::Task<Result<SingboxConfigOption, ConfigOptionFailure>> ConfigOptionReposi
             return ConfigOptionFailure::unexpected(error, stack);
         });
 }
+
+#include "moc_singbox_options.cpp"

@@ -342,3 +342,5 @@ QCoro::Task<void> ConnectionWrapper::reconnectWithOptions() {
         co_return;
     co_await connection.reconnect(profile);
 }
+
+#include "moc_connection_notifier.cpp"

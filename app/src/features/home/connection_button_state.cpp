@@ -140,3 +140,5 @@ QCoro::Task<void> ConnectionButtonState::switchOff(HolderLease lease) {
     if (route != nullptr)
         co_await route->disable();
 }
+
+#include "moc_connection_button_state.cpp"

@@ -15,3 +15,5 @@ ModeSelectionState *ModeSelectionState::create(QQmlEngine *, QJSEngine *) {
 }
 
 PreferenceHolder *ModeSelectionState::region() const { return &m_preferences.region(); }
+
+#include "moc_mode_selection_state.cpp"

@@ -96,3 +96,5 @@ QCoro::Task<std::optional<LinkParser::Link>> DeepLinkNotifier::first() {
         throw *self->m_value.error();
     co_return self->value();
 }
+
+#include "moc_deep_link_notifier.cpp"

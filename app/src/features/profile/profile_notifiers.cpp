@@ -249,3 +249,5 @@ void registerProfileHolders(AppContainer &container) {
         },
         60s);
 }
+
+#include "moc_profile_notifiers.cpp"

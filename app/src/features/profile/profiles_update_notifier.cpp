@@ -111,3 +111,5 @@ void registerProfilesUpdateHolder(AppContainer &container) {
         },
         0ms);
 }
+
+#include "moc_profiles_update_notifier.cpp"

@@ -65,3 +65,5 @@ void ProxyMemberModel::setGroup(const std::optional<ProxyGroupEntity> &group) {
     if (groupMoved || !sameRows)
         Q_EMIT groupChanged();
 }
+
+#include "moc_proxy_member_model.cpp"

@@ -227,3 +227,5 @@ void registerProxyHolders(AppContainer &container) {
         },
         20s);
 }
+
+#include "moc_proxy_notifiers.cpp"

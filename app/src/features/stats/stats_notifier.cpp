@@ -37,3 +37,5 @@ void registerStatsHolder(AppContainer &container) {
         },
         10s);
 }
+
+#include "moc_stats_notifier.cpp"

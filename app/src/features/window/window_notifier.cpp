@@ -54,3 +54,5 @@ void WindowNotifier::quit() {
     m_frame->destroy();
     QCoreApplication::quit();
 }
+
+#include "moc_window_notifier.cpp"

@@ -17,7 +17,7 @@ public:
 };
 
 // A NUL-terminated UTF-8 copy of a text; freed with the QByteArray after the call.
-QByteArray encode(const QString &text) {
+QByteArray encodePath(const QString &text) {
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     QByteArray bytes = encoder.encode(text);
     if (encoder.hasError())
@@ -48,7 +48,7 @@ CoreAnswer answerOf(Call &&call) {
     return readAnswer(answer);
 }
 
-unsigned char flag(bool value) { return value ? 1 : 0; }
+unsigned char cFlag(bool value) { return value ? 1 : 0; }
 }  // namespace
 
 Result<std::shared_ptr<SingboxNativeLibrary>, QString> SingboxNativeLibrary::open(const QString &path) {
@@ -95,30 +95,30 @@ CoreAnswer SingboxNativeLibrary::setup(const QString &baseDir, const QString &wo
                                        qint64 statusPort, bool debug) {
     return answerOf([&] {
         auto fn = function<CoreSetupFn>(Setup, "setup");
-        const QByteArray base = encode(baseDir), working = encode(workingDir), temp = encode(tempDir);
-        return fn(base.constData(), working.constData(), temp.constData(), statusPort, flag(debug));
+        const QByteArray base = encodePath(baseDir), working = encodePath(workingDir), temp = encodePath(tempDir);
+        return fn(base.constData(), working.constData(), temp.constData(), statusPort, cFlag(debug));
     });
 }
 
 CoreAnswer SingboxNativeLibrary::parse(const QString &configPath, const QString &tempPath, bool debug) {
     return answerOf([&] {
         auto fn = function<CoreParseFn>(Parse, "parse");
-        const QByteArray config = encode(configPath), temp = encode(tempPath);
-        return fn(config.constData(), temp.constData(), flag(debug));
+        const QByteArray config = encodePath(configPath), temp = encodePath(tempPath);
+        return fn(config.constData(), temp.constData(), cFlag(debug));
     });
 }
 
 CoreAnswer SingboxNativeLibrary::changeConfigOptions(const QString &optionsJson) {
     return answerOf([&] {
         auto fn = function<CoreChangeConfigOptionsFn>(ChangeConfigOptions, "changeConfigOptions");
-        return fn(encode(optionsJson).constData());
+        return fn(encodePath(optionsJson).constData());
     });
 }
 
 CoreAnswer SingboxNativeLibrary::start(const QString &configPath, bool disableMemoryLimit) {
     return answerOf([&] {
         auto fn = function<CoreStartFn>(Start, "start");
-        return fn(encode(configPath).constData(), flag(disableMemoryLimit));
+        return fn(encodePath(configPath).constData(), cFlag(disableMemoryLimit));
     });
 }
 
@@ -129,7 +129,7 @@ CoreAnswer SingboxNativeLibrary::stop() {
 CoreAnswer SingboxNativeLibrary::restart(const QString &configPath, bool disableMemoryLimit) {
     return answerOf([&] {
         auto fn = function<CoreRestartFn>(Restart, "restart");
-        return fn(encode(configPath).constData(), flag(disableMemoryLimit));
+        return fn(encodePath(configPath).constData(), cFlag(disableMemoryLimit));
     });
 }
 
@@ -145,7 +145,7 @@ CoreAnswer SingboxNativeLibrary::stopCommandClient(int command) {
 CoreAnswer SingboxNativeLibrary::selectOutbound(const QString &groupTag, const QString &outboundTag) {
     return answerOf([&] {
         auto fn = function<CoreSelectOutboundFn>(SelectOutbound, "selectOutbound");
-        const QByteArray group = encode(groupTag), outbound = encode(outboundTag);
+        const QByteArray group = encodePath(groupTag), outbound = encodePath(outboundTag);
         return fn(group.constData(), outbound.constData());
     });
 }
@@ -153,6 +153,6 @@ CoreAnswer SingboxNativeLibrary::selectOutbound(const QString &groupTag, const Q
 CoreAnswer SingboxNativeLibrary::urlTest(const QString &groupTag) {
     return answerOf([&] {
         auto fn = function<CoreUrlTestFn>(UrlTest, "urlTest");
-        return fn(encode(groupTag).constData());
+        return fn(encodePath(groupTag).constData());
     });
 }

@@ -8,14 +8,14 @@
 namespace {
 using ordered_json = nlohmann::ordered_json;
 
-std::string utf8(const QString &text) { return text.toStdString(); }
+std::string stdText(const QString &text) { return text.toStdString(); }
 
 // A range goes into option JSON as its text form.
-std::string rangeJson(const OptionalRange &range) { return utf8(range.format()); }
+std::string rangeJson(const OptionalRange &range) { return stdText(range.format()); }
 
 template <TabledEnum E>
 std::string keyJson(E value) {
-    return utf8(enumKey(value));
+    return stdText(enumKey(value));
 }
 
 QString maskedText(const QString &credential) {
@@ -66,7 +66,7 @@ QString SingboxTlsTricks::toString() const {
 }
 
 ordered_json SingboxWarpOption::toJson(bool masked) const {
-    const auto credential = [masked](const QString &value) { return utf8(masked ? maskedText(value) : value); };
+    const auto credential = [masked](const QString &value) { return stdText(masked ? maskedText(value) : value); };
     ordered_json j = ordered_json::object();
     j["enable"] = enable;
     j["mode"] = keyJson(mode);
@@ -74,7 +74,7 @@ ordered_json SingboxWarpOption::toJson(bool masked) const {
     j["license-key"] = credential(licenseKey);
     j["account-id"] = credential(accountId);
     j["access-token"] = credential(accessToken);
-    j["clean-ip"] = utf8(cleanIp);
+    j["clean-ip"] = stdText(cleanIp);
     j["clean-port"] = cleanPort;
     j["noise"] = rangeJson(noise);
     j["noise-delay"] = rangeJson(noiseDelay);
@@ -98,11 +98,11 @@ QString SingboxWarpOption::toString() const {
 
 ordered_json SingboxRule::toJson() const {
     const auto optional = [](const std::optional<QString> &value) -> ordered_json {
-        return value ? ordered_json(utf8(*value)) : ordered_json(nullptr);
+        return value ? ordered_json(stdText(*value)) : ordered_json(nullptr);
     };
     ordered_json j = ordered_json::object();
-    j["domains"] = utf8(domains);
-    j["ip"] = utf8(ip);
+    j["domains"] = stdText(domains);
+    j["ip"] = stdText(ip);
     j["port"] = optional(port);
     j["protocol"] = optional(protocol);
     j["network"] = keyJson(network);
@@ -130,9 +130,9 @@ ordered_json SingboxConfigOption::toJson(bool masked) const {
     j["log-level"] = keyJson(logLevel);
     j["resolve-destination"] = resolveDestination;
     j["ipv6-mode"] = keyJson(ipv6Mode);
-    j["remote-dns-address"] = utf8(remoteDnsAddress);
+    j["remote-dns-address"] = stdText(remoteDnsAddress);
     j["remote-dns-domain-strategy"] = keyJson(remoteDnsDomainStrategy);
-    j["direct-dns-address"] = utf8(directDnsAddress);
+    j["direct-dns-address"] = stdText(directDnsAddress);
     j["direct-dns-domain-strategy"] = keyJson(directDnsDomainStrategy);
     j["mixed-port"] = mixedPort;
     j["tproxy-port"] = tproxyPort;
@@ -140,7 +140,7 @@ ordered_json SingboxConfigOption::toJson(bool masked) const {
     j["tun-implementation"] = keyJson(tunImplementation);
     j["mtu"] = mtu;
     j["strict-route"] = strictRoute;
-    j["connection-test-url"] = utf8(connectionTestUrl);
+    j["connection-test-url"] = stdText(connectionTestUrl);
     j["url-test-interval"] = IntervalInSecondsConverter::toSeconds(urlTestInterval);
     j["enable-clash-api"] = enableClashApi;
     j["clash-api-port"] = clashApiPort;
@@ -152,8 +152,8 @@ ordered_json SingboxConfigOption::toJson(bool masked) const {
     j["enable-fake-dns"] = enableFakeDns;
     j["enable-dns-routing"] = enableDnsRouting;
     j["independent-dns-cache"] = independentDnsCache;
-    j["geoip-path"] = utf8(geoipPath);
-    j["geosite-path"] = utf8(geositePath);
+    j["geoip-path"] = stdText(geoipPath);
+    j["geosite-path"] = stdText(geositePath);
     j["rules"] = std::move(ruleList);
     j["mux"] = mux.toJson();
     j["tls-tricks"] = tlsTricks.toJson();

@@ -77,3 +77,5 @@ void registerAccountHolders(AppContainer &container) {
         },
         std::chrono::milliseconds(0));
 }
+
+#include "moc_account_notifiers.cpp"

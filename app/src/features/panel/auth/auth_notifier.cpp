@@ -186,3 +186,5 @@ void registerAuthHolder(AppContainer &container) {
         },
         std::chrono::milliseconds(0));
 }
+
+#include "moc_auth_notifier.cpp"

@@ -23,3 +23,5 @@ void AuthStateProvider::logout() {
     m_authData.clear();
     Q_EMIT changed();
 }
+
+#include "moc_auth_state_provider.cpp"

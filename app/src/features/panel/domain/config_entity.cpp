@@ -13,7 +13,7 @@ std::string key(const char *list, qsizetype index) { return std::string(list) + 
 
 // Reads each element of a list member with `read`; a failure names the element.
 template <class R, class Read>
-std::optional<QList<R>> readList(const nlohmann::ordered_json &document, const char *member, Read read) {
+std::optional<QList<R>> readEntries(const nlohmann::ordered_json &document, const char *member, Read read) {
     const auto it = document.find(member);
     if (it == document.end() || it->is_null())
         return std::nullopt;
@@ -50,7 +50,7 @@ QString withoutScheme(const QString &domain) {
     return domain;
 }
 
-void putOptional(nlohmann::ordered_json &json, const char *name, const std::optional<QString> &value) {
+void putOptionalText(nlohmann::ordered_json &json, const char *name, const std::optional<QString> &value) {
     if (value)
         json[name] = value->toStdString();
 }
@@ -88,8 +88,8 @@ SocksEntity SocksEntity::fromJson(const nlohmann::json &json) {
 
 nlohmann::ordered_json SocksEntity::toJson() const {
     nlohmann::ordered_json json{{"id", id.toStdString()}, {"domain", domain.toStdString()}, {"port", port.toStdString()}};
-    putOptional(json, "username", username);
-    putOptional(json, "password", password);
+    putOptionalText(json, "username", username);
+    putOptionalText(json, "password", password);
     json["status"] = status;
     return json;
 }
@@ -123,8 +123,8 @@ ConfigEntity ConfigEntity::fromText(const QString &text) {
         throw FormatError("the bootstrap document is not a JSON object");
 
     ConfigEntity config;
-    config.dynamicDomains = readList<DomainEntity>(document, "dynamic_domains", DomainEntity::fromJson);
-    config.socksConfigs = readList<SocksEntity>(document, "socks_configs", SocksEntity::fromJson);
+    config.dynamicDomains = readEntries<DomainEntity>(document, "dynamic_domains", DomainEntity::fromJson);
+    config.socksConfigs = readEntries<SocksEntity>(document, "socks_configs", SocksEntity::fromJson);
     if (const auto codes = document.find("code_configs"); codes != document.end() && !codes->is_null()) {
         if (!codes->is_object())
             throw FormatError("\"code_configs\" must be an object or null");
@@ -144,11 +144,11 @@ std::optional<DomainEntity> ConfigEntity::usableDomain() const {
 
 nlohmann::ordered_json OutboundConfig::toJson() const {
     nlohmann::ordered_json json{{"tag", tag.toStdString()}, {"type", type.toStdString()}};
-    putOptional(json, "server", server);
+    putOptionalText(json, "server", server);
     if (serverPort)
         json["server_port"] = *serverPort;
-    putOptional(json, "username", username);
-    putOptional(json, "password", password);
+    putOptionalText(json, "username", username);
+    putOptionalText(json, "password", password);
     return json;
 }
 

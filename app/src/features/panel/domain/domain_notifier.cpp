@@ -142,3 +142,5 @@ void registerDomainHolder(AppContainer &container) {
     container.registerHolder(
         kHolder, [](AppContainer &c, const QVariant &) -> QObject * { return new DomainNotifier(c); }, 0ms);
 }
+
+#include "moc_domain_notifier.cpp"

@@ -21,7 +21,7 @@
 
 namespace {
 
-struct LaterDelete {
+struct DeleteReplyLater {
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
@@ -146,7 +146,7 @@ QCoro::Task<ApiProvider::Exchange> ApiProvider::send(HttpMethod method, QUrl url
     case HttpMethod::POST: made = m_manager->post(request, body.value_or(QByteArray())); break;
     case HttpMethod::DELETE: made = m_manager->sendCustomRequest(request, "DELETE", body.value_or(QByteArray())); break;
     }
-    const std::unique_ptr<QNetworkReply, LaterDelete> reply(made);
+    const std::unique_ptr<QNetworkReply, DeleteReplyLater> reply(made);
     QNetworkReply *const r = reply.get();
 
     Exchange exchange;
@@ -269,3 +269,5 @@ QCoro::Task<APIResponse> ApiProvider::getBase64FromUrl(QString url) {
         throw std::runtime_error("the document is not UTF-8 text");
     co_return APISuccess{text.toStdString()};
 }
+
+#include "moc_api_provider.cpp"

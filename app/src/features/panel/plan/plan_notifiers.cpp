@@ -145,3 +145,5 @@ void registerPlanHolders(AppContainer &container) {
         },
         none);
 }
+
+#include "moc_plan_notifiers.cpp"

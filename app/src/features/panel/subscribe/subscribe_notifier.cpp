@@ -26,11 +26,11 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kSnapshotId = QStringLiteral("base64_data");
-const QString kEmergency = QStringLiteral("emergencyNotifier");
-const QString kAddProfile = QStringLiteral("addProfile");
-const QString kProfilesOverview = QStringLiteral("profilesOverview");
+const QString kEmergencyRoute = QStringLiteral("emergencyNotifier");
+const QString kAdderHolder = QStringLiteral("addProfile");
+const QString kOverviewHolder = QStringLiteral("profilesOverview");
 
-QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString flagText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 // The snapshot holds the servers' credentials: it is made owner-only before the download,
 // which keeps the mode of the file it replaces. Whether it was made here.
@@ -73,7 +73,7 @@ QCoro::Task<void> SubscribeSync::selectActiveProfile(SubscribeEntity record) {
 
 QCoro::Task<bool> SubscribeSync::emergencyRoute() {
     // A switch being turned is waited for.
-    const HolderLease lease = m_container.lease(kEmergency);
+    const HolderLease lease = m_container.lease(kEmergencyRoute);
     QPointer<EmergencyNotifier> route(lease.as<EmergencyNotifier>());
     const std::function<bool()> settled = [route] { return !route || !route->state().isLoading(); };
     co_await waitFor(route.data(), &EmergencyNotifier::changed, settled);
@@ -84,9 +84,9 @@ QCoro::Task<bool> SubscribeSync::emergencyRoute() {
 
 QCoro::Task<void> SubscribeSync::sync(SubscribeEntity record) {
     const bool emergency = co_await emergencyRoute();
-    log().info(QStringLiteral("emergency: ") + flag(emergency));
+    log().info(QStringLiteral("emergency: ") + flagText(emergency));
     if (emergency) {
-        const HolderLease overview = m_container.lease(kProfilesOverview);
+        const HolderLease overview = m_container.lease(kOverviewHolder);
         const auto selected = co_await overview.as<ProfilesOverviewNotifier>()->selectActiveProfile(kSocksProfileId);
         if (!selected)
             throw ErrorObject(selected.error());
@@ -118,9 +118,9 @@ QCoro::Task<void> SubscribeSync::sync(SubscribeEntity record) {
     const Base64HashComparator comparator;
     const QString hash = co_await comparator.computeBase64HashByPath(snapshot);
     const bool changed = Base64HashComparator::compareWithCachedHash(hash, cached);
-    log().info(QStringLiteral("force update  : ") + flag(changed));
+    log().info(QStringLiteral("force update  : ") + flagText(changed));
 
-    const HolderLease adder = m_container.lease(kAddProfile);
+    const HolderLease adder = m_container.lease(kAdderHolder);
     const bool added = co_await adder.as<AddProfile>()->addLink(link, true, changed);
     // Only a content that became the profile counts as seen.
     if (added && changed)
@@ -131,7 +131,7 @@ QCoro::Task<void> SubscribeSync::clearActiveMark() {
     const std::optional<ProfileEntity> active = co_await m_container.get<ActiveProfile>().first();
     if (!active)
         co_return;
-    const HolderLease overview = m_container.lease(kProfilesOverview);
+    const HolderLease overview = m_container.lease(kOverviewHolder);
     const auto cleared = co_await overview.as<ProfilesOverviewNotifier>()->setActiveProfile(active->id());
     if (!cleared)
         throw ErrorObject(cleared.error());
@@ -241,3 +241,5 @@ void registerSubscribeHolders(AppContainer &container) {
         },
         0ms);
 }
+
+#include "moc_subscribe_notifier.cpp"

@@ -12,7 +12,7 @@
 namespace {
 
 template <class T>
-using Outcome = QCoro::Task<Result<T, UserFailure>>;
+using UserOutcome = QCoro::Task<Result<T, UserFailure>>;
 
 UserFailure toUserFailure(const ErrorObject &error, const std::optional<QString> &stackTrace) {
     return UserFailure::unexpected(error, stackTrace);
@@ -40,7 +40,7 @@ UserRepository::Op<TokenEntity> UserRepositoryImpl::login(QString email, QString
     ApiProvider *api = &m_api;
     CacheManager *cache = &m_cache;
     return ExceptionHandler::exceptionHandler(
-        [api, cache, email, password]() -> Outcome<TokenEntity> {
+        [api, cache, email, password]() -> UserOutcome<TokenEntity> {
             LoginRequest request;
             request.addParam(QStringLiteral("email"), utf8(email)).addParam(QStringLiteral("password"), utf8(password));
             const nlohmann::json data = co_await call(*api, request);
@@ -58,7 +58,7 @@ UserRepository::Op<void> UserRepositoryImpl::addAccount(QString email, QString p
                                                          QString inviteCode) {
     ApiProvider *api = &m_api;
     return ExceptionHandler::exceptionHandler(
-        [api, email, password, emailCode, inviteCode]() -> Outcome<void> {
+        [api, email, password, emailCode, inviteCode]() -> UserOutcome<void> {
             RegisterRequest request;
             request.addParam(QStringLiteral("email"), utf8(email))
                 .addParam(QStringLiteral("password"), utf8(password))
@@ -73,7 +73,7 @@ UserRepository::Op<void> UserRepositoryImpl::addAccount(QString email, QString p
 UserRepository::Op<void> UserRepositoryImpl::passportAuthForget(QString email, QString password, QString emailCode) {
     ApiProvider *api = &m_api;
     return ExceptionHandler::exceptionHandler(
-        [api, email, password, emailCode]() -> Outcome<void> {
+        [api, email, password, emailCode]() -> UserOutcome<void> {
             PassportAuthForgetRequest request;
             request.addParam(QStringLiteral("email"), utf8(email))
                 .addParam(QStringLiteral("password"), utf8(password))
@@ -87,7 +87,7 @@ UserRepository::Op<void> UserRepositoryImpl::passportAuthForget(QString email, Q
 UserRepository::Op<void> UserRepositoryImpl::sendEmail(QString email) {
     ApiProvider *api = &m_api;
     return ExceptionHandler::exceptionHandler(
-        [api, email]() -> Outcome<void> {
+        [api, email]() -> UserOutcome<void> {
             EmailRequest request;
             request.addParam(QStringLiteral("email"), utf8(email)).addParam(QStringLiteral("recaptcha_data"), "");
             co_await call(*api, request);
@@ -100,7 +100,7 @@ UserRepository::Op<UserConfigEntity> UserRepositoryImpl::getUserConfig() {
     ApiProvider *api = &m_api;
     CacheManager *cache = &m_cache;
     return ExceptionHandler::exceptionHandler(
-        [api, cache]() -> Outcome<UserConfigEntity> {
+        [api, cache]() -> UserOutcome<UserConfigEntity> {
             UserConfigRequest request;
             const nlohmann::json data = co_await call(*api, request);
             const UserConfigEntity config = UserConfigEntity::fromJson(dataObject(data));
@@ -113,7 +113,7 @@ UserRepository::Op<UserConfigEntity> UserRepositoryImpl::getUserConfig() {
 UserRepository::Op<void> UserRepositoryImpl::updatePassword(QString oldPassword, QString newPassword) {
     ApiProvider *api = &m_api;
     return ExceptionHandler::exceptionHandler(
-        [api, oldPassword, newPassword]() -> Outcome<void> {
+        [api, oldPassword, newPassword]() -> UserOutcome<void> {
             UpdatePasswordRequest request;
             request.addParam(QStringLiteral("old_password"), utf8(oldPassword))
                 .addParam(QStringLiteral("new_password"), utf8(newPassword));
@@ -126,7 +126,7 @@ UserRepository::Op<void> UserRepositoryImpl::updatePassword(QString oldPassword,
 UserRepository::Op<GustConfigEntity> UserRepositoryImpl::getGustConfig() {
     ApiProvider *api = &m_api;
     return ExceptionHandler::exceptionHandler(
-        [api]() -> Outcome<GustConfigEntity> {
+        [api]() -> UserOutcome<GustConfigEntity> {
             GustConfigRequest request;
             const nlohmann::json data = co_await call(*api, request);
             GustConfigEntity config = GustConfigEntity::fromJson(dataObject(data));

@@ -37,3 +37,5 @@ Result<QColor, FormatError> ColorUtil::toColor(const QString &text) {
     digits.remove(digits.indexOf(u'#'), digits.contains(u'#') ? 1 : 0);
     return parseHex(QStringLiteral("ff") + digits, text).map([](QRgb argb) { return QColor::fromRgba(argb); });
 }
+
+#include "moc_panel_validator.cpp"
