@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-class Recorder : public UrlSchemeListener {
+class SchemeRecorder : public UrlSchemeListener {
 public:
     void onUrlReceived(const QString &url) override { received << url; }
     QStringList received;
@@ -48,7 +48,7 @@ TEST(LinuxUrlSchemeHandler, LinksBeforeAnyListenerAreKeptForTheFirstThenEveryLis
     LinuxUrlSchemeHandler handler(QString{});
     for (int i = 0; i < LinuxUrlSchemeHandler::kMaxPending + 2; ++i)
         handler.receive(QStringLiteral("varcel://link-%1").arg(i));
-    Recorder first, second;
+    SchemeRecorder first, second;
     handler.addListener(&first);
     ASSERT_EQ(first.received.size(), LinuxUrlSchemeHandler::kMaxPending);  // the newest are kept
     EXPECT_EQ(first.received.first(), "varcel://link-2");

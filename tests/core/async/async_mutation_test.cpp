@@ -15,7 +15,7 @@ QCoro::Task<Result<void, UserFailure>> after(std::chrono::milliseconds delay, bo
     co_return Result<void, UserFailure>();
 }
 
-QCoro::Task<Result<void, UserFailure>> throwing() {
+QCoro::Task<Result<void, UserFailure>> throwingRun() {
     co_await QCoro::sleepFor(1ms);
     throw std::runtime_error("socket closed");
 }
@@ -73,7 +73,7 @@ TEST(MutationTracker, ACallbackReplacedInTheSameTurnAsTheOutcomeRunsOnce) {
 TEST(MutationTracker, AThrownErrorSettlesAsAPresentedFailure) {
     QList<PresentationPair> errors;
     MutationTracker tracker(nullptr, [&](const PresentationPair &p) { errors << p; });
-    tracker.setFuture(throwing());
+    tracker.setFuture(throwingRun());
     ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
     EXPECT_EQ(tracker.state().kind, AsyncMutation::Kind::Fail);
     EXPECT_EQ(tracker.state().error, "socket closed");

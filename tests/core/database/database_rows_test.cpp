@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string text(const DatabaseFailure &f) { return f.toString().toStdString(); }
+std::string failureText(const DatabaseFailure &f) { return f.toString().toStdString(); }
 
 // The column a failure names, or what else it is.
 QString failedColumn(const DatabaseFailure &f) {
@@ -32,7 +32,7 @@ protected:
 
     ProfileEntry onlyProfile() {
         const auto rows = profiles.select();
-        EXPECT_TRUE(rows) << text(rows.error());
+        EXPECT_TRUE(rows) << failureText(rows.error());
         EXPECT_EQ(rows->size(), 1);
         return rows->value(0);
     }
@@ -121,7 +121,7 @@ TEST_F(DatabaseRowsTest, SqliteConstraintsFailTheStatementAndAnIgnoringInsertSki
     ASSERT_FALSE(refused);
     EXPECT_TRUE(refused.error().as<DatabaseQueryFailure>()->message.contains(
         "UNIQUE constraint failed: geo_asset_entries.name, geo_asset_entries.provider_name"))
-        << text(refused.error());
+        << failureText(refused.error());
     EXPECT_TRUE(geo.insert(sameFile, InsertMode::insertOrIgnore));
     EXPECT_EQ(geo.select()->size(), 2);
 
@@ -164,7 +164,7 @@ TEST_F(DatabaseRowsTest, ARowReadsByColumnNameWithATablePrefixForJoinedQueries) 
     auto query = db.execute("SELECT g.id, " + columns.join(", ") + " FROM profile_entries p, geo_asset_entries g");
     ASSERT_TRUE(query && query->next());
     const auto row = ProfileEntries::read(query->record(), "p");
-    ASSERT_TRUE(row) << text(row.error());
+    ASSERT_TRUE(row) << failureText(row.error());
     EXPECT_EQ(*row, onlyProfile());
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char *kSubscribePath = "/api/v1/user/getSubscribe";
+constexpr const char *kSubscribeApi = "/api/v1/user/getSubscribe";
 
 struct IndexPageTest : ::testing::Test, PanelViewFixture {
     bool onHome() { return router().location() == QStringLiteral("/index") && topPageName("shellNavigator") == "indexPage"; }
@@ -75,7 +75,7 @@ TEST_F(IndexPageTest, ExpiredPlanPromptsOnceAndItsButtonOpensThePlans) {
     EXPECT_TRUE(checks->property("running").toBool());  // two checks ran meanwhile
     // The sync's, the expiry check's and the plan card's fetch: the checks read the
     // holder's value and fetch nothing.
-    EXPECT_EQ(requestsTo(kSubscribePath), 3);
+    EXPECT_EQ(requestsTo(kSubscribeApi), 3);
 
 
     // A press outside leaves it open.
@@ -127,7 +127,7 @@ TEST_F(IndexPageTest, FailedSyncStaysHomeAndEachVisitFetchesOnce) {
     QTest::qWait(1500);
     EXPECT_TRUE(onHome());
     // The sync's, the expiry check's and the plan card's fetch, each once.
-    const int firstVisit = requestsTo(kSubscribePath);
+    const int firstVisit = requestsTo(kSubscribeApi);
     EXPECT_EQ(firstVisit, 3);
     ASSERT_TRUE(container.peek(QStringLiteral("planExpired")));
 
@@ -144,7 +144,7 @@ TEST_F(IndexPageTest, FailedSyncStaysHomeAndEachVisitFetchesOnce) {
     QTest::qWait(1500);
     EXPECT_TRUE(onHome());
     // The sync, the check and the plan card fetch once more, and only once.
-    EXPECT_EQ(requestsTo(kSubscribePath) - firstVisit, 3);
+    EXPECT_EQ(requestsTo(kSubscribeApi) - firstVisit, 3);
 }
 
 // A token the panel refuses at the subscription fetch signs the user out: the sign-in screen.

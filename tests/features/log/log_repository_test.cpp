@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray contents(const QString &path) {
+QByteArray fileContents(const QString &path) {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
@@ -24,15 +24,15 @@ TEST(LogRepository, MakesTheFolderAndEmptiesTheCoreLog) {
     LogRepository fresh(LogPathResolver{dir.filePath("work/dir")});
     ASSERT_TRUE(fresh.init());
     EXPECT_TRUE(QFile::exists(dir.filePath("work/dir/box.log")));
-    EXPECT_TRUE(contents(dir.filePath("work/dir/box.log")).isEmpty());
+    EXPECT_TRUE(fileContents(dir.filePath("work/dir/box.log")).isEmpty());
 
     LogRepository used(LogPathResolver{dir.path()});
     write(used.paths().coreFile(), "old core lines\n");
     write(used.paths().appFile(), "this run's first lines\n");
     ASSERT_TRUE(used.init());
-    EXPECT_TRUE(contents(used.paths().coreFile()).isEmpty());
+    EXPECT_TRUE(fileContents(used.paths().coreFile()).isEmpty());
     // "app.log" is emptied by the file logger when it opens it, not here.
-    EXPECT_EQ(contents(used.paths().appFile()), "this run's first lines\n");
+    EXPECT_EQ(fileContents(used.paths().appFile()), "this run's first lines\n");
 }
 
 TEST(LogRepository, AFolderThatCannotBeMadeIsAnUnexpectedFailure) {

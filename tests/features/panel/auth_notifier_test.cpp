@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr const char *kInfo = "/api/v1/user/info";
+constexpr const char *kUserInfoPath = "/api/v1/user/info";
 
 // A leased sign-in holder and every state it publishes, as text.
 struct Holder {
@@ -49,7 +49,7 @@ TEST(AuthNotifier, SignInTurnsTheSessionOnAndThePrefetchCachesTheRecords) {
     QList<QByteArray> order;
     for (const auto &hit : f.panel.requests())
         order << hit.path;
-    EXPECT_EQ(order, (QList<QByteArray>{"/api/v1/passport/auth/login", "/api/v1/user/comm/config", kInfo}));
+    EXPECT_EQ(order, (QList<QByteArray>{"/api/v1/passport/auth/login", "/api/v1/user/comm/config", kUserInfoPath}));
 }
 
 // A refused or unreadable sign-in is the error state with the presented message; no token
@@ -92,7 +92,7 @@ TEST(AuthNotifier, FailedSignInsStoreNoToken) {
         ASSERT_EQ(runTask(h.notifier->login(kDemoEmail, kDemoPassword)), AuthState::loggedIn());
         f.panel.options().failAll = true;
         h.notifier->init();
-        ASSERT_TRUE(waitUntil([&] { return f.hits(kInfo).size() == 1 && f.hits("/api/v1/user/comm/config").size() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return f.hits(kUserInfoPath).size() == 1 && f.hits("/api/v1/user/comm/config").size() == 1; }));
         EXPECT_TRUE(waitUntil([&] { return f.logs->count(LogLevel::Error) >= 2; }));
         EXPECT_EQ(h.notifier->state(), AuthState::loggedIn());
         EXPECT_TRUE(f.auth().isLoggedIn());
@@ -134,7 +134,7 @@ TEST(AuthNotifier, StartUpTokenCheck) {
         EXPECT_EQ(f.auth().isLoggedIn(), c.expected == AuthState::loggedIn());
         EXPECT_EQ(f.auth().authData(), c.expected == AuthState::loggedIn() ? token : QString());
         EXPECT_EQ(runTask(f.cache().getToken()), token);
-        const auto calls = f.hits(kInfo);
+        const auto calls = f.hits(kUserInfoPath);
         ASSERT_EQ(calls.size(), c.calls);
         if (!calls.empty())
             EXPECT_EQ(calls[0].header("Authorization"), token.toUtf8());
@@ -164,6 +164,6 @@ TEST(AuthNotifier, StartUpTokenCheck) {
         f.signIn();
         Holder h(f.container);
         EXPECT_EQ(runTask(h.notifier->fetch()), AuthState::loggedIn());
-        EXPECT_TRUE(f.hits(kInfo).empty());
+        EXPECT_TRUE(f.hits(kUserInfoPath).empty());
     }
 }

@@ -5,8 +5,8 @@
 
 namespace {
 
-const QString kEmail = QStringLiteral("StoreKey.email");
-const QString kPassword = QStringLiteral("StoreKey.password");
+const QString kEmailKey = QStringLiteral("StoreKey.email");
+const QString kPasswordKey = QStringLiteral("StoreKey.password");
 
 AccountEntity account() {
     AccountEntity a;
@@ -32,21 +32,21 @@ TEST(PanelCache, RememberedCredentialsNeedBothTexts) {
     CacheManager &cache = f.cache();
     EXPECT_TRUE(runTask(cache.loadCacheCredentials()).isEmpty());
 
-    f.container.get<JsonPreferences>().putString(kEmail, QStringLiteral("a@b.co"));
+    f.container.get<JsonPreferences>().putString(kEmailKey, QStringLiteral("a@b.co"));
     EXPECT_TRUE(runTask(cache.loadCacheCredentials()).isEmpty());  // no password
 
-    f.container.get<JsonPreferences>().remove(kEmail);
-    ASSERT_TRUE(runTask(f.secureStore->write(kPassword, QStringLiteral("pw"))).has_value());
+    f.container.get<JsonPreferences>().remove(kEmailKey);
+    ASSERT_TRUE(runTask(f.secureStore->write(kPasswordKey, QStringLiteral("pw"))).has_value());
     EXPECT_TRUE(runTask(cache.loadCacheCredentials()).isEmpty());  // no e-mail
 
     cache.saveCacheCredentials(QStringLiteral("a@b.co"), QStringLiteral("password1"), true);
-    const QMap<QString, QString> expected{{kEmail, QStringLiteral("a@b.co")}, {kPassword, QStringLiteral("password1")}};
+    const QMap<QString, QString> expected{{kEmailKey, QStringLiteral("a@b.co")}, {kPasswordKey, QStringLiteral("password1")}};
     EXPECT_EQ(runTask(cache.loadCacheCredentials()), expected);
 
     cache.saveCacheCredentials(QStringLiteral("x@y.z"), QStringLiteral("other"), false);
     EXPECT_TRUE(runTask(cache.loadCacheCredentials()).isEmpty());
-    EXPECT_FALSE(f.memorySecrets()->values().contains(kPassword));
-    EXPECT_FALSE(f.container.get<PreferencesStore>().contains(kEmail));
+    EXPECT_FALSE(f.memorySecrets()->values().contains(kPasswordKey));
+    EXPECT_FALSE(f.container.get<PreferencesStore>().contains(kEmailKey));
 
     // Forgetting what was never remembered is fine too.
     PanelFixture g;
@@ -74,7 +74,7 @@ TEST(PanelCache, LogoutClearsTheSessionAndKeepsTheRest) {
     EXPECT_FALSE(cache.getUserConfig());
     EXPECT_EQ(cache.getBaseUrl(), QStringLiteral("https://panel.example/"));
     EXPECT_EQ(cache.getCodeData(QStringLiteral("StoreKey.subscribeDataHash")), QStringLiteral("abc"));
-    EXPECT_EQ(runTask(cache.loadCacheCredentials()).value(kPassword), QStringLiteral("password1"));
+    EXPECT_EQ(runTask(cache.loadCacheCredentials()).value(kPasswordKey), QStringLiteral("password1"));
 }
 
 TEST(PanelCache, RecordsReadBackEqualAndBadEntriesFail) {

@@ -21,7 +21,7 @@ using Groups = QList<ProxyGroupEntity>;
 using GroupsResult = Result<Groups, ProxyFailure>;
 
 // Group messages sent by the test; commands recorded and answered as told.
-class ScriptedProxyRepository : public ProxyRepository {
+class ScriptedProxies : public ProxyRepository {
 public:
     EventStream<GroupsResult> watchProxies() override { return groups; }
     EventStream<GroupsResult> watchActiveProxies() override { return active; }
@@ -63,7 +63,7 @@ struct ProxyHoldersTest : ::testing::Test, ConnectionFixture {
     }
     void useScripted() {
         container.provide<ProxyRepository>([this](AppContainer &) {
-            auto made = std::make_unique<ScriptedProxyRepository>();
+            auto made = std::make_unique<ScriptedProxies>();
             scripted = made.get();
             return made;
         });
@@ -73,7 +73,7 @@ struct ProxyHoldersTest : ::testing::Test, ConnectionFixture {
             overviewLease = container.lease("proxiesOverview");
         return *overviewLease.as<ProxiesOverviewNotifier>();
     }
-    ScriptedProxyRepository *scripted = nullptr;
+    ScriptedProxies *scripted = nullptr;
     HolderLease overviewLease;
 };
 }  // namespace

@@ -16,7 +16,7 @@
 using namespace std::chrono_literals;
 
 namespace {
-const QString kEmergencyHolder = QStringLiteral("emergencyNotifier");
+const QString kEmergencyName = QStringLiteral("emergencyNotifier");
 const QString kProfilesOverview = QStringLiteral("profilesOverview");
 
 // The failure in an error toast: its headline, and its message below when it has one.
@@ -142,7 +142,7 @@ QCoro::Task<void> EmergencyNotifier::runSwitch(bool on) {
 
 void registerEmergencyHolder(AppContainer &container) {
     container.registerHolder(
-        kEmergencyHolder, [](AppContainer &c, const QVariant &) -> QObject * { return new EmergencyNotifier(c); }, 0ms);
+        kEmergencyName, [](AppContainer &c, const QVariant &) -> QObject * { return new EmergencyNotifier(c); }, 0ms);
 }
 
 #include "moc_emergency_notifier.cpp"
