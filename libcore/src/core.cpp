@@ -228,18 +228,20 @@ void Core::runStart(const std::string& configPath, bool restarting) {
         std::lock_guard lock(serviceMutex_);
         running = service_ != nullptr;
     }
+    // The previous run, halted here; its threads are joined when it is destroyed, at the
+    // end of this start, so that the new run does not wait for them.
+    std::shared_ptr<Service> old;
     if (running && restarting) {
         {
             std::lock_guard lock(mutex_);
             state_ = CoreState::stopping;
         }
         postStatus("Stopping");
-        std::shared_ptr<Service> old;
         {
             std::lock_guard lock(serviceMutex_);
             old = std::move(service_);
         }
-        old->shutdown();
+        old->halt();
         boxLog().info("stopped for a restart");
     }
     {
@@ -334,8 +336,7 @@ void Core::runStop() {
         std::lock_guard lock(serviceMutex_);
         service_.reset();
     }
-    service->shutdown();
-    service.reset();
+    service->halt();
     {
         std::lock_guard lock(mutex_);
         state_ = CoreState::ready;
@@ -343,6 +344,8 @@ void Core::runStop() {
     boxLog().info("stopped");
     postStatus("Stopped");
     hub_.groupsChanged();
+    // The connections' threads end after Stopped, before the next request is taken.
+    service->shutdown();
 }
 
 std::string Core::startEngine(const nlohmann::ordered_json& config, Router& router, LogLevel level, uint64_t run, int mixedPort,
