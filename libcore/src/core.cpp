@@ -111,17 +111,49 @@ std::string Core::stopCommandClient(int command) { return hub_.stop(command); }
 
 std::string Core::selectOutbound(const std::string& group, const std::string& outbound) {
     std::shared_ptr<Service> service;
+    std::string workingDir, profile;
     {
         std::lock_guard lock(mutex_);
         if (state_ != CoreState::started) return "the core is not running";
+        workingDir = workingDir_;
         std::lock_guard serviceLock(serviceMutex_);
         service = service_;
+        profile = serviceProfile_;
     }
     if (!service) return "the core is not running";
     if (std::string problem = service->router().select(group, outbound); !problem.empty()) return problem;
     boxLog().info("outbound " + quoted(outbound) + " selected in " + quoted(group));
     hub_.groupsChanged();
+    rememberSelection(workingDir, profile, group, outbound);
     return {};
+}
+
+void Core::restoreSelections(const std::string& workingDir, const std::string& profile, Router& router) {
+    std::lock_guard lock(selectionMutex_);
+    std::string problem;
+    selections_ = readSelections(workingDir, problem);
+    if (!problem.empty()) boxLog().warn(std::string(kSelectionFile) + " is left aside: it " + problem);
+    if (selections_.profile != profile) return;
+    size_t restored = 0;
+    for (const auto& [group, member] : selections_.chosen) {
+        // A group or member the profile no longer has keeps its default.
+        if (router.select(group, member).empty()) ++restored;
+    }
+    if (restored > 0) boxLog().info("selections of the last run restored in " + std::to_string(restored) + " groups");
+}
+
+void Core::rememberSelection(const std::string& workingDir, const std::string& profile, const std::string& group,
+                             const std::string& member) {
+    std::lock_guard lock(selectionMutex_);
+    if (selections_.profile != profile) selections_ = Selections{profile, {}};
+    if (selections_.chosen.size() >= kMaxSelections && selections_.chosen.count(group) == 0) {
+        boxLog().warn("the selection in " + quoted(group) + " is not kept for the next start: " +
+                      std::to_string(kMaxSelections) + " groups are on record");
+        return;
+    }
+    selections_.chosen[group] = member;
+    if (std::string problem = writeSelections(workingDir, selections_); !problem.empty())
+        boxLog().warn("the selection in " + quoted(group) + " is not kept for the next start: " + problem);
 }
 
 std::string Core::urlTest(const std::string& group) {
@@ -205,6 +237,8 @@ void Core::resetForTests() {
     workingDir_.clear();
     statusPort_ = 0;
     ports().resetForTests();
+    std::lock_guard selectionLock(selectionMutex_);
+    selections_ = Selections{};
 }
 
 void Core::postStatus(const std::string& status, const std::string& alert, const std::string& message) {
@@ -228,18 +262,20 @@ void Core::runStart(const std::string& configPath, bool restarting) {
         std::lock_guard lock(serviceMutex_);
         running = service_ != nullptr;
     }
+    // The previous run, halted here; its threads are joined when it is destroyed, at the
+    // end of this start, so that the new run does not wait for them.
+    std::shared_ptr<Service> old;
     if (running && restarting) {
         {
             std::lock_guard lock(mutex_);
             state_ = CoreState::stopping;
         }
         postStatus("Stopping");
-        std::shared_ptr<Service> old;
         {
             std::lock_guard lock(serviceMutex_);
             old = std::move(service_);
         }
-        old->shutdown();
+        old->halt();
         boxLog().info("stopped for a restart");
     }
     {
@@ -274,6 +310,7 @@ void Core::runStart(const std::string& configPath, bool restarting) {
         std::lock_guard lock(mutex_);
         workingDir = workingDir_;
     }
+    restoreSelections(workingDir, configPath, *router);
     for (auto [name, path] : {std::pair{"geoip", options.geoipPath}, std::pair{"geosite", options.geositePath}}) {
         if (path.empty()) continue;
         std::string full = path.front() == '/' ? path : workingDir + "/" + path;
@@ -303,6 +340,7 @@ void Core::runStart(const std::string& configPath, bool restarting) {
     {
         std::lock_guard lock(serviceMutex_);
         service_ = service;
+        serviceProfile_ = configPath;
         ++run_;
     }
     {
@@ -334,8 +372,7 @@ void Core::runStop() {
         std::lock_guard lock(serviceMutex_);
         service_.reset();
     }
-    service->shutdown();
-    service.reset();
+    service->halt();
     {
         std::lock_guard lock(mutex_);
         state_ = CoreState::ready;
@@ -343,6 +380,8 @@ void Core::runStop() {
     boxLog().info("stopped");
     postStatus("Stopped");
     hub_.groupsChanged();
+    // The connections' threads end after Stopped, before the next request is taken.
+    service->shutdown();
 }
 
 std::string Core::startEngine(const nlohmann::ordered_json& config, Router& router, LogLevel level, uint64_t run, int mixedPort,

@@ -5,6 +5,7 @@
 
 #include "command_hub.h"
 #include "options.h"
+#include "selection_cache.h"
 #include "service.h"
 
 #include <condition_variable>
@@ -69,6 +70,10 @@ private:
     // fails, with `alert` set.
     std::string startEngine(const nlohmann::ordered_json& config, Router& router, LogLevel level, uint64_t run,
                             int mixedPort, std::unique_ptr<V2rayProcess>& engine, const char*& alert);
+    // The selections kept for this profile, applied to the new run's groups.
+    void restoreSelections(const std::string& workingDir, const std::string& profile, Router& router);
+    void rememberSelection(const std::string& workingDir, const std::string& profile, const std::string& group,
+                           const std::string& member);
     void postStatus(const std::string& status, const std::string& alert = {}, const std::string& message = {});
     StatsSample statsSample();
     std::string groupsMessage(bool activeOnly);
@@ -86,7 +91,11 @@ private:
 
     std::mutex serviceMutex_;  // guards service_ and run_ only; never held while calling out
     std::shared_ptr<Service> service_;
+    std::string serviceProfile_;  // the configuration path service_ runs
     uint64_t run_ = 0;
+
+    std::mutex selectionMutex_;  // guards selections_ and the selection file
+    Selections selections_;
 
     CommandHub hub_;
 };

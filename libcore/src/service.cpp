@@ -137,14 +137,28 @@ std::string Service::listen() {
 
 void Service::run() { acceptThread_ = std::thread([this] { acceptLoop(); }); }
 
+void Service::halt() {
+    if (halted_) return;
+    halted_ = true;
+    // The accept loop first, on a signal of its own: raising the shared one wakes every
+    // connection at once, and the loop would wait for its turn behind all of them.
+    acceptStop_.raise();
+    if (acceptThread_.joinable()) acceptThread_.join();
+    closeFd(listenFd_);
+    stop_.raise();
+    {
+        // Their clients see the close now, not when each thread gets its turn.
+        std::lock_guard lock(handshakesMutex_);
+        for (const auto& c : connections_) ::shutdown(c->fd, SHUT_RDWR);
+    }
+    if (engine_) engine_->stop();
+}
+
 void Service::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
-    stop_.raise();
-    if (acceptThread_.joinable()) acceptThread_.join();
-    closeFd(listenFd_);
+    halt();
     reap(true);
-    if (engine_) engine_->stop();
     settleLookups();
     refusals_.flush();
 }
@@ -187,8 +201,8 @@ void Service::reap(bool all) {
 }
 
 void Service::acceptLoop() {
-    while (!stop_.raised()) {
-        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {stop_.fd(), POLLIN, 0}};
+    while (!acceptStop_.raised()) {
+        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {acceptStop_.fd(), POLLIN, 0}};
         int n = poll(fds, 2, 500);
         reap(false);
         if (n <= 0 || fds[1].revents) continue;
@@ -197,7 +211,7 @@ void Service::acceptLoop() {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 refusals_.warn(std::string("cannot accept a connection: ") + std::strerror(errno));
                 // The connection stays queued and the socket readable: wait before trying again.
-                pollfd stop{stop_.fd(), POLLIN, 0};
+                pollfd stop{acceptStop_.fd(), POLLIN, 0};
                 poll(&stop, 1, kAcceptBackoffMs);
             }
             continue;
@@ -226,18 +240,20 @@ void Service::admit(int fd) {
         handshakes_.push_back(handshake);
         handshake->place = std::prev(handshakes_.end());
         handshake->listed = true;
+        connections_.push_back(handshake);
+        handshake->open = std::prev(connections_.end());
     }
     if (evicted) refusals_.warn("too many connections still sending their request; the longest waiting one was closed");
     bool started = spawn([this, handshake] {
         handleConnection(*handshake);
         leaveHandshakes(*handshake);
-        close(handshake->fd);
+        closeConnection(*handshake);
     });
     if (!started) {
         refusals_.warn("cannot start a thread for a connection; it was closed");
         leaveHandshakes(*handshake);
-        close(fd);
-        pollfd stop{stop_.fd(), POLLIN, 0};
+        closeConnection(*handshake);
+        pollfd stop{acceptStop_.fd(), POLLIN, 0};
         poll(&stop, 1, kAcceptBackoffMs);
     }
 }
@@ -251,6 +267,13 @@ bool Service::leaveHandshakes(Handshake& handshake) {
         handshake.listed = false;
     }
     return true;
+}
+
+void Service::closeConnection(Handshake& handshake) {
+    // Under the lock, so that halt() never shuts a descriptor number already reused.
+    std::lock_guard lock(handshakesMutex_);
+    connections_.erase(handshake.open);
+    close(handshake.fd);
 }
 
 // What a client asked for, read during its handshake.

@@ -1,6 +1,6 @@
 // One run of the core: the mixed inbound (HTTP proxy and SOCKS5 on one port), the
-// routing table, traffic counters and latency tests. Every thread it starts is joined
-// by shutdown().
+// routing table, traffic counters and latency tests. halt() ends the run at once; every
+// thread it started is joined by shutdown().
 #pragma once
 
 #include "box_log.h"
@@ -53,7 +53,11 @@ public:
 
     std::string listen();  // binds the mixed port; "" or the reason
     void run();            // starts accepting
-    void shutdown();       // stops accepting, ends every connection and test, joins all threads
+    // Stops accepting, releases the port, shuts every client connection and ends the v2ray
+    // child, without waiting for the connections' threads: with hundreds of tunnels they
+    // take a while to end.
+    void halt();
+    void shutdown();       // halts, then joins every thread (connections and tests)
 
     // The v2ray child carrying some of the outbounds; it ends with this run.
     void attachEngine(std::unique_ptr<V2rayProcess> engine) { engine_ = std::move(engine); }
@@ -75,12 +79,14 @@ private:
         std::atomic<bool> done{false};
     };
 
-    // A connection still sending its request, oldest first in handshakes_.
+    // A client connection, in connections_ until it is closed; while it is still sending
+    // its request also in handshakes_, oldest first.
     struct Handshake {
         int fd = -1;
         std::atomic<bool> evicted{false};
         bool listed = false;  // in handshakes_, at `place`
         std::list<std::shared_ptr<Handshake>>::iterator place;
+        std::list<std::shared_ptr<Handshake>>::iterator open;  // in connections_
     };
     struct Request;
 
@@ -90,6 +96,7 @@ private:
     void reap(bool all);
     void handleConnection(Handshake& handshake);
     bool leaveHandshakes(Handshake& handshake);  // false when it was evicted
+    void closeConnection(Handshake& handshake);
     bool readRequest(int fd, Request& request);  // false: closed, timed out or answered already
     bool readSocks5(int fd, Request& request, const Deadline& deadline);
     bool readHttpHead(int fd, Request& request, const Deadline& deadline);
@@ -105,14 +112,16 @@ private:
     std::unique_ptr<Router> router_;
     std::function<void()> groupsChanged_;
     TrafficCounters counters_;
-    StopSignal stop_;
+    StopSignal stop_;        // connections, dials and latency tests
+    StopSignal acceptStop_;  // the accept loop
     int listenFd_ = -1;
     int boundPort_ = 0;
     std::thread acceptThread_;
     std::mutex workersMutex_;
     std::list<Worker> workers_;
-    std::mutex handshakesMutex_;
+    std::mutex handshakesMutex_;  // guards handshakes_ and connections_, and every close of a client socket
     std::list<std::shared_ptr<Handshake>> handshakes_;
+    std::list<std::shared_ptr<Handshake>> connections_;
     std::atomic<int> tunnels_{0};
     std::mutex testsMutex_;
     std::deque<const OutboundSpec*> testQueue_;
@@ -121,6 +130,7 @@ private:
     int probes_ = 0;
     ThrottledWarnings refusals_;  // refused connections, at most one line a second
     std::unique_ptr<V2rayProcess> engine_;
+    bool halted_ = false;
     bool shutDown_ = false;
 };
 

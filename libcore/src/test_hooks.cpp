@@ -3,14 +3,17 @@
 #include "core.h"
 #include "port.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace core::hooks {
 
@@ -103,9 +106,19 @@ void trace(const char* function, const nlohmann::ordered_json& args, const std::
     line["call"] = function;
     line["args"] = args;
     line["answer"] = answer;
+    std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     std::lock_guard lock(traceMutex());
-    std::ofstream out(path, std::ios::app);
-    out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    // One write of the whole line: a stream's buffer would let a reader find half a line.
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) return;
+    size_t written = 0;
+    while (written < text.size()) {
+        ssize_t n = write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    close(fd);
 }
 
 ScriptedCall lookup(const char* function, int command) {

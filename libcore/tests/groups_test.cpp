@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -131,6 +132,120 @@ TEST_F(Groups, GroupsThatCannotBeResolvedAreRefusedAtParseAndAtStart) {
         EXPECT_EQ(stopped["alert"], "CreateService");
         EXPECT_NE(stopped.value("message", "").find(c.reason), std::string::npos) << stopped.dump();
     }
+}
+
+// Two SOCKS servers, A and B, and a selector of the profile's own over them.
+struct TwoServers {
+    peers::Socks5Server a, b;
+    ojson config() const {
+        return fixtures::config({fixtures::socksOutbound("A", a.port()), fixtures::socksOutbound("B", b.port()),
+                                 {{"tag", "Proxy"}, {"type", "selector"}, {"outbounds", {"A", "B"}}}});
+    }
+};
+
+// The members selected in "select" and "Proxy" by the run that starts with `begin`.
+std::pair<std::string, std::string> selectedAfter(int64_t groupsPort, const std::function<void()>& begin) {
+    while (session::nextText(groupsPort, 300) != "<nothing>") {
+    }
+    begin();
+    core::Core::instance().waitIdle();
+    ojson groups = waitFor(groupsPort, [](const ojson& g) { return g.is_array() && !g.empty(); });
+    auto selected = [&](const std::string& tag) {
+        const ojson* g = session::group(groups, tag);
+        return g ? (*g)["selected"].get<std::string>() : "<no group>";
+    };
+    return {selected("select"), selected("Proxy")};
+}
+
+TEST_F(Groups, SelectionsComeBackWhenTheSameProfileStartsAgain) {
+    TwoServers servers;
+    setUpCore();
+    applyOptions(fixtures::options(mixedPort, testUrl()));
+    std::string profile = writeConfig(servers.config(), "profile.json");
+    std::string other = writeConfig(servers.config(), "other.json");
+    int64_t groupsPort = harness_open_port();
+    ASSERT_STREQ(startCommandClient(5, groupsPort), "");
+    auto startAndRead = [&](auto how, const std::string& path) {
+        return selectedAfter(groupsPort, [&] { EXPECT_STREQ(how(path.c_str(), 0), ""); });
+    };
+    using Pair = std::pair<std::string, std::string>;
+    EXPECT_EQ(startAndRead(start, profile), (Pair{"auto", "A"}));
+    ASSERT_STREQ(selectOutbound("select", "Proxy"), "");
+    ASSERT_STREQ(selectOutbound("Proxy", "B"), "");
+
+    // A restart (a mode switch) and a stop and start keep them, and the traffic goes to B.
+    EXPECT_EQ(startAndRead(restart, profile), (Pair{"Proxy", "B"}));
+    EXPECT_EQ(peers::viaHttpProxy(mixedPort, "GET", testUrl()).status, 204);
+    EXPECT_EQ(servers.a.connects.load(), 0);
+    EXPECT_EQ(servers.b.connects.load(), 1);
+    ASSERT_STREQ(stop(), "");
+    core::Core::instance().waitIdle();
+    EXPECT_EQ(startAndRead(start, profile), (Pair{"Proxy", "B"}));
+
+    // Another profile starts at the defaults; until something is selected there, the first
+    // profile's selections stay on record.
+    EXPECT_EQ(startAndRead(restart, other), (Pair{"auto", "A"}));
+    EXPECT_EQ(startAndRead(restart, profile), (Pair{"Proxy", "B"}));
+    EXPECT_EQ(startAndRead(restart, other), (Pair{"auto", "A"}));
+    ASSERT_STREQ(selectOutbound("select", "A"), "");
+    EXPECT_EQ(startAndRead(restart, profile), (Pair{"auto", "A"}));
+    EXPECT_EQ(startAndRead(restart, other), (Pair{"A", "A"}));
+
+    struct stat st {};
+    ASSERT_EQ(stat(dir.file("selected.json").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    harness_close_port(groupsPort);
+    EXPECT_STREQ(stopCommandClient(5), "");
+}
+
+TEST_F(Groups, AnUnusableSelectionFileLeavesTheDefaultsAndTheStartGoesOn) {
+    TwoServers servers;
+    setUpCore();
+    applyOptions(fixtures::options(mixedPort, testUrl()));
+    std::string profile = writeConfig(servers.config(), "profile.json");
+    auto record = [&](const std::string& selected) { return R"({"profile":")" + profile + R"(","selected":)" + selected + "}"; };
+    std::string file = dir.file("selected.json");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string select, proxy;  // what the groups start with
+        bool warned;
+    };
+    auto write = [&](std::string text) { return [&file, text] { fixtures::writeFile(file, text); }; };
+    const std::vector<Case> cases = {
+        {"not JSON", write("{\"profile\":"), "auto", "A", true},
+        {"a list", write("[1,2]"), "auto", "A", true},
+        {"a profile that is not a text", write(R"({"profile":1,"selected":{"Proxy":"B"}})"), "auto", "A", true},
+        {"a selection that is not a text", write(record(R"({"Proxy":"B","select":5})")), "auto", "A", true},
+        {"nested too deeply", write(record(std::string(100, '[') + std::string(100, ']'))), "auto", "A", true},
+        {"larger than 1 MiB", write(record(R"({"Proxy":"B"})") + std::string(2 << 20, ' ')), "auto", "A", true},
+        {"a FIFO", [&] { unlink(file.c_str()); mkfifo(file.c_str(), 0600); }, "auto", "A", true},
+        {"a folder", [&] { unlink(file.c_str()); mkdir(file.c_str(), 0700); }, "auto", "A", true},
+        {"groups and members the profile no longer has",
+         [&] { rmdir(file.c_str()); fixtures::writeFile(file, record(R"({"select":"Gone","auto":"B","Nowhere":"A","Proxy":"B"})")); },
+         "auto", "B", false},
+        {"another profile's", write(R"({"profile":"/elsewhere.json","selected":{"Proxy":"B"}})"), "auto", "A", false},
+    };
+    int64_t groupsPort = harness_open_port();
+    ASSERT_STREQ(startCommandClient(5, groupsPort), "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::writeFile(dir.file("box.log"), "");
+        c.make();
+        auto begun = Clock::now();
+        auto selected = selectedAfter(groupsPort, [&] { EXPECT_STREQ(restart(profile.c_str(), 0), ""); });
+        EXPECT_LT(Clock::now() - begun, std::chrono::seconds(3));
+        EXPECT_EQ(core::Core::instance().state(), core::CoreState::started);
+        EXPECT_EQ(selected, std::pair(c.select, c.proxy));
+        EXPECT_EQ(boxLog().find("selected.json is left aside") != std::string::npos, c.warned) << boxLog();
+    }
+    // A selection afterwards puts a sound file in place of whatever was there.
+    unlink(file.c_str());
+    mkfifo(file.c_str(), 0600);
+    ASSERT_STREQ(selectOutbound("Proxy", "B"), "");
+    EXPECT_EQ(selectedAfter(groupsPort, [&] { EXPECT_STREQ(restart(profile.c_str(), 0), ""); }).second, "B");
+    harness_close_port(groupsPort);
+    EXPECT_STREQ(stopCommandClient(5), "");
 }
 
 }  // namespace

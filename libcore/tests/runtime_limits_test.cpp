@@ -565,3 +565,39 @@ TEST_F(Inbound, RefusalWarningsComeAtMostOnceASecondAndCountTheRest) {
 }
 
 }  // namespace
+
+// Hundreds of open tunnels: Stopped comes within a second and every tunnel is closed by then.
+TEST_F(Inbound, StopWithHundredsOfOpenTunnelsIsPromptAndClosesThemAll) {
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max < 8192) GTEST_SKIP() << "the hard open-file limit leaves no room for 700 tunnels";
+    peers::HttpServer held;  // waits for a request head that never comes: every tunnel stays open
+    peers::Socks5Server socks;
+    for (auto [count, outbound] : {std::pair{300, std::string("direct")}, std::pair{700, std::string("socks")}}) {
+        SCOPED_TRACE(std::to_string(count) + " tunnels through " + outbound);
+        ojson outbounds = ojson::array();
+        if (outbound == "socks") outbounds.push_back(fixtures::socksOutbound("S", socks.port()));
+        startWith(fixtures::config(outbounds));
+        std::vector<int> tunnels;
+        for (int i = 0; i < count; ++i) {
+            auto [fd, status] = openTunnel(mixedPort, held.port());
+            ASSERT_EQ(status, 200) << "tunnel " << i;
+            tunnels.push_back(fd);
+        }
+        auto asked = Clock::now();
+        ASSERT_STREQ(stop(), "");
+        EXPECT_EQ(session::nextJson(statusPort)["status"], "Stopping");
+        EXPECT_EQ(session::nextJson(statusPort, 5000)["status"], "Stopped");
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+        std::printf("stop with %d open tunnels: %lld ms\n", count, static_cast<long long>(took.count()));
+        EXPECT_LT(took, 1s);
+        int open = 0;
+        for (int fd : tunnels) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 0) == 0) ++open;  // neither data nor the close has come
+            close(fd);
+        }
+        EXPECT_EQ(open, 0);
+        core::Core::instance().waitIdle();
+    }
+}

@@ -37,14 +37,18 @@ public:
 
     QString path(const QString &name) const { return m_files.filePath(name); }
 
-    // The calls the core received so far: {"call", "args", "answer"} each.
+    // The calls the core received so far: {"call", "args", "answer"} each. Only whole lines:
+    // the core may be writing the next one.
     std::vector<nlohmann::json> trace() const {
         std::vector<nlohmann::json> calls;
         QFile file(path(QStringLiteral("trace.jsonl")));
-        if (file.open(QIODevice::ReadOnly))
-            for (const QByteArray &line : file.readAll().split('\n'))
-                if (!line.trimmed().isEmpty())
-                    calls.push_back(nlohmann::json::parse(line.toStdString()));
+        if (!file.open(QIODevice::ReadOnly))
+            return calls;
+        QByteArray text = file.readAll();
+        text.truncate(text.lastIndexOf('\n') + 1);
+        for (const QByteArray &line : text.split('\n'))
+            if (!line.trimmed().isEmpty())
+                calls.push_back(nlohmann::json::parse(line.toStdString()));
         return calls;
     }
     std::vector<nlohmann::json> trace(const std::string &call) const {

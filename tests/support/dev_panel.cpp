@@ -114,7 +114,6 @@ struct DevPanel::Call {
 
 DevPanel::DevPanel(Options options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_http(LocalHttpServer::Scheme::http, m_options.port) {
-    m_answerer = std::make_unique<peers::HttpServer>();
     const int count = std::clamp(m_options.servers, 0, 64);
     for (int i = 0; i < count; ++i) {
         const bool auth = m_options.serverAuth == ServerAuth::all || (m_options.serverAuth == ServerAuth::one && i == count - 1);
@@ -124,7 +123,10 @@ DevPanel::DevPanel(Options options, QObject *parent)
             server.password = randomHex(8);
         }
         const int wanted = m_options.socksPort == 0 ? 0 : m_options.socksPort + i;
-        auto socks = std::make_unique<peers::Socks5Server>(text(server.user), text(server.password), wanted, m_answerer->port());
+        // Each server its own answerer, so that an answer can name the server that carried it.
+        m_answerers.push_back(std::make_unique<peers::HttpServer>("Local SOCKS " + std::to_string(i + 1)));
+        auto socks = std::make_unique<peers::Socks5Server>(text(server.user), text(server.password), wanted,
+                                                           m_answerers.back()->port());
         if (socks->port() == 0)
             throw std::runtime_error("could not listen on 127.0.0.1:" + std::to_string(wanted));
         server.port = quint16(socks->port());
@@ -132,7 +134,8 @@ DevPanel::DevPanel(Options options, QObject *parent)
         m_socks.push_back(std::move(socks));
     }
     if (m_options.v2ray) {
-        m_v2rayUpstream = std::make_unique<peers::Socks5Server>("", "", 0, m_answerer->port());
+        m_answerers.push_back(std::make_unique<peers::HttpServer>("one of the Shadowsocks, VMess, VLESS and Trojan servers"));
+        m_v2rayUpstream = std::make_unique<peers::Socks5Server>("", "", 0, m_answerers.back()->port());
         m_v2ray = std::make_unique<v2ray_server::LocalServer>(m_v2rayUpstream->port());
         if (!m_v2ray->error().empty())
             throw std::runtime_error("v2ray servers: " + m_v2ray->error());

@@ -4,7 +4,9 @@
 // bootstrap document, guest configuration, sign-in, sign-up, e-mail codes, one demo
 // account's info, configuration, password change and subscription, plans, payment methods
 // and the subscription link, whose servers are SOCKS5 servers it runs itself and which
-// answer every destination from this program. Used by the tests and by `dev_panel`.
+// answer every destination from this program: /generate_204, /bytes/<n> and /upload as
+// the core's tests know them, any other path with a short text naming the host, the path
+// and the server that carried it. Used by the tests and by `dev_panel`.
 
 #include "support/local_http_server.h"
 
@@ -101,7 +103,7 @@ private:
 
     Options m_options;
     LocalHttpServer m_http;
-    std::unique_ptr<peers::HttpServer> m_answerer;
+    std::vector<std::unique_ptr<peers::HttpServer>> m_answerers;  // one per SOCKS5 server
     std::vector<std::unique_ptr<peers::Socks5Server>> m_socks;
     std::unique_ptr<peers::Socks5Server> m_v2rayUpstream;
     std::unique_ptr<v2ray_server::LocalServer> m_v2ray;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # dev_panel as a process: an unknown flag ends it with the usage and a non-zero status, the demo
-# account it prints signs in over HTTP, no token reaches its output, and a port in use ends a
-# second one with a message naming the port. Skipped (77) without curl.
+# account it prints signs in over HTTP, its first SOCKS5 server answers any address with a page
+# naming the host, the path and the server, no token reaches its output, and a port in use ends
+# a second one with a message naming the port. Skipped (77) without curl.
 set -u
 panel="$1"
 command -v curl >/dev/null || { echo "curl is missing"; exit 77; }
@@ -29,6 +30,11 @@ token=$(printf %s "$answer" | sed -n 's/.*"auth_data":"\([0-9a-f]*\)".*/\1/p')
 info=$(curl -s --max-time 10 -H "Authorization: $token" "$base/api/v1/user/info")
 case "$info" in *"\"email\":\"$email\""*) ;; *) fail "no user info with the token: $info" ;; esac
 grep -qF "$token" "$out/panel.out" && fail "the token reached the output"
+
+socks=$(sed -n 's|^SOCKS5 server: 127\.0\.0\.1:\([0-9]*\) (no login)$|\1|p' "$out/panel.out" | head -1)
+[ -n "$socks" ] || fail "the panel did not print a SOCKS5 server without login"
+page=$(curl -s --max-time 10 --socks5-hostname "127.0.0.1:$socks" http://example.com/)
+case "$page" in *"Host: example.com"*"Path: /"*"Carried by: Local SOCKS 1"*) ;; *) fail "no page from the SOCKS5 server: $page" ;; esac
 
 port=${base##*:}
 "$panel" --port="$port" --socks-port=0 >"$out/busy.out" 2>&1 && fail "a port in use did not end a second panel"

@@ -1,6 +1,7 @@
 #include "peers.h"
 
 #include <arpa/inet.h>
+#include <cctype>
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -45,6 +46,33 @@ bool recvHead(int fd, std::string& head, std::string& rest) {
     head = buffer.substr(0, end);
     rest = buffer.substr(end);
     return true;
+}
+
+// The value of a header of the request head ("" when absent); `name` in lower case.
+std::string headerValue(const std::string& head, const std::string& name) {
+    size_t at = head.find("\r\n");
+    while (at != std::string::npos && at + 2 < head.size()) {
+        size_t end = head.find("\r\n", at + 2);
+        std::string line = head.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2);
+        size_t colon = line.find(':');
+        std::string key = line.substr(0, colon);
+        for (auto& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (colon != std::string::npos && key == name) {
+            size_t start = line.find_first_not_of(" \t", colon + 1);
+            return start == std::string::npos ? std::string() : line.substr(start);
+        }
+        at = end;
+    }
+    return {};
+}
+
+// Text from a request, for a text answer: control characters as '?', at most `limit` bytes.
+std::string printable(std::string text, size_t limit) {
+    if (text.size() > limit) text = text.substr(0, limit) + "...";
+    for (auto& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return text.empty() ? "(none)" : text;
 }
 
 std::string readAll(int fd) {
@@ -186,6 +214,13 @@ void HttpServer::serve(int fd) {
         reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     } else if (path == "/generate_204") {
         reply = "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
+    } else if (!carrier_.empty()) {
+        std::string body = "This is the local panel's answer: nothing left the machine.\n"
+                           "Host: " + printable(headerValue(head, "host"), 255) + "\n"
+                           "Path: " + printable(path, 2048) + "\n"
+                           "Carried by: " + carrier_ + "\n";
+        reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nX-Content-Type-Options: nosniff\r\n"
+                "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     } else {
         reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     }

@@ -35,15 +35,20 @@ private:
 };
 
 // GET /bytes/<n>: n bytes; POST /upload: answers the number of body bytes read;
-// GET /generate_204: 204. Every answer closes the connection.
+// GET /generate_204: 204. Any other path: 404, or with a carrier named, 200 and a short
+// text naming the host asked for, the path and that carrier (the server whose traffic this
+// one answers). Every answer closes the connection.
 class HttpServer : public Listener {
 public:
-    HttpServer() { startListening(); }
+    explicit HttpServer(std::string carrier = {}) : carrier_(std::move(carrier)) { startListening(); }
     ~HttpServer() override { close(); }
     std::atomic<int> requests{0};
 
 protected:
     void serve(int fd) override;
+
+private:
+    std::string carrier_;
 };
 
 class Socks5Server : public Listener {

@@ -155,12 +155,19 @@ TEST_F(ConnectionTest, OptionAndProfileChangesWhileConnectedRestartTheCore) {
     QTest::qWait(300);
     EXPECT_EQ(calls("restart"), 1);
     EXPECT_EQ(core.trace("changeConfigOptions").back()["args"][0]["mtu"], 1300);
+    // The log names the reason of each restart.
+    const QStringList afterOptions = logs->messages();
+    EXPECT_EQ(afterOptions.count(QStringLiteral("options changed, reconnecting")), 1) << afterOptions.join('\n').toStdString();
+    EXPECT_FALSE(afterOptions.contains(QStringLiteral("active profile changed, reconnecting")));
 
     const QString second = addDirectProfile("Second");  // becomes the active one
     ASSERT_TRUE(waitUntil([&] { return calls("restart") == 2; }));
     EXPECT_EQ(core.trace("restart").back()["args"][0], paths().file(second).toStdString());
     ASSERT_TRUE(waitFor(Kind::connected));
     EXPECT_NE(first, second);
+    const QStringList afterProfile = logs->messages();
+    EXPECT_EQ(afterProfile.count(QStringLiteral("active profile changed, reconnecting")), 1) << afterProfile.join('\n').toStdString();
+    EXPECT_EQ(afterProfile.count(QStringLiteral("options changed, reconnecting")), 1);
     wrapper.reset();
     AppContainer::setRoot(nullptr);
 }

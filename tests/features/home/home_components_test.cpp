@@ -206,6 +206,8 @@ TEST_F(HomeComponentsTest, ReconnectAfterAnOptionChangeWhileConnected) {
     ASSERT_TRUE(waitUntil([&] { return restarts() == 1; }));
     ASSERT_TRUE(shows({true, "Connected", kRunning, 250}));
     EXPECT_EQ(core.trace("restart").back()["args"][0], paths().file(all().first().id()).toStdString());
+    EXPECT_TRUE(logs->messages().contains(QStringLiteral("options changed, reconnecting")));
+    EXPECT_FALSE(logs->messages().contains(QStringLiteral("active profile changed, reconnecting")));
 
     // An experimental option: the notice before reconnecting.
     ASSERT_TRUE(options().bypassLan.update(true));

@@ -207,10 +207,25 @@ TEST(DevPanel, SubscriptionLinkByUserAgentPointsAtItsOwnSocksServers) {
     EXPECT_FALSE(secured.password.isEmpty());
     EXPECT_TRUE(lines[1].startsWith("socks://" + secured.user.toUtf8() + ':' + secured.password.toUtf8() + '@'));
 
-    // Both servers answer a destination that does not exist, from the program itself.
-    for (const auto &server : panel.servers()) {
+    // Both servers answer a destination that does not exist, from the program itself: the
+    // paths the tests use, and any other with a page naming the host, the path and the server.
+    for (size_t i = 0; i < panel.servers().size(); ++i) {
+        const DevPanel::Server &server = panel.servers()[i];
         QNetworkProxy proxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), server.port, server.user, server.password);
         EXPECT_EQ(fetch("GET", QUrl("http://nowhere.invalid/generate_204"), {}, {}, proxy).status, 204);
+        EXPECT_EQ(fetch("GET", QUrl("http://nowhere.invalid/bytes/3"), {}, {}, proxy).body, "xxx");
+        for (const char *url : {"http://example.com/", "http://example.com:8080/a/b?c=d"}) {
+            const Answer page = fetch("GET", QUrl(url), {}, {}, proxy);
+            EXPECT_EQ(page.status, 200) << url;
+            EXPECT_TRUE(page.header("Content-Type").startsWith("text/plain")) << url;
+            const QUrl asked(url);
+            const QByteArray host = asked.port() > 0 ? "example.com:8080" : "example.com";
+            EXPECT_TRUE(page.body.contains("Host: " + host + '\n')) << page.body.toStdString();
+            EXPECT_TRUE(page.body.contains("Path: " + asked.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) + '\n'))
+                << page.body.toStdString();
+            EXPECT_TRUE(page.body.contains("Carried by: Local SOCKS " + QByteArray::number(qulonglong(i + 1)) + '\n'))
+                << page.body.toStdString();
+        }
     }
     QNetworkProxy wrong(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), secured.port, secured.user, "wrong");
     EXPECT_EQ(fetch("GET", QUrl("http://nowhere.invalid/generate_204"), {}, {}, wrong).status, 0);

@@ -232,7 +232,7 @@ QCoro::Task<bool> ConnectionNotifier::disconnectNow() {
     co_return false;
 }
 
-QCoro::Task<void> ConnectionNotifier::reconnect(std::optional<ProfileEntity> profile) {
+QCoro::Task<void> ConnectionNotifier::reconnect(std::optional<ProfileEntity> profile, ReconnectReason reason) {
     QPointer<ConnectionNotifier> self(this);
     if (!isConnected())
         co_return;
@@ -241,7 +241,8 @@ QCoro::Task<void> ConnectionNotifier::reconnect(std::optional<ProfileEntity> pro
         co_await disconnectNow();
         co_return;
     }
-    log().info(QStringLiteral("active profile changed, reconnecting"));
+    log().info(reason == ReconnectReason::optionsChanged ? QStringLiteral("options changed, reconnecting")
+                                                         : QStringLiteral("active profile changed, reconnecting"));
     writeStartedByUser(true);
     const auto result = co_await m_repository.reconnect(profile->id(), m_preferences.disableMemoryLimit().value());
     if (!self || result)
@@ -340,7 +341,7 @@ QCoro::Task<void> ConnectionWrapper::reconnectWithOptions() {
     }
     if (!self || !alive)
         co_return;
-    co_await connection.reconnect(profile);
+    co_await connection.reconnect(profile, ConnectionNotifier::ReconnectReason::optionsChanged);
 }
 
 #include "moc_connection_notifier.cpp"

@@ -55,8 +55,11 @@ public:
 
     // The user's connect or disconnect, decided on the current state.
     QCoro::Task<void> toggleConnection();
+    // Why a live connection restarts, for its log line.
+    enum class ReconnectReason { activeProfileChanged, optionsChanged };
     // Only while connected: restarts with that profile, or disconnects when there is none.
-    QCoro::Task<void> reconnect(std::optional<ProfileEntity> profile);
+    QCoro::Task<void> reconnect(std::optional<ProfileEntity> profile,
+                                ReconnectReason reason = ReconnectReason::activeProfileChanged);
     // Stops a live or starting connection.
     QCoro::Task<void> abortConnection();
 

@@ -100,7 +100,8 @@ QCoro::Task<void> ConnectionButtonState::reconnectWithActiveProfile() {
     }
     if (!connection)
         co_return;
-    co_await connection->reconnect(profile);
+    // The button offers a reconnect only after an option change.
+    co_await connection->reconnect(profile, ConnectionNotifier::ReconnectReason::optionsChanged);
 }
 
 QCoro::Task<void> ConnectionButtonState::disconnectNow() {
