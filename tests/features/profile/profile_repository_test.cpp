@@ -1,11 +1,13 @@
 #include "features/profile/profile_fixture.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
 using Headers = LocalHttpServer::Headers;
+using Reply = LocalHttpServer::Reply;
 
 LocalHttpServer::Reply subscriptionReply(Headers headers = {}, QByteArray body = shareLinks()) {
     return {200, std::move(body), std::move(headers)};
@@ -232,4 +234,23 @@ TEST_F(ProfileRepositoryTest, DownloadsRunOneAtATime) {
     ASSERT_TRUE(waitUntil([&] { return first->done; }));
     EXPECT_TRUE(*first->value);
     EXPECT_EQ(all().size(), 2);
+}
+
+// A start removes what a run ended mid-download or mid-check left in "configs", keeps every
+// profile and the subscription snapshot, and restricts the folder to its owner.
+TEST_F(ProfileRepositoryTest, AStartRemovesLeftoverTemporaryFiles) {
+    const QDir configs(paths().directory());
+    const QStringList left = {"p.tmp.json", "p.new.json", "p.tmp.json.AbC123"};
+    const QStringList kept = {"p.json", "base64_data.tmp.json", "web_online.html"};
+    for (const QString &name : left + kept) {
+        QFile file(configs.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("servers");
+    }
+    ASSERT_TRUE(QFile::setPermissions(configs.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                          QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(runTask(repository().init()));
+    EXPECT_EQ(configs.entryList(QDir::Files, QDir::Name), (QStringList{"base64_data.tmp.json", "p.json", "web_online.html"}));
+    EXPECT_EQ(QFileInfo(configs.path()).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

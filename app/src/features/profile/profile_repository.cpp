@@ -45,6 +45,17 @@ void commitFile(const QString &staged, const QString &target) {
         throw std::runtime_error("cannot replace the profile's configuration: " + error.message());
 }
 
+// Downloads and checks that a run ended before they were done (the subscription snapshot is
+// kept between runs).
+void removeLeftovers(const QString &dir) {
+    const QString snapshot = QStringLiteral("base64_data.tmp.json");
+    const QStringList patterns = {QStringLiteral("*.tmp.json"), QStringLiteral("*.new.json"),
+                                  QStringLiteral("*.tmp.json.??????")};
+    for (const QString &name : QDir(dir).entryList(patterns, QDir::Files | QDir::Hidden | QDir::System))
+        if (name != snapshot)
+            QFile::remove(QDir(dir).filePath(name));
+}
+
 ProfileFailure notAProfileId(const QString &id) {
     return PF::unexpected(QStringLiteral("not a profile id: [%1]").arg(id.left(64)));
 }
@@ -74,8 +85,10 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::init() {
     const auto guarded = ExceptionHandler::exceptionHandler(
         [this]() -> QCoro::Task<VoidResult> {
             const QString dir = m_paths.directory();
-            if (!QDir(dir).exists() && !QDir().mkpath(dir))
+            if (!makeOwnerOnlyPath(dir))
                 throw std::runtime_error(QStringLiteral("cannot create %1").arg(dir).toStdString());
+            QFile::setPermissions(dir, kOwnerOnlyFolder);
+            removeLeftovers(dir);
             co_return VoidResult();
         },
         quietly());
@@ -238,7 +251,7 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::addByContent(QString content, boo
             {
                 QFile file(temp);
                 const QByteArray bytes = content.toUtf8();
-                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.setPermissions(kOwnerOnly) ||
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnly) || !file.setPermissions(kOwnerOnly) ||
                     file.write(bytes) != bytes.size() || !file.flush())
                     throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(temp, file.errorString()).toStdString());
             }

@@ -33,7 +33,8 @@ public:
     // The repository of the running app; start-up ("profile repository") runs init().
     static std::unique_ptr<ProfileRepository> create(AppContainer &container);
 
-    // Creates the "configs" folder.
+    // Creates the "configs" folder (owner-only) and removes the temporary files of downloads
+    // and checks that an earlier run left unfinished.
     virtual QCoro::Task<Result<void, ProfileFailure>> init() = 0;
     // One profile of that name, or none; a database failure is thrown.
     virtual QCoro::Task<std::optional<ProfileEntity>> getByName(QString name) = 0;
