@@ -74,6 +74,15 @@ ProfileRepositoryImpl::ProfileRepositoryImpl(std::shared_ptr<ProfileDataSource> 
 
 ProfileRepositoryImpl::~ProfileRepositoryImpl() = default;
 
+std::shared_ptr<TurnGate> ProfileRepositoryImpl::filesGate(const QString &id) {
+    // Gates nobody holds or waits for are dropped.
+    std::erase_if(m_filesGates, [](const auto &entry) { return entry.second.use_count() == 1; });
+    auto &gate = m_filesGates[id];
+    if (!gate)
+        gate = std::make_shared<TurnGate>();
+    return gate;
+}
+
 ExceptionHandler::Mapper<PF> ProfileRepositoryImpl::logged(QString message) const {
     return [this, message](const ErrorObject &error, const std::optional<QString> &stack) {
         log().warning(message, error.toString(), stack.value_or(QString()));
@@ -155,6 +164,7 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::addByUrl(QString url, QPointer<Ht
     const auto guarded = ExceptionHandler::exceptionHandler(
         [this, url, cancelToken, forceUpdate, markAsActive]() -> QCoro::Task<VoidResult> {
             auto hold = co_await TurnGate::enter(m_gate);
+            auto files = co_await TurnGate::enter(filesGate(kAutoProfileId));
             co_return co_await download(url, cancelToken, forceUpdate, markAsActive);
         },
         logged(QStringLiteral("error adding profile by url")));
@@ -207,6 +217,7 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::updateSubscription(RemoteProfileE
     const auto guarded = ExceptionHandler::exceptionHandler(
         [this, profile, cancelToken]() -> QCoro::Task<VoidResult> {
             auto hold = co_await TurnGate::enter(m_gate);
+            auto files = co_await TurnGate::enter(filesGate(profile.id));
             co_return co_await refresh(profile, cancelToken);
         },
         logged(QStringLiteral("error updating profile")));
@@ -241,7 +252,7 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::addByContent(QString content, boo
             if (profileId && !ProfilePathResolver::isSafeId(*profileId))
                 co_return failure(notAProfileId(*profileId));
             const QString id = profileId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
-            auto hold = co_await TurnGate::enter(m_gate);
+            auto hold = co_await TurnGate::enter(filesGate(id));
             const QString temp = m_paths.tempFile(id);
             const QString staged = m_paths.stagedFile(id);
             auto cleanup = qScopeGuard([temp, staged] {

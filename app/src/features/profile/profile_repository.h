@@ -16,6 +16,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -26,7 +27,9 @@ class SingboxService;
 // becomes the subscription profile (the fixed id kAutoProfileId); content becomes a local
 // profile. A profile's core configuration file is replaced only once a whole add or refresh
 // has succeeded: a refusal or a malformed header keeps the old file and row. Downloads run
-// one at a time (an add and a periodic refresh never share the temporary file at once).
+// one at a time (an add and a periodic refresh never share the temporary file at once); a
+// content import waits only for work on the files of its own profile id, so that a stalled
+// download never holds back the emergency route's profile.
 class ProfileRepository {
 public:
     virtual ~ProfileRepository() = default;
@@ -97,5 +100,9 @@ private:
     ProfilePathResolver m_paths;
     SingboxService &m_singbox;
     ProfileDownloader m_downloader;
-    std::shared_ptr<TurnGate> m_gate;  // downloads and content imports, one at a time
+    // The gate of one profile id's temporary, staged and configuration files.
+    std::shared_ptr<TurnGate> filesGate(const QString &id);
+
+    std::shared_ptr<TurnGate> m_gate;  // downloads, one at a time
+    std::map<QString, std::shared_ptr<TurnGate>> m_filesGates;
 };
