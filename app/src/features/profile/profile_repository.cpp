@@ -164,7 +164,8 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::addByUrl(QString url, QPointer<Ht
     const auto guarded = ExceptionHandler::exceptionHandler(
         [this, url, cancelToken, forceUpdate, markAsActive]() -> QCoro::Task<VoidResult> {
             auto hold = co_await TurnGate::enter(m_gate);
-            auto files = co_await TurnGate::enter(filesGate(kAutoProfileId));
+            const std::shared_ptr<TurnGate> filesOfProfile = filesGate(kAutoProfileId);
+            auto files = co_await TurnGate::enter(filesOfProfile);
             co_return co_await download(url, cancelToken, forceUpdate, markAsActive);
         },
         logged(QStringLiteral("error adding profile by url")));
@@ -217,7 +218,8 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::updateSubscription(RemoteProfileE
     const auto guarded = ExceptionHandler::exceptionHandler(
         [this, profile, cancelToken]() -> QCoro::Task<VoidResult> {
             auto hold = co_await TurnGate::enter(m_gate);
-            auto files = co_await TurnGate::enter(filesGate(profile.id));
+            const std::shared_ptr<TurnGate> filesOfProfile = filesGate(profile.id);
+            auto files = co_await TurnGate::enter(filesOfProfile);
             co_return co_await refresh(profile, cancelToken);
         },
         logged(QStringLiteral("error updating profile")));
@@ -252,7 +254,8 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::addByContent(QString content, boo
             if (profileId && !ProfilePathResolver::isSafeId(*profileId))
                 co_return failure(notAProfileId(*profileId));
             const QString id = profileId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
-            auto hold = co_await TurnGate::enter(filesGate(id));
+            const std::shared_ptr<TurnGate> filesOfProfile = filesGate(id);
+            auto hold = co_await TurnGate::enter(filesOfProfile);
             const QString temp = m_paths.tempFile(id);
             const QString staged = m_paths.stagedFile(id);
             auto cleanup = qScopeGuard([temp, staged] {
