@@ -3,6 +3,7 @@
 #include "core/analytics/analytics_controller.h"
 #include "core/app_info/app_info_entity.h"
 #include "core/container/app_container.h"
+#include "core/database/app_database.h"
 #include "core/directories/app_directories.h"
 #include "core/env/app_config.h"
 #include "core/logger/logger_controller.h"
@@ -130,6 +131,11 @@ QCoro::Task<void> Bootstrap::lazyBootstrap() {
         auto result = co_await c.get<ProfileRepository>().init();
         if (!result)
             throw ErrorObject(result.error());
+        // A database that cannot be used even after a damaged file was put aside ends start-up
+        // here, with its dialog, rather than leaving every screen waiting on it.
+        auto database = c.get<AppDatabase>().ensureOpen();
+        if (!database)
+            throw ErrorObject(database.error());
         co_return Unit{};
     });
     co_await StepRunner::safeInit<Unit>(

@@ -1,5 +1,6 @@
 #include "bootstrap.h"
 #include "core/container/app_container.h"
+#include "core/database/raw_sqlite.h"
 #include "core/env/app_config.h"
 #include "core/preferences/preferences_store.h"
 #include "core/router/app_router.h"
@@ -19,6 +20,7 @@
 #include <QCoroTimer>
 #include <QTimer>
 #include <QWidget>
+#include <QDir>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -253,6 +255,47 @@ TEST_F(BootstrapTest, MissingEnvStopsAtTheFirstStep) {
     }
     EXPECT_EQ(logs->messages("bootstrap"), (QStringList{"initializing [dotenv]", "[dotenv] error initializing"}));
     EXPECT_FALSE(frame.visible);
+}
+
+// A damaged database never leaves start-up waiting: the file is kept aside, a new one made and
+// start-up goes on; one it cannot use at all (made by a newer version) ends start-up at
+// "profile repository", whose failure the app shows in its dialog before it exits.
+TEST_F(BootstrapTest, ADamagedDatabaseIsReplacedAndOneItCannotUseEndsStartUp) {
+    {
+        // Two starts in one process: no crash reporter's log printer may outlive its start.
+        auto store = PreferencesStore::open(PreferencesStore::defaultPath());
+        store->set("enable_analytics", false);
+    }
+    const QString library = home.filePath("data/VarcelTests/Library");
+    const QString file = library + "/db.sqlite";
+    ASSERT_TRUE(QDir().mkpath(library));
+    {
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray("SQLite format 3\0", 16) + QByteArray(8192, '\x01'));
+    }
+    bool mounted = false;
+    run({":/assets/.env", [&](AppContainer &) { mounted = true; }});
+    EXPECT_TRUE(mounted);
+    EXPECT_EQ(QDir(library).entryList({"db.sqlite.damaged-*"}).size(), 1);
+    EXPECT_EQ(RawSqlite(file).userVersion(), 3);
+    EXPECT_FALSE(logs->messages("bootstrap").contains("[active profile] error initializing"));
+
+    QFile::remove(file);
+    RawSqlite(file).exec("PRAGMA user_version = 4");
+    AppContainer next;
+    prepare(next);
+    AppConfig::resetForTesting();
+    bool mountedAgain = false;
+    Bootstrap b(next, {":/assets/.env", [&](AppContainer &) { mountedAgain = true; }});
+    try {
+        runTask(b.lazyBootstrap());
+        FAIL() << "start-up went on";
+    } catch (const StepFailedError &e) {
+        EXPECT_EQ(e.label, "profile repository");
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("schema version 4 is newer than 3")) << e.what();
+    }
+    EXPECT_FALSE(mountedAgain);
 }
 
 TEST(WindowNotifier, CloseButtonHidesAndQuitDestroys) {

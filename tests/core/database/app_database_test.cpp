@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -178,13 +179,6 @@ TEST_F(AppDatabaseTest, AFileItCannotUseIsLeftUntouchedAndEveryStatementOfTheRun
         QString message;
     };
     const QList<Case> cases = {
-        {"not SQLite",
-         [](const QString &file) {
-             QFile f(file);
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             f.write(QByteArray("name,url\nhome,https://example.com\n").repeated(20));
-         },
-         "file is not a database"},
         {"newer version",
          [](const QString &file) {
              RawSqlite raw(file);
@@ -221,6 +215,90 @@ TEST_F(AppDatabaseTest, AFileItCannotUseIsLeftUntouchedAndEveryStatementOfTheRun
         EXPECT_EQ(db->transaction([] { return Result<int, DatabaseFailure>(1); }).error(), read.error());
         EXPECT_FALSE(QFile::exists(file));
     }
+}
+
+// A damaged file is kept aside as it was, never removed, and a new database takes its place
+// (the profiles come back with the next subscription sync); the log says so.
+TEST_F(AppDatabaseTest, ADamagedFileIsKeptAsideAndANewDatabaseTakesItsPlace) {
+    constexpr qsizetype page = 4096;
+    struct Case {
+        const char *name;
+        std::function<void(QByteArray &)> damage;
+    };
+    const QList<Case> cases = {
+        {"cut in half", [](QByteArray &bytes) { bytes.truncate(bytes.size() / 2); }},
+        {"damaged header", [](QByteArray &bytes) { bytes.replace(0, 16, QByteArray(16, 'x')); }},
+        {"damaged pages",
+         [](QByteArray &bytes) {
+             for (qsizetype at = page; at + page <= bytes.size(); at += 3 * page)
+                 bytes.replace(at, page, QByteArray(page, '\xab'));
+         }},
+        {"not SQLite", [](QByteArray &bytes) { bytes = QByteArray("name,url\nhome,https://example.com\n").repeated(20); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromLatin1(c.name) + ".sqlite");
+        {
+            auto db = database(file);
+            const auto filled = db->transaction([&]() -> Result<void, DatabaseFailure> {
+                for (int i = 0; i < 300; ++i)
+                    if (auto row = db->profileEntries().insert(profileRow(QStringLiteral("p%1").arg(i))); !row)
+                        return row;
+                return {};
+            });
+            ASSERT_TRUE(filled) << text(filled.error());
+        }
+        QByteArray damaged = fileBytes(file);
+        ASSERT_GT(damaged.size(), 8 * page);
+        c.damage(damaged);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(damaged);
+        }
+        logs->records.clear();
+
+        auto db = database(file);
+        const auto read = db->profileEntries().select();
+        ASSERT_TRUE(read) << text(read.error());
+        EXPECT_TRUE(read->isEmpty());
+        EXPECT_EQ(RawSqlite(file).userVersion(), 3);
+        EXPECT_EQ(RawSqlite(file).rows("PRAGMA quick_check"), QStringList{"ok"});
+
+        const QStringList aside = QDir(dir.path()).entryList({QFileInfo(file).fileName() + ".damaged-*"});
+        ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
+        EXPECT_EQ(fileBytes(dir.filePath(aside[0])), damaged);
+        const auto logged = std::find_if(logs->records.begin(), logs->records.end(), [&](const LogRecord &r) {
+            return r.loggerName == "AppDatabase" && r.level == LogLevel::Error &&
+                   r.message == QStringLiteral("database file [%1] is damaged, kept aside as [%2]; starting with a new database")
+                                    .arg(file, dir.filePath(aside[0]));
+        });
+        EXPECT_NE(logged, logs->records.end()) << logs->messages("AppDatabase").join('\n').toStdString();
+    }
+}
+
+// The database holds the subscription link with its token: the file and its journal are
+// their owner's alone from their creation, and a file left open to others is restricted.
+TEST_F(AppDatabaseTest, TheFileAndItsJournalAreTheirOwnersAlone) {
+    const auto mode = [](const QString &file) { return QFileInfo(file).permissions() & 0x7777 & ~0x0700; };
+    const QFileDevice::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    auto db = database();
+    ASSERT_TRUE(db->ensureOpen());
+    EXPECT_EQ(mode(path()), ownerOnly);
+    const auto inserted = db->transaction([&]() -> Result<void, DatabaseFailure> {
+        auto row = db->profileEntries().insert(profileRow("a"));
+        EXPECT_TRUE(QFile::exists(path() + "-journal"));
+        EXPECT_EQ(mode(path() + "-journal"), ownerOnly);
+        return row;
+    });
+    ASSERT_TRUE(inserted) << text(inserted.error());
+    db.reset();
+
+    ASSERT_TRUE(QFile::setPermissions(path(), ownerOnly | QFile::ReadGroup | QFile::ReadOther));
+    db = database();
+    ASSERT_TRUE(db->ensureOpen());
+    EXPECT_EQ(mode(path()), ownerOnly);
+    EXPECT_EQ(db->profileEntries().select()->size(), 1);
 }
 
 TEST_F(AppDatabaseTest, AFolderItCannotWriteInFailsTheOpeningNamingTheFile) {

@@ -13,6 +13,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -46,11 +49,44 @@ void writeFile(const QString &path, const QByteArray &content) {
     file.write(content);
 }
 
+// Answers at once, then sends its body a byte at a time, never pausing long enough for an
+// inactivity time-out.
+class TricklingPeer : public QObject {
+public:
+    TricklingPeer(std::chrono::milliseconds every, int bytes) {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this, every, bytes] {
+            const QPointer<QTcpSocket> socket = m_server.nextPendingConnection();
+            ++m_connections;
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket, every, bytes] {
+                if (socket->readAll().isEmpty() || socket->property("answered").toBool())
+                    return;
+                socket->setProperty("answered", true);
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(bytes) + "\r\n\r\n");
+                auto *timer = new QTimer(this);
+                connect(timer, &QTimer::timeout, this, [socket, timer, left = bytes]() mutable {
+                    if (!socket || socket->state() != QAbstractSocket::ConnectedState || left-- == 0)
+                        return timer->deleteLater();
+                    socket->write("x");
+                });
+                timer->start(every);
+            });
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/sub").arg(m_server.serverPort())); }
+    int connections() const { return m_connections; }
+
+private:
+    QTcpServer m_server;
+    int m_connections = 0;
+};
+
 class AppHttpClientTest : public ::testing::Test {
 protected:
     std::unique_ptr<AppHttpClient> makeClient(std::chrono::milliseconds timeout = 5s, RetryPolicy retries = kQuickRetries,
-                                              bool debug = false) {
-        return std::make_unique<AppHttpClient>(debug, timeout, QString::fromLatin1(kUserAgent), retries);
+                                              bool debug = false,
+                                              std::chrono::milliseconds exchange = AppHttpClient::kDefaultExchangeTimeout) {
+        return std::make_unique<AppHttpClient>(debug, timeout, QString::fromLatin1(kUserAgent), retries, exchange);
     }
     template <class T = QByteArray>
     static Result<HttpResponse<T>, HttpError> get(AppHttpClient &client, const QUrl &url,
@@ -207,6 +243,96 @@ TEST_F(AppHttpClientTest, FollowsRedirectsWithinLimitsAndNeverToALessSafeAddress
             EXPECT_EQ(server.hits("/target"), landed) << label;
             EXPECT_EQ(server.hits(c.url.path().toLatin1()) + tls.hits(c.url.path().toLatin1()), 1) << label;
         }
+    }
+}
+
+// The address's credentials go to its own origin only: a redirect to another host, port or
+// scheme goes there without them, whatever credentials the redirect itself names.
+TEST_F(AppHttpClientTest, SendsTheAddressCredentialsOnlyToItsOwnOriginAlongRedirects) {
+    LocalHttpServer other;  // the same host on another port
+    const QUrl otherHost(QStringLiteral("http://localhost:%1/target-by-name").arg(server.port()));
+    QUrl named = other.url("/target");
+    named.setUserInfo("mallory:other-secret");
+    const auto moved = [](const QUrl &to) { return Reply{302, "moved-body", {{"Location", to.toEncoded()}}}; };
+    server.reply("/target", {200, "here"});
+    server.reply("/target-by-name", {200, "by name"});
+    server.reply("/back", {200, "back"});
+    other.reply("/target", {200, "there"});
+    server.reply("/same", moved(QUrl("/target")));
+    server.reply("/other-port", moved(other.url("/target")));
+    server.reply("/other-host", moved(otherHost));
+    server.reply("/named-credentials", moved(named));
+    server.reply("/away", moved(other.url("/bounce")));
+    other.reply("/bounce", moved(server.url("/back")));
+
+    const QByteArray basic = "Basic " + QByteArray("alice:pass-secret").toBase64();
+    struct Case {
+        QByteArray start;
+        LocalHttpServer *landsOn;
+        QByteArray landing;
+        QByteArray authorization;  // at the landing
+        QString body;
+    };
+    const Case cases[] = {
+        {"/same", &server, "/target", basic, "here"},
+        {"/other-port", &other, "/target", "", "there"},
+        {"/other-host", &server, "/target-by-name", "", "by name"},
+        {"/named-credentials", &other, "/target", "", "there"},
+        {"/away", &server, "/back", basic, "back"},  // back at the address's origin
+    };
+    auto client = makeClient();
+    const QString path = dir.filePath("profile.json");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.start.constData());
+        const auto downloaded = runTask(client->download(withSecrets(server.port(), QString::fromLatin1(c.start)), path));
+        ASSERT_TRUE(downloaded) << downloaded.error().toString().toStdString();
+        EXPECT_EQ(readFile(path), c.body);  // no redirect's body in it
+        EXPECT_EQ(server.requests(c.start).back().header("authorization"), basic);
+        EXPECT_EQ(c.landsOn->requests(c.landing).back().header("authorization"), c.authorization);
+        EXPECT_EQ(downloaded->url.path(), QString::fromLatin1(c.landing));
+    }
+    EXPECT_EQ(other.requests("/bounce").back().header("authorization"), "");
+}
+
+// However steadily a peer trickles, the exchange ends at its bound, and no retry follows.
+TEST_F(AppHttpClientTest, AnExchangeThatTricklesEndsAtItsWholeBound) {
+    TricklingPeer peer(100ms, 40);  // 4 s for the whole body
+    auto client = makeClient(400ms, kQuickRetries, false, 1000ms);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto downloaded = runTask(client->download(peer.url(), dir.filePath("profile.json")));
+    ASSERT_FALSE(downloaded);
+    EXPECT_EQ(downloaded.error().kind(), Kind::receiveTimeout);
+    EXPECT_EQ(downloaded.error().message(), "the exchange took longer than 1000 ms");
+    EXPECT_GE(elapsed.elapsed(), 990);
+    EXPECT_LT(elapsed.elapsed(), 1800);
+    EXPECT_EQ(peer.connections(), 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath("profile.json")));
+
+    // The retries' waits count too: none starts when it would end past the bound.
+    server.reply("/busy", {503});
+    auto patient = makeClient(400ms, RetryPolicy{{600ms, 600ms, 600ms}}, false, 500ms);
+    elapsed.restart();
+    EXPECT_EQ(get(*patient, server.url("/busy")).error().statusCode(), 503);
+    EXPECT_EQ(server.hits("/busy"), 1);
+    EXPECT_LT(elapsed.elapsed(), 500);
+}
+
+// Downloads hold subscriptions with their servers' passwords: the file is owner-only, a new
+// one as much as one that replaces a file open to others.
+TEST_F(AppHttpClientTest, ADownloadedFileIsItsOwnersAlone) {
+    server.reply("/sub", {200, "servers"});
+    const QString fresh = dir.filePath("fresh.json");
+    const QString replaced = dir.filePath("replaced.json");
+    writeFile(replaced, "old");
+    ASSERT_TRUE(QFile::setPermissions(replaced, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    auto client = makeClient();
+    for (const QString &path : {fresh, replaced}) {
+        ASSERT_TRUE(runTask(client->download(server.url("/sub"), path)));
+        EXPECT_EQ(readFile(path), "servers");
+        EXPECT_EQ(QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                  QFile::ReadOwner | QFile::WriteOwner)
+            << path.toStdString();
     }
 }
 

@@ -61,16 +61,30 @@ TEST(PanelHttp, RepliesMapToAnswersByStatus) {
     }
 }
 
+// No call follows a redirect, to another server or its own: the session's token never goes
+// where a redirect points.
 TEST(PanelHttp, RedirectsAreNeverFollowed) {
-    for (const int status : {301, 302, 307}) {
-        SCOPED_TRACE(status);
-        PanelFixture f;
-        LocalHttpServer elsewhere;
-        elsewhere.reply("/steal", Reply{200, R"({"data":1})"});
-        f.server.redirect("/api/v1/passport/auth/login", elsewhere.url(QStringLiteral("/steal")), status);
-        const APIResponse response = runTask(f.api().request(guestPost()));
-        EXPECT_EQ(errorText(response), network);
-        EXPECT_EQ(elsewhere.hits("/steal"), 0);
+    for (const int status : {301, 302, 303, 307, 308}) {
+        for (const bool signedIn : {false, true}) {
+            SCOPED_TRACE(testing::Message() << status << (signedIn ? " with the token" : " as a guest"));
+            PanelFixture f;
+            LocalHttpServer elsewhere;
+            elsewhere.reply("/steal", Reply{200, R"({"data":1})"});
+            f.server.reply("/steal", Reply{200, R"({"data":1})"});
+            if (signedIn)
+                f.auth().login(QStringLiteral("tok-secret"));
+            const BaseRequest request = signedIn ? signedInGet() : guestPost();
+            const QByteArray path = request.path.toLatin1();
+            for (const QUrl &target : {elsewhere.url(QStringLiteral("/steal")), f.server.url(QStringLiteral("/steal"))}) {
+                f.server.redirect(path, target, status);
+                const APIResponse response = runTask(f.api().request(request));
+                EXPECT_EQ(errorText(response), network);
+            }
+            EXPECT_EQ(elsewhere.requests().size(), 0u);
+            EXPECT_EQ(f.server.hits("/steal"), 0);
+            ASSERT_EQ(f.server.hits(path), 2);
+            EXPECT_EQ(f.server.requests(path).back().header("Authorization"), signedIn ? "tok-secret" : "");
+        }
     }
 }
 

@@ -1,11 +1,13 @@
 #include "features/profile/profile_fixture.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
 using Headers = LocalHttpServer::Headers;
+using Reply = LocalHttpServer::Reply;
 
 LocalHttpServer::Reply subscriptionReply(Headers headers = {}, QByteArray body = shareLinks()) {
     return {200, std::move(body), std::move(headers)};
@@ -218,18 +220,57 @@ TEST_F(ProfileRepositoryTest, ActivatesDeletesAndWatchesProfiles) {
     EXPECT_FALSE(byName);
 }
 
-// A download and a content add of the same profile do not run into each other: the second
-// waits for the first.
-TEST_F(ProfileRepositoryTest, DownloadsRunOneAtATime) {
-    auto slow = subscriptionReply(fullHeaders());
-    slow.delayMs = 300;
-    server.reply("/slow", slow);
-    auto first = std::make_shared<TaskOutcome<Result<void, ProfileFailure>>>();
-    collectOutcome<Result<void, ProfileFailure>>([&] { return repository().addByUrl(subscription("/slow"), {}, false, true); }, first);
-    const auto second = addContent(shareLinks(), false, "Local", "local");
-    EXPECT_TRUE(first->done);
-    ASSERT_TRUE(second);
-    ASSERT_TRUE(waitUntil([&] { return first->done; }));
-    EXPECT_TRUE(*first->value);
-    EXPECT_EQ(all().size(), 2);
+// Downloads run one at a time; a content import waits only for work on its own profile's
+// files, so that a stalled subscription download never holds back the emergency route's profile.
+TEST_F(ProfileRepositoryTest, DownloadsRunOneAtATimeAndAStalledOneHoldsBackNoOtherProfile) {
+    using Outcome = TaskOutcome<Result<void, ProfileFailure>>;
+    server.reply("/stalled", Reply{.stall = true});
+    server.reply("/sub", subscriptionReply(fullHeaders()));
+    HttpCancelToken token;
+    auto stalled = std::make_shared<Outcome>();
+    collectOutcome<Result<void, ProfileFailure>>(
+        [&] { return repository().addByUrl(subscription("/stalled"), &token, false, true); }, stalled);
+    ASSERT_TRUE(waitUntil([&] { return server.hits("/stalled") == 1; }));
+
+    const auto socks = addContent(shareLinks("Emergency"), true, kSocksProfileId, kSocksProfileId);
+    ASSERT_TRUE(socks) << socks.error().toString().toStdString();
+    EXPECT_FALSE(stalled->done);
+    EXPECT_EQ(activeIds(), QStringList{kSocksProfileId});
+
+    auto next = std::make_shared<Outcome>();
+    collectOutcome<Result<void, ProfileFailure>>(
+        [&] { return repository().addByUrl(subscription("/sub"), {}, true, false); }, next);
+    auto sameFiles = std::make_shared<Outcome>();
+    collectOutcome<Result<void, ProfileFailure>>(
+        [&] { return repository().addByContent(QString::fromUtf8(shareLinks()), false, "Local", kAutoProfileId); }, sameFiles);
+    EXPECT_FALSE(waitUntil([&] { return next->done || sameFiles->done; }, 300));
+    EXPECT_EQ(server.hits("/sub"), 0);
+
+    token.cancel();
+    ASSERT_TRUE(waitUntil([&] { return stalled->done && next->done && sameFiles->done; }));
+    EXPECT_FALSE(*stalled->value);
+    EXPECT_TRUE(*sameFiles->value);
+    EXPECT_TRUE(*next->value);
+    EXPECT_EQ(remote().name, "My Plan");
+    EXPECT_EQ(activeIds(), QStringList{kSocksProfileId});
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+}
+
+// A start removes what a run ended mid-download or mid-check left in "configs", keeps every
+// profile and the subscription snapshot, and restricts the folder to its owner.
+TEST_F(ProfileRepositoryTest, AStartRemovesLeftoverTemporaryFiles) {
+    const QDir configs(paths().directory());
+    const QStringList left = {"p.tmp.json", "p.new.json", "p.tmp.json.AbC123"};
+    const QStringList kept = {"p.json", "base64_data.tmp.json", "web_online.html"};
+    for (const QString &name : left + kept) {
+        QFile file(configs.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("servers");
+    }
+    ASSERT_TRUE(QFile::setPermissions(configs.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                          QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(runTask(repository().init()));
+    EXPECT_EQ(configs.entryList(QDir::Files, QDir::Name), (QStringList{"base64_data.tmp.json", "p.json", "web_online.html"}));
+    EXPECT_EQ(QFileInfo(configs.path()).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

@@ -59,7 +59,12 @@ Result<void, DatabaseFailure> AppDatabase::ensureOpen() {
 }
 
 Result<void, DatabaseFailure> AppDatabase::openAndMigrate() {
-    if (auto opened = m_connection.open(); !opened)
+    auto opened = m_connection.open();
+    if (!m_connection.keptAside().isEmpty())
+        log().error(QStringLiteral("database file [%1] is damaged, kept aside as [%2]; starting with a new database")
+                        .arg(file(), m_connection.keptAside()),
+                    m_connection.damage());
+    if (!opened)
         return opened;
     auto query = m_connection.run(QStringLiteral("PRAGMA user_version"));
     if (!query)

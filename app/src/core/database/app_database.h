@@ -26,9 +26,10 @@ class TableAccessor;  // table_accessor.h
 // The file is opened on the first statement, once per run: a new file gets both tables and
 // the two default geo-asset rows; an older one is migrated a version at a time, each step
 // with its version in one transaction, so a later start resumes after the last completed
-// step. A file that is not SQLite, or whose version is newer than this code knows, is left
-// untouched. When opening fails, every statement of the run answers that failure and the
-// file is not tried again.
+// step. A damaged file (not SQLite, cut short, broken pages) is kept aside under a new name,
+// logged, and replaced by a new database: the profiles come back with the next subscription
+// sync. A file whose version is newer than this code knows is left untouched. When opening
+// fails, every statement of the run answers that failure and the file is not tried again.
 //
 // Everything runs on the UI thread; each statement blocks the loop while it runs.
 class AppDatabase {

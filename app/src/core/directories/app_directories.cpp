@@ -1,8 +1,10 @@
 #include "core/directories/app_directories.h"
 
 #include "core/logger/logger.h"
+#include "core/utils/owner_only.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <stdexcept>
 
@@ -12,11 +14,12 @@ const Logger &directoriesLog() {
     return logger;
 }
 
+// One of the application's own folders: made owner-only, and restricted when an older run
+// left it open to others (it holds the database and the subscriptions with their secrets).
 void ensureDir(const QString &path) {
-    if (QDir(path).exists())
-        return;
-    if (!QDir().mkpath(path))
+    if (!makeOwnerOnlyPath(path))
         throw std::runtime_error(("cannot create directory " + path).toStdString());
+    QFile::setPermissions(path, kOwnerOnlyFolder);
 }
 }  // namespace
 

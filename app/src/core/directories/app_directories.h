@@ -12,7 +12,7 @@ struct AppDirectories {
     QString tempDir;     // the system's temporary folder
     QString workingDir;  // same as baseDir: every file of the proxy engine lies here
 
-    // Resolves and creates the folders; throws std::runtime_error when one cannot be made.
+    // Resolves and creates the folders, owner-only; throws std::runtime_error when one cannot be made.
     static AppDirectories load();
     static std::unique_ptr<AppDirectories> create(AppContainer &container);  // load()
     // The folder of the local database and web data: an app-specific "Library" folder.

@@ -3,6 +3,7 @@
 #include "core/app_info/app_info_entity.h"
 #include "core/container/app_container.h"
 #include "core/http_client/http_request_log.h"
+#include "core/utils/owner_only.h"
 #include "features/config_option/config_options.h"
 
 #include <QCoroNetworkReply>
@@ -38,6 +39,21 @@ bool isProxyUnreachable(QNetworkReply::NetworkError error) {
 }
 
 HttpError cancelled() { return HttpError(Kind::cancel, QStringLiteral("the request was cancelled")); }
+
+HttpError refused(const QString &what) { return HttpError(Kind::unknown, QStringLiteral("refused ") + what); }
+
+bool isRedirectStatus(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool isHttps(const QUrl &url) { return url.scheme().compare(u"https", Qt::CaseInsensitive) == 0; }
+
+// Scheme, host and port, the default port standing for itself.
+bool sameOrigin(const QUrl &a, const QUrl &b) {
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(isHttps(a) ? 443 : 80) == b.port(isHttps(b) ? 443 : 80);
+}
 
 struct LaterDelete {
     void operator()(QObject *object) const { object->deleteLater(); }
@@ -99,12 +115,14 @@ private:
 };
 
 // The file is replaced only by a complete body; a failed or cancelled attempt leaves it as it was.
+// Downloads hold subscriptions with their servers' passwords: the file is its owner's alone
+// (Qt's save file is still unnamed when it is restricted, where the system allows it).
 class AppHttpClient::FileSink : public BodySink {
 public:
     explicit FileSink(QString path) : m_path(std::move(path)) {}
     std::optional<QString> begin() override {
         m_file = std::make_unique<QSaveFile>(m_path);
-        if (!m_file->open(QIODevice::WriteOnly))
+        if (!m_file->open(QIODevice::WriteOnly) || !m_file->setPermissions(kOwnerOnly))
             return errorText();
         return std::nullopt;
     }
@@ -127,6 +145,7 @@ struct AppHttpClient::Attempt {
     Result<HttpResponseHead, HttpError> result;
     bool retryable = false;
     bool proxyUnreachable = false;
+    std::optional<QUrl> redirect = std::nullopt;  // where a redirect answer points, as written
 };
 
 namespace {
@@ -147,12 +166,14 @@ QCoro::Task<bool> waitUnlessCancelled(std::chrono::milliseconds wait, QPointer<H
 
 }  // namespace
 
-AppHttpClient::AppHttpClient(bool debug, milliseconds timeout, QString userAgent, RetryPolicy retries, QObject *parent)
+AppHttpClient::AppHttpClient(bool debug, milliseconds timeout, QString userAgent, RetryPolicy retries,
+                             milliseconds exchangeTimeout, QObject *parent)
     : QObject(parent),
       m_debug(debug),
       m_timeout(timeout),
       m_userAgent(std::move(userAgent)),
       m_retries(std::move(retries)),
+      m_exchangeTimeout(exchangeTimeout),
       m_direct(std::make_unique<QNetworkAccessManager>()) {
     m_direct->setProxy(QNetworkProxy::NoProxy);
 }
@@ -210,15 +231,21 @@ HttpError AppHttpClient::decodeFailure(const QString &what) {
     return HttpError(Kind::badResponse, QStringLiteral("the response is not a JSON object: ") + what);
 }
 
-QNetworkRequest AppHttpClient::makeRequest(const QUrl &url) const {
-    QNetworkRequest request(url.adjusted(QUrl::RemoveUserInfo));
+HttpError AppHttpClient::exchangeTimedOut(bool requestSent) const {
+    return HttpError(requestSent ? Kind::receiveTimeout : Kind::connectionTimeout,
+                     QStringLiteral("the exchange took longer than %1 ms").arg(m_exchangeTimeout.count()));
+}
+
+QNetworkRequest AppHttpClient::makeRequest(const QUrl &target, const QUrl &address) const {
+    QNetworkRequest request(target.adjusted(QUrl::RemoveUserInfo));
     request.setRawHeader("User-Agent", m_userAgent.toUtf8());
-    const QByteArray userInfo = QByteArray::fromPercentEncoding(url.userInfo(QUrl::FullyEncoded).toLatin1());
-    if (!userInfo.isEmpty())
+    const QByteArray userInfo = QByteArray::fromPercentEncoding(address.userInfo(QUrl::FullyEncoded).toLatin1());
+    if (!userInfo.isEmpty() && sameOrigin(target, address))
         request.setRawHeader("authorization", "Basic " + userInfo.toBase64());
     request.setTransferTimeout(int(m_timeout.count()));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    // Redirects are followed by fetch(): Qt would copy every header, credentials included, to
+    // whatever host a redirect names.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     return request;
@@ -238,37 +265,57 @@ QCoro::Task<Result<HttpResponseHead, HttpError>> AppHttpClient::fetch(QUrl url, 
     if (!url.isValid() || url.host().isEmpty())
         co_return failure(HttpError(Kind::unknown, QStringLiteral("refused an address without a valid host")));
 
-    const QNetworkRequest request = makeRequest(url);
-    for (size_t retry = 0;; ++retry) {
+    const QDeadlineTimer deadline(m_exchangeTimeout);
+    QNetworkRequest request = makeRequest(url, url);
+    int redirects = 0;
+    for (size_t retry = 0;;) {
         if (token && token->isCancelled())
             co_return failure(cancelled());
-        Attempt attempt = co_await sendRouted(request, sink, token, maxBytes);
-        if (attempt.result || !attempt.retryable || retry >= m_retries.waits.size())
+        Attempt attempt = co_await sendRouted(request, sink, token, maxBytes, deadline);
+        if (attempt.redirect) {
+            const QUrl from = request.url();
+            const QUrl next = from.resolved(*attempt.redirect);
+            if (++redirects > kMaxRedirects)
+                co_return failure(refused(QStringLiteral("more than %1 redirects").arg(kMaxRedirects)));
+            if (!isFetchableScheme(next) || next.host().isEmpty())
+                co_return failure(refused(QStringLiteral("a redirect to an address that is not http or https")));
+            if (isHttps(from) && !isHttps(next))
+                co_return failure(refused(QStringLiteral("a redirect from https to http")));
+            request = makeRequest(next, url);
+            continue;
+        }
+        // A retry whose wait would outlast the exchange's bound is not worth waiting for.
+        if (attempt.result || !attempt.retryable || retry >= m_retries.waits.size() ||
+            deadline.remainingTimeAsDuration() <= m_retries.waits[retry])
             co_return std::move(attempt.result);
-        if (!co_await waitUnlessCancelled(m_retries.waits[retry], token))
+        if (!co_await waitUnlessCancelled(m_retries.waits[retry++], token))
             co_return failure(cancelled());
     }
 }
 
 QCoro::Task<AppHttpClient::Attempt> AppHttpClient::sendRouted(const QNetworkRequest &request, BodySink &sink,
-                                                              QPointer<HttpCancelToken> token, qint64 maxBytes) {
+                                                              QPointer<HttpCancelToken> token, qint64 maxBytes,
+                                                              QDeadlineTimer deadline) {
     if (m_proxyPort != 0 && m_isConnected()) {
-        Attempt attempt = co_await send(*m_proxied, request, sink, token, maxBytes, true);
+        Attempt attempt = co_await send(*m_proxied, request, sink, token, maxBytes, deadline, true);
         if (!attempt.proxyUnreachable)
             co_return attempt;
         log().debug(QStringLiteral("local proxy unreachable, connecting directly"));
     }
-    co_return co_await send(*m_direct, request, sink, token, maxBytes, false);
+    co_return co_await send(*m_direct, request, sink, token, maxBytes, deadline, false);
 }
 
 QCoro::Task<AppHttpClient::Attempt> AppHttpClient::send(QNetworkAccessManager &manager, const QNetworkRequest &request,
                                                         BodySink &sink, QPointer<HttpCancelToken> token,
-                                                        qint64 maxBytes, bool viaProxy) {
+                                                        qint64 maxBytes, QDeadlineTimer deadline, bool viaProxy) {
+    if (deadline.hasExpired())
+        co_return Attempt{failure(exchangeTimedOut(false))};
     if (auto error = sink.begin())
         co_return Attempt{failure(HttpError(Kind::unknown, *error))};
     if (m_debug)
         HttpRequestLog::request(
             request, {{QStringLiteral("timeout"), QStringLiteral("%1 ms").arg(m_timeout.count())},
+                      {QStringLiteral("exchange"), QStringLiteral("at most %1 ms").arg(m_exchangeTimeout.count())},
                       {QStringLiteral("redirects"), QStringLiteral("at most %1").arg(kMaxRedirects)},
                       {QStringLiteral("body"), QStringLiteral("at most %1 bytes").arg(maxBytes)},
                       {QStringLiteral("route"),
@@ -282,6 +329,8 @@ QCoro::Task<AppHttpClient::Attempt> AppHttpClient::send(QNetworkAccessManager &m
     bool requestSent = false;
     bool tooLarge = false;
     bool sinkFailed = false;
+    bool overDeadline = false;
+    std::optional<QUrl> redirect;  // a redirect's body is read and dropped
     qint64 received = 0;
     const auto drain = [&] {
         if (!r->isOpen())
@@ -293,7 +342,7 @@ QCoro::Task<AppHttpClient::Attempt> AppHttpClient::send(QNetworkAccessManager &m
         if (received > maxBytes) {
             tooLarge = true;
             abortLater();
-        } else if (!sink.write(bytes)) {
+        } else if (!redirect && !sink.write(bytes)) {
             sinkFailed = true;
             abortLater();
         }
@@ -302,22 +351,35 @@ QCoro::Task<AppHttpClient::Attempt> AppHttpClient::send(QNetworkAccessManager &m
         connect(r, &QNetworkReply::requestSent, r, [&] { requestSent = true; }),
         connect(r, &QNetworkReply::metaDataChanged, r,
                 [&] {
+                    const QByteArray location = r->rawHeader("Location");
+                    const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                    if (isRedirectStatus(status) && !location.isEmpty())
+                        redirect = QUrl::fromEncoded(location);
                     const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
                     if (!length.isValid() || tooLarge)
                         return;
                     if (length.toLongLong() > maxBytes) {
                         tooLarge = true;
                         abortLater();
-                    } else if (received == 0) {
+                    } else if (received == 0 && !redirect) {
                         sink.expect(length.toLongLong());
                     }
                 }),
         connect(r, &QNetworkReply::readyRead, r, drain),
         token ? connect(token, &HttpCancelToken::cancelled, r, abortLater) : QMetaObject::Connection(),
     };
+    QTimer exchangeTimer;
+    exchangeTimer.setSingleShot(true);
+    exchangeTimer.setTimerType(Qt::PreciseTimer);
+    connect(&exchangeTimer, &QTimer::timeout, r, [&] {
+        overDeadline = true;
+        abortLater();
+    });
+    exchangeTimer.start(std::max<qint64>(0, deadline.remainingTime()));
 
     co_await r;
     drain();
+    exchangeTimer.stop();
     for (const auto &link : links)
         disconnect(link);
 
@@ -329,27 +391,20 @@ QCoro::Task<AppHttpClient::Attempt> AppHttpClient::send(QNetworkAccessManager &m
     Attempt attempt = [&]() -> Attempt {
         if (token && token->isCancelled())
             return {failure(cancelled())};
+        if (overDeadline)
+            return {failure(exchangeTimedOut(requestSent))};
         if (tooLarge)
             return {failure(HttpError(Kind::badResponse,
                                       QStringLiteral("the response body is larger than %1 bytes").arg(maxBytes)))};
         if (sinkFailed)
             return {failure(HttpError(Kind::unknown, sink.errorText()))};
+        if (error == QNetworkReply::NoError && redirect)
+            return {head, false, false, redirect};
         const bool statusOk = head.statusCode >= 200 && head.statusCode < 300;
         if (error == QNetworkReply::NoError && statusOk) {
             if (auto failed = sink.finish())
                 return {failure(HttpError(Kind::unknown, *failed))};
             return {head};
-        }
-        switch (error) {
-        case QNetworkReply::InsecureRedirectError:
-            return {failure(HttpError(Kind::unknown, QStringLiteral("refused a redirect from https to http")))};
-        case QNetworkReply::TooManyRedirectsError:
-            return {failure(HttpError(Kind::unknown, QStringLiteral("refused more than %1 redirects").arg(kMaxRedirects)))};
-        case QNetworkReply::ProtocolUnknownError:
-            return {failure(HttpError(Kind::unknown, QStringLiteral("refused a redirect to an address that is "
-                                                                    "not http or https")))};
-        default:
-            break;
         }
         if (status.isValid() && !statusOk)
             return {failure(HttpError(Kind::badResponse,

@@ -4,10 +4,12 @@
 // subscriptions, the intro page's region lookup).
 //
 // Every request: the client's user agent; Basic authorization from the address's user
-// information (percent-decoded, and removed from the address sent); one inactivity time-out
-// for connecting, sending and receiving; at most 5 redirects, never from https to http;
-// a cap on the body size; retries of transient failures after growing waits. Only http and
-// https addresses are fetched. After `setProxyPort`, requests go through the HTTP proxy at
+// information (percent-decoded, and removed from the address sent), sent only to the origin
+// (scheme, host and port) that the address names, never along a redirect to another one; one
+// inactivity time-out for connecting, sending and receiving; one bound on the whole exchange
+// (every attempt, wait and redirect together); at most 5 redirects, followed by the client
+// itself, never from https to http; a cap on the body size; retries of transient failures
+// after growing waits. Only http and https addresses are fetched. After `setProxyPort`, requests go through the HTTP proxy at
 // 127.0.0.1 on that port while the connection is up, and directly when that proxy cannot be
 // reached; while the connection is down they go directly, so that no other local program on
 // that port sees the addresses and credentials. Failures are `HttpError` values whose texts
@@ -19,6 +21,7 @@
 #include "core/utils/result.h"
 
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
@@ -83,11 +86,13 @@ public:
 
     static constexpr qint64 kDefaultMaxBodyBytes = qint64(32) << 20;
     static constexpr int kMaxRedirects = 5;
+    // The most a whole exchange may take, however steadily a peer trickles its answer.
+    static constexpr milliseconds kDefaultExchangeTimeout = std::chrono::seconds(60);
 
     using RetryPolicy = HttpRetryPolicy;
 
     AppHttpClient(bool debug, milliseconds timeout, QString userAgent, RetryPolicy retries = {},
-                  QObject *parent = nullptr);
+                  milliseconds exchangeTimeout = kDefaultExchangeTimeout, QObject *parent = nullptr);
     ~AppHttpClient() override;
 
     // The shared client: no request log, 15 s, the application's user agent, routed through
@@ -123,16 +128,21 @@ private:
     QCoro::Task<Result<HttpResponseHead, HttpError>> fetch(QUrl url, BodySink &sink,
                                                            QPointer<HttpCancelToken> token, qint64 maxBytes);
     QCoro::Task<Attempt> sendRouted(const QNetworkRequest &request, BodySink &sink,
-                                    QPointer<HttpCancelToken> token, qint64 maxBytes);
+                                    QPointer<HttpCancelToken> token, qint64 maxBytes, QDeadlineTimer deadline);
     QCoro::Task<Attempt> send(QNetworkAccessManager &manager, const QNetworkRequest &request, BodySink &sink,
-                              QPointer<HttpCancelToken> token, qint64 maxBytes, bool viaProxy);
-    QNetworkRequest makeRequest(const QUrl &url) const;
+                              QPointer<HttpCancelToken> token, qint64 maxBytes, QDeadlineTimer deadline,
+                              bool viaProxy);
+    // A request for `target`; the credentials of `address` (the one the caller asked for) go
+    // with it only when both name the same origin.
+    QNetworkRequest makeRequest(const QUrl &target, const QUrl &address) const;
+    HttpError exchangeTimedOut(bool requestSent) const;
     static HttpError decodeFailure(const QString &what);
 
     const bool m_debug;
     const milliseconds m_timeout;
     const QString m_userAgent;
     const RetryPolicy m_retries;
+    const milliseconds m_exchangeTimeout;
     std::unique_ptr<QNetworkAccessManager> m_direct;
     std::unique_ptr<QNetworkAccessManager> m_proxied;  // made by the first setProxyPort
     int m_proxyPort = 0;                               // 0: no routing through a proxy

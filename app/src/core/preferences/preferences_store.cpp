@@ -179,7 +179,7 @@ bool PreferencesStore::save(const QHash<QString, PrefValue> &values, const QJson
     QSaveFile file(m_path);
     // Every step is checked before the commit: a commit after a refused write would put a
     // short file in place of the old one. Owner-only like the core's own files, on every save.
-    const bool saved = QDir().mkpath(QFileInfo(m_path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
+    const bool saved = makeOwnerOnlyPath(QFileInfo(m_path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
                        file.setPermissions(kOwnerOnly) &&
                        file.write(bytes) == bytes.size() && file.flush() && file.commit();
     if (!saved)

@@ -4,6 +4,7 @@
 #include "core/database/app_database.h"
 #include "core/directories/app_directories.h"
 #include "core/failure/exception_handler.h"
+#include "core/utils/owner_only.h"
 #include "features/geo_asset/geo_assets_dao.h"
 
 #include <QDir>
@@ -47,7 +48,7 @@ QCoro::Task<Result<void, GeoAssetFailure>> GeoAssetRepositoryImpl::init() {
             const QString geoip = m_paths.file(QStringLiteral("SagerNet/sing-geoip"), QStringLiteral("geoip.db"));
             const QString geosite = m_paths.file(QStringLiteral("SagerNet/sing-geosite"), QStringLiteral("geosite.db"));
             const bool fresh = !QDir(m_paths.directory()).exists();
-            if (fresh && !QDir().mkpath(m_paths.directory()))
+            if (fresh && !makeOwnerOnlyPath(m_paths.directory()))
                 throw std::runtime_error(QStringLiteral("cannot create %1").arg(m_paths.directory()).toStdString());
             // An existing copy is kept as it is, whatever its size.
             if (fresh || !QFile::exists(geoip))

@@ -10,7 +10,7 @@
 #include <QFile>
 
 Result<void, LogFailure> LogRepository::init() {
-    if (!QDir().mkpath(m_paths.workingDir))
+    if (!makeOwnerOnlyPath(m_paths.workingDir))
         return failure(LogFailure::unexpected(QStringLiteral("cannot create directory ") + m_paths.workingDir));
     // The core appends to box.log; it holds destinations, so only its owner may read it.
     QFile core(m_paths.coreFile());

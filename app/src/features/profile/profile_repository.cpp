@@ -45,6 +45,17 @@ void commitFile(const QString &staged, const QString &target) {
         throw std::runtime_error("cannot replace the profile's configuration: " + error.message());
 }
 
+// Downloads and checks that a run ended before they were done (the subscription snapshot is
+// kept between runs).
+void removeLeftovers(const QString &dir) {
+    const QString snapshot = QStringLiteral("base64_data.tmp.json");
+    const QStringList patterns = {QStringLiteral("*.tmp.json"), QStringLiteral("*.new.json"),
+                                  QStringLiteral("*.tmp.json.??????")};
+    for (const QString &name : QDir(dir).entryList(patterns, QDir::Files | QDir::Hidden | QDir::System))
+        if (name != snapshot)
+            QFile::remove(QDir(dir).filePath(name));
+}
+
 ProfileFailure notAProfileId(const QString &id) {
     return PF::unexpected(QStringLiteral("not a profile id: [%1]").arg(id.left(64)));
 }
@@ -63,6 +74,15 @@ ProfileRepositoryImpl::ProfileRepositoryImpl(std::shared_ptr<ProfileDataSource> 
 
 ProfileRepositoryImpl::~ProfileRepositoryImpl() = default;
 
+std::shared_ptr<TurnGate> ProfileRepositoryImpl::filesGate(const QString &id) {
+    // Gates nobody holds or waits for are dropped.
+    std::erase_if(m_filesGates, [](const auto &entry) { return entry.second.use_count() == 1; });
+    auto &gate = m_filesGates[id];
+    if (!gate)
+        gate = std::make_shared<TurnGate>();
+    return gate;
+}
+
 ExceptionHandler::Mapper<PF> ProfileRepositoryImpl::logged(QString message) const {
     return [this, message](const ErrorObject &error, const std::optional<QString> &stack) {
         log().warning(message, error.toString(), stack.value_or(QString()));
@@ -74,8 +94,10 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::init() {
     const auto guarded = ExceptionHandler::exceptionHandler(
         [this]() -> QCoro::Task<VoidResult> {
             const QString dir = m_paths.directory();
-            if (!QDir(dir).exists() && !QDir().mkpath(dir))
+            if (!makeOwnerOnlyPath(dir))
                 throw std::runtime_error(QStringLiteral("cannot create %1").arg(dir).toStdString());
+            QFile::setPermissions(dir, kOwnerOnlyFolder);
+            removeLeftovers(dir);
             co_return VoidResult();
         },
         quietly());
@@ -142,6 +164,8 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::addByUrl(QString url, QPointer<Ht
     const auto guarded = ExceptionHandler::exceptionHandler(
         [this, url, cancelToken, forceUpdate, markAsActive]() -> QCoro::Task<VoidResult> {
             auto hold = co_await TurnGate::enter(m_gate);
+            const std::shared_ptr<TurnGate> filesOfProfile = filesGate(kAutoProfileId);
+            auto files = co_await TurnGate::enter(filesOfProfile);
             co_return co_await download(url, cancelToken, forceUpdate, markAsActive);
         },
         logged(QStringLiteral("error adding profile by url")));
@@ -194,6 +218,8 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::updateSubscription(RemoteProfileE
     const auto guarded = ExceptionHandler::exceptionHandler(
         [this, profile, cancelToken]() -> QCoro::Task<VoidResult> {
             auto hold = co_await TurnGate::enter(m_gate);
+            const std::shared_ptr<TurnGate> filesOfProfile = filesGate(profile.id);
+            auto files = co_await TurnGate::enter(filesOfProfile);
             co_return co_await refresh(profile, cancelToken);
         },
         logged(QStringLiteral("error updating profile")));
@@ -228,7 +254,8 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::addByContent(QString content, boo
             if (profileId && !ProfilePathResolver::isSafeId(*profileId))
                 co_return failure(notAProfileId(*profileId));
             const QString id = profileId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
-            auto hold = co_await TurnGate::enter(m_gate);
+            const std::shared_ptr<TurnGate> filesOfProfile = filesGate(id);
+            auto hold = co_await TurnGate::enter(filesOfProfile);
             const QString temp = m_paths.tempFile(id);
             const QString staged = m_paths.stagedFile(id);
             auto cleanup = qScopeGuard([temp, staged] {
@@ -238,7 +265,7 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::addByContent(QString content, boo
             {
                 QFile file(temp);
                 const QByteArray bytes = content.toUtf8();
-                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.setPermissions(kOwnerOnly) ||
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnly) || !file.setPermissions(kOwnerOnly) ||
                     file.write(bytes) != bytes.size() || !file.flush())
                     throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(temp, file.errorString()).toStdString());
             }

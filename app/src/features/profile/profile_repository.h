@@ -16,6 +16,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -26,14 +27,17 @@ class SingboxService;
 // becomes the subscription profile (the fixed id kAutoProfileId); content becomes a local
 // profile. A profile's core configuration file is replaced only once a whole add or refresh
 // has succeeded: a refusal or a malformed header keeps the old file and row. Downloads run
-// one at a time (an add and a periodic refresh never share the temporary file at once).
+// one at a time (an add and a periodic refresh never share the temporary file at once); a
+// content import waits only for work on the files of its own profile id, so that a stalled
+// download never holds back the emergency route's profile.
 class ProfileRepository {
 public:
     virtual ~ProfileRepository() = default;
     // The repository of the running app; start-up ("profile repository") runs init().
     static std::unique_ptr<ProfileRepository> create(AppContainer &container);
 
-    // Creates the "configs" folder.
+    // Creates the "configs" folder (owner-only) and removes the temporary files of downloads
+    // and checks that an earlier run left unfinished.
     virtual QCoro::Task<Result<void, ProfileFailure>> init() = 0;
     // One profile of that name, or none; a database failure is thrown.
     virtual QCoro::Task<std::optional<ProfileEntity>> getByName(QString name) = 0;
@@ -96,5 +100,9 @@ private:
     ProfilePathResolver m_paths;
     SingboxService &m_singbox;
     ProfileDownloader m_downloader;
-    std::shared_ptr<TurnGate> m_gate;  // downloads and content imports, one at a time
+    // The gate of one profile id's temporary, staged and configuration files.
+    std::shared_ptr<TurnGate> filesGate(const QString &id);
+
+    std::shared_ptr<TurnGate> m_gate;  // downloads, one at a time
+    std::map<QString, std::shared_ptr<TurnGate>> m_filesGates;
 };
