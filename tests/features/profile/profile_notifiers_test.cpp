@@ -2,7 +2,10 @@
 #include "features/profile/profiles_update_notifier.h"
 
 #include "core/async/detached.h"
+#include "core/widget/custom_toast.h"
+#include "core/widget/in_app_notification_controller.h"
 #include "support/refused_writes.h"
+#include "support/shown_view.h"
 
 #include <QCoroTimer>
 #include <QUrlQuery>
@@ -118,6 +121,33 @@ TEST_F(ProfileNotifiersTest, AFailedAddKeepsTheWorkingSubscriptionProfile) {
     // The next add starts afresh from the error.
     runTask(adder().run(QString::fromUtf8(shareLinks())));
     EXPECT_TRUE(adder().state().hasData());
+}
+
+// Over a shown page, a link the adder does not fetch is an "Invalid URL" toast and any other
+// failure the "Failed to Add Profile" dialog with the failure's own text.
+TEST_F(ProfileNotifiersTest, AFailedAddShowsItsToastOrDialogOverTheShownPage) {
+    ShownView shown("import QtQuick\nItem { objectName: \"page\" }");
+    container.get<InAppNotificationController>().registerContext(shown.root);
+    auto &toasts = container.get<ToastOverlay>();
+
+    EXPECT_FALSE(runTask(adder().addLink("ftp://example.com/sub", true, false)));
+    ASSERT_EQ(toasts.count(), 1);
+    EXPECT_EQ(toasts.toastAt(0), CustomToast::error("Invalid URL"));
+
+    server.reply("/broken", {500, "down", {}});
+    runTask(adder().run(deepLink("/broken")));
+    ASSERT_TRUE(adder().state().hasError());
+    QObject *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QObject *o : shown.view.contentItem()->findChildren<QObject *>())
+            if (o->inherits("QQuickDialog") && o->property("visible").toBool())
+                dialog = o;
+        return dialog != nullptr;
+    }));
+    EXPECT_EQ(dialog->property("title").toString(), "Failed to Add Profile");
+    EXPECT_TRUE(dialog->property("message").toString().startsWith("Bad Response"))
+        << dialog->property("message").toString().toStdString();
+    EXPECT_EQ(toasts.count(), 1);  // no toast for it
 }
 
 // Selecting moves the one mark with a light tap; clearing the active profile leaves none;
