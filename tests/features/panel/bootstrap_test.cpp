@@ -208,6 +208,31 @@ TEST(Bootstrap, EmergencyStepStoresTheRouteProfile) {
     EXPECT_FALSE(logged.contains(served(document).left(40)));
 }
 
+// The route's profile keeps the mark it has when the repository writes it: the route turned
+// on while the write waited for a download is not turned off again.
+TEST(Bootstrap, EmergencyStepKeepsAMarkSetWhileItWaited) {
+    BootstrapFixture f;
+    const ojson socks{{"id", "s1"}, {"domain", "127.0.0.1"}, {"port", "1080"}, {"status", 0}};
+    const ojson document{{"dynamic_domains", ojson::array({entry("a", "http://127.0.0.1:7/", 0)})},
+                         {"socks_configs", ojson::array({socks})}};
+    f.server.reply("/doc", {200, served(document)});
+    DomainNotifier *notifier = f.startBootstrap();
+    ASSERT_TRUE(f.waitForSocksProfile());
+    ASSERT_FALSE(f.row(kSocksProfileId)->active);
+
+    HeldReplies sub(f.server, "/sub", 0, {200, shareLinks(), {}});
+    auto adding = std::make_shared<TaskOutcome<Result<void, ProfileFailure>>>();
+    collectOutcome<Result<void, ProfileFailure>>(
+        [&] { return f.ProfileFixture::repository().addByUrl(f.subscription("/sub"), {}, false, false); }, adding);
+    ASSERT_TRUE(waitUntil([&] { return sub.held.size() == 1; }));
+    f.rerun(notifier);  // its route write waits for the download
+    ASSERT_TRUE(runTask(f.ProfileFixture::repository().setAsActive(kSocksProfileId, true)));
+    const QDateTime turnedOn = f.row(kSocksProfileId)->lastUpdate;
+    sub.release();
+    ASSERT_TRUE(waitUntil([&] { return adding->done && f.row(kSocksProfileId)->lastUpdate != turnedOn; }));
+    EXPECT_EQ(f.activeIds(), QStringList{kSocksProfileId});
+}
+
 // With the feature off the SOCKS list is ignored; with it on and no list the route goes.
 TEST(Bootstrap, EmergencyStepFollowsTheBuild) {
     for (const bool on : {false, true}) {

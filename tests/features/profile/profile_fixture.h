@@ -29,6 +29,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHttpServerResponder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -38,6 +39,27 @@ using namespace std::chrono_literals;
 inline QByteArray shareLinks(const QByteArray &name = "Tokyo") {
     return "ss://" + QByteArray("aes-256-gcm:pw").toBase64() + "@s.example.com:8388#" + name + "\n";
 }
+
+// Holds every request of a path after the first `served` ones until release(): a download
+// that is under way for as long as the test needs.
+struct HeldReplies {
+    HeldReplies(LocalHttpServer &server, const QByteArray &path, int served, LocalHttpServer::Reply reply)
+        : reply(std::move(reply)) {
+        server.raw(path, [this, served, count = 0](const LocalHttpServer::Hit &, QHttpServerResponder &&responder) mutable {
+            if (count++ < served)
+                LocalHttpServer::write(responder, this->reply.status, this->reply.body, this->reply.headers);
+            else
+                held.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
+        });
+    }
+    void release() {
+        for (auto &responder : held)
+            LocalHttpServer::write(*responder, reply.status, reply.body, reply.headers);
+        held.clear();
+    }
+    LocalHttpServer::Reply reply;
+    std::vector<std::unique_ptr<QHttpServerResponder>> held;
+};
 
 struct ProfileFixture {
     // `userAgent`: the shared HTTP client's (a panel answers by it).
@@ -85,7 +107,7 @@ struct ProfileFixture {
     }
     // Files of "configs" other than the profiles' own configurations.
     QStringList leftovers() const {
-        return QDir(paths().directory()).entryList({"*.tmp.json", "*.new.json"}, QDir::Files);
+        return QDir(paths().directory()).entryList({"*.tmp.json", "*.new.json", "*.old.json"}, QDir::Files);
     }
     QByteArray configOf(const QString &id) const {
         QFile file(paths().file(id));

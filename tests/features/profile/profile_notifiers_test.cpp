@@ -2,7 +2,10 @@
 #include "features/profile/profiles_update_notifier.h"
 
 #include "core/async/detached.h"
+#include "core/widget/custom_toast.h"
+#include "core/widget/in_app_notification_controller.h"
 #include "support/refused_writes.h"
+#include "support/shown_view.h"
 
 #include <QCoroTimer>
 #include <QUrlQuery>
@@ -120,6 +123,33 @@ TEST_F(ProfileNotifiersTest, AFailedAddKeepsTheWorkingSubscriptionProfile) {
     EXPECT_TRUE(adder().state().hasData());
 }
 
+// Over a shown page, a link the adder does not fetch is an "Invalid URL" toast and any other
+// failure the "Failed to Add Profile" dialog with the failure's own text.
+TEST_F(ProfileNotifiersTest, AFailedAddShowsItsToastOrDialogOverTheShownPage) {
+    ShownView shown("import QtQuick\nItem { objectName: \"page\" }");
+    container.get<InAppNotificationController>().registerContext(shown.root);
+    auto &toasts = container.get<ToastOverlay>();
+
+    EXPECT_FALSE(runTask(adder().addLink("ftp://example.com/sub", true, false)));
+    ASSERT_EQ(toasts.count(), 1);
+    EXPECT_EQ(toasts.toastAt(0), CustomToast::error("Invalid URL"));
+
+    server.reply("/broken", {500, "down", {}});
+    runTask(adder().run(deepLink("/broken")));
+    ASSERT_TRUE(adder().state().hasError());
+    QObject *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QObject *o : shown.view.contentItem()->findChildren<QObject *>())
+            if (o->inherits("QQuickDialog") && o->property("visible").toBool())
+                dialog = o;
+        return dialog != nullptr;
+    }));
+    EXPECT_EQ(dialog->property("title").toString(), "Failed to Add Profile");
+    EXPECT_TRUE(dialog->property("message").toString().startsWith("Bad Response"))
+        << dialog->property("message").toString().toStdString();
+    EXPECT_EQ(toasts.count(), 1);  // no toast for it
+}
+
 // Selecting moves the one mark with a light tap; clearing the active profile leaves none;
 // an unknown id fails and changes nothing.
 TEST_F(ProfileNotifiersTest, TheOverviewListsSelectsAndClearsTheActiveProfile) {
@@ -198,6 +228,9 @@ TEST_F(UpdateWorkerTest, RefreshesDueSubscriptionsAndKeepsThoseThatFail) {
     runTask(w->updateProfiles());  // the interval (1 h) has not passed
     EXPECT_EQ(server.hits("/sub"), 1);
     EXPECT_TRUE(w->state().isLoading());
+    const auto skipped = logs->messages("ForegroundProfilesUpdateNotifier").filter("skipping profile [");
+    ASSERT_EQ(skipped.size(), 1);
+    EXPECT_TRUE(skipped.first().endsWith("] - interval: [1:00:00.000000]")) << skipped.first().toStdString();
 
     now = now.addSecs(2 * 3600);
     runTask(w->updateProfiles());
@@ -212,6 +245,34 @@ TEST_F(UpdateWorkerTest, RefreshesDueSubscriptionsAndKeepsThoseThatFail) {
     EXPECT_EQ(w->value(), (ProfileUpdateRecord{"sub", false}));
     EXPECT_EQ(row(kAutoProfileId), before);
     EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// An update interval of 0 hours refreshes the subscription every cycle.
+TEST_F(UpdateWorkerTest, AZeroHourIntervalRefreshesEveryCycle) {
+    server.reply("/sub", {200, shareLinks(), {{"profile-update-interval", "0"}}});
+    ASSERT_TRUE(runTask(repository().addByUrl(subscription("/sub"), {}, false, true)));
+    auto w = worker();
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        now = QDateTime::currentDateTime().addSecs(cycle * 2 * 3600);
+        runTask(w->updateProfiles());
+        EXPECT_EQ(server.hits("/sub"), 1 + cycle);
+    }
+}
+
+// With the real timer every scheduled cycle runs: one that the coarse timer starts a little
+// early is not "too soon".
+TEST_F(UpdateWorkerTest, ScheduledCyclesAreNotTooSoon) {
+    ASSERT_TRUE(container.get<Preferences>().introCompleted().update(true));
+    ForegroundProfilesUpdateNotifier w(repository(), container.get<PreferencesStore>(),
+                                       container.get<Preferences>().introCompleted(),
+                                       container.get<TranslationsProvider>().translations(), {},
+                                       {"profiles update worker", 2s, 5s, 2s});
+    const auto cycles = [&] {
+        const QStringList lines = logs->messages("ForegroundProfilesUpdateNotifier");
+        return lines.filter("running, previous run: [").size() + lines.filter("too soon! previous run: [").size();
+    };
+    ASSERT_TRUE(waitUntil([&] { return cycles() >= 4; }, 15000));
+    EXPECT_TRUE(logs->messages("ForegroundProfilesUpdateNotifier").filter("too soon!").isEmpty());
 }
 
 // The scheduler runs at once, then again an interval after each run ended.

@@ -62,8 +62,6 @@ TEST(ProfileParser, MalformedHeadersFailWithoutTheLinkInTheError) {
         {"interval not whole", one("profile-update-interval", "1.5")},
         {"userinfo part without =", one("subscription-userinfo", "upload=1; download")},
         {"userinfo ending in ;", one("subscription-userinfo", "upload=1;download=2;total=3;expire=4;")},
-        {"userinfo number without whole value", one("subscription-userinfo", "upload=1;download=2;total=inf;expire=4")},
-        {"expiry beyond any date", one("subscription-userinfo", "upload=1;download=2;total=3;expire=99999999999999")},
     };
     for (const auto &[what, headers] : cases) {
         const auto profile = ProfileParser::parse(link, headers);
@@ -90,6 +88,15 @@ TEST(ProfileParser, ReadsSubscriptionInfo) {
         {"upload=1;download=2", std::nullopt},
         {"upload=1;download=2;total=3", std::nullopt},
         {"upload=x;download=2;total=3;expire=4", std::nullopt},
+        // Negative, infinite and over-64-bit values count as no number.
+        {"upload=1;download=-2;total=3;expire=4", std::nullopt},
+        {"upload=1;download=2;total=-3;expire=-4", info(1, 2, kUnlimited, kNoExpiry)},
+        {"upload=1;download=2;total=inf;expire=nan", info(1, 2, kUnlimited, kNoExpiry)},
+        {"upload=1;download=2;total=99999999999999999999;expire=1e30", info(1, 2, kUnlimited, kNoExpiry)},
+        // Past the year 9999 in seconds, an expiry is in milliseconds; past it then too, none.
+        {"upload=1;download=2;total=3;expire=253402300799", info(1, 2, 3, QDateTime::fromSecsSinceEpoch(253402300799))},
+        {"upload=1;download=2;total=3;expire=1735689600123", info(1, 2, 3, QDateTime::fromMSecsSinceEpoch(1735689600123))},
+        {"upload=1;download=2;total=3;expire=253402300800000", info(1, 2, 3, kNoExpiry)},
     };
     for (const auto &c : cases) {
         const auto parsed = ProfileParser::parseSubscriptionInfo(c.text);
@@ -116,8 +123,9 @@ TEST(ProfileParser, ReadsIntervalAndAddressesOnlyWithSubscriptionInfo) {
     EXPECT_EQ(profile->subInfo->supportUrl, std::optional<QString>("https://example.com/help"));
     EXPECT_EQ(profile->subInfo->webPageUrl, std::nullopt);
 
-    // An interval below an hour would download on every round of the periodic update.
-    EXPECT_EQ(ProfileParser::parse(link, one("profile-update-interval", "0"))->options, std::nullopt);
+    // 0 hours (or fewer) is an interval of 0: refreshed every round of the periodic update.
+    EXPECT_EQ(ProfileParser::parse(link, one("profile-update-interval", "0"))->options, ProfileOptions{0h});
+    EXPECT_EQ(ProfileParser::parse(link, one("profile-update-interval", "-3"))->options, ProfileOptions{0h});
 }
 
 TEST(SubscriptionHeaderReader, CompletesFewResponseHeadersFromTheBodysFirstCommentLines) {
@@ -141,6 +149,11 @@ TEST(SubscriptionHeaderReader, CompletesFewResponseHeadersFromTheBodysFirstComme
     EXPECT_EQ(populated->value("subscription-userinfo"), QStringList{"upload=1;download=2;total=3;expire=4"});
     EXPECT_FALSE(populated->contains("unknown-header"));
     EXPECT_TRUE(logs.capture->messages().contains("only [3] headers found, checking file content for possible information"));
+
+    // A line without a value does not take its key from a later line.
+    EXPECT_EQ(SubscriptionHeaderReader::parseHeadersFromContent("#profile-update-interval:\n#profile-title: \n"
+                                                                "#profile-update-interval: 12\n#profile-title: T\n"),
+              (SubscriptionHeaders{{"profile-update-interval", {"12"}}, {"profile-title", {"T"}}}));
 
     // The same lines as Base64 of the whole body are read too.
     EXPECT_EQ(SubscriptionHeaderReader::parseHeadersFromContent(b64(body)),

@@ -29,6 +29,21 @@ struct ProfileRepositoryTest : ::testing::Test, ProfileFixture {
                                             std::optional<QString> id = std::nullopt) {
         return runTask(repository().addByContent(QString::fromUtf8(content), active, name, id));
     }
+    // Warnings of the repository with this text.
+    std::vector<LogRecord> warnings(const QString &message) const {
+        std::vector<LogRecord> found;
+        for (const auto &r : logs.capture->records)
+            if (r.level == LogLevel::Warning && r.loggerName == "ProfileRepositoryImpl" && r.message == message)
+                found.push_back(r);
+        return found;
+    }
+    // The database refuses every change of an existing profile row while this is on.
+    void refuseRowEdits(bool on) {
+        auto done = container.get<AppDatabase>().execute(
+            on ? "CREATE TRIGGER refuse_edits BEFORE UPDATE ON profile_entries BEGIN SELECT RAISE(ABORT, 'refused'); END"
+               : "DROP TRIGGER refuse_edits");
+        ASSERT_TRUE(done);
+    }
 };
 }  // namespace
 
@@ -104,18 +119,107 @@ TEST_F(ProfileRepositoryTest, AMalformedOrRefusedDownloadChangesNothingStored) {
     for (const auto &[path, reply] : cases) {
         server.reply(path, reply);
         for (bool refresh : {false, true}) {
+            const QString warning = refresh ? "error updating profile" : "error adding profile by url";
+            const size_t warned = warnings(warning).size();
             RemoteProfileEntity changed = remote();
-            changed.url = subscription(path);
-            const auto result = refresh ? runTask(repository().updateSubscription(changed)) : addUrl(subscription(path), true);
+            changed.url = subscription(path) + "?token=secret";
+            const auto result = refresh ? runTask(repository().updateSubscription(changed)) : addUrl(changed.url, true);
             EXPECT_FALSE(result) << path.toStdString();
             EXPECT_EQ(row(kAutoProfileId), goodRow) << path.toStdString();
             EXPECT_EQ(configOf(kAutoProfileId), goodConfig) << path.toStdString();
             EXPECT_TRUE(leftovers().isEmpty()) << path.toStdString();
+            // Download and header failures are warned about with their error; the core's
+            // refusal is no unexpected error.
+            const auto now = warnings(warning);
+            ASSERT_EQ(now.size(), warned + (path == "/refused" ? 0 : 1)) << path.toStdString() << " " << refresh;
+            if (path != "/refused") {
+                EXPECT_FALSE(now.back().error.value_or("").isEmpty()) << path.toStdString();
+                EXPECT_FALSE(now.back().error.value_or("").contains("secret")) << path.toStdString();
+            }
         }
     }
     const auto refused = addUrl(subscription("/refused"), true);
     ASSERT_FALSE(refused);
     EXPECT_TRUE(refused.error().as<ProfileInvalidConfigFailure>());
+}
+
+// A row the database refuses leaves the profile's file as it was, for a refresh and for
+// content; a file that cannot take its place puts the row back as it was.
+TEST_F(ProfileRepositoryTest, TheFileIsReplacedOnlyAfterItsRow) {
+    server.replies("/sub", {subscriptionReply(fullHeaders()),
+                            subscriptionReply({{"subscription-userinfo", "upload=99; download=1; total=1000; expire=0"}},
+                                              shareLinks("Other"))});
+    ASSERT_TRUE(addUrl(subscription("/sub")));
+    ASSERT_TRUE(addContent(shareLinks(), false, "Local", "local"));
+    const auto subRow = row(kAutoProfileId), localRow = row("local");
+    const QByteArray subConfig = configOf(kAutoProfileId), localConfig = configOf("local");
+
+    refuseRowEdits(true);
+    EXPECT_FALSE(runTask(repository().updateSubscription(remote())));
+    EXPECT_FALSE(addUrl(subscription("/sub"), true));
+    EXPECT_FALSE(addContent(shareLinks("Osaka"), false, "Local again", "local"));
+    refuseRowEdits(false);
+    EXPECT_EQ(row(kAutoProfileId), subRow);
+    EXPECT_EQ(configOf(kAutoProfileId), subConfig);
+    EXPECT_EQ(row("local"), localRow);
+    EXPECT_EQ(configOf("local"), localConfig);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
+
+    // A folder where the file goes: the rename fails after the row was written.
+    ASSERT_TRUE(QFile::remove(paths().file(kAutoProfileId)));
+    ASSERT_TRUE(QDir().mkpath(paths().file(kAutoProfileId) + "/in-the-way"));
+    EXPECT_FALSE(runTask(repository().updateSubscription(remote())));
+    EXPECT_EQ(row(kAutoProfileId), subRow);
+    ASSERT_TRUE(QDir().mkpath(paths().file("blocked") + "/in-the-way"));
+    EXPECT_FALSE(addContent(shareLinks(), true, "Blocked", "blocked"));
+    EXPECT_FALSE(row("blocked"));
+    EXPECT_EQ(activeIds(), QStringList{kAutoProfileId});
+}
+
+// An expiry given in milliseconds and hostile usage figures: the add goes on and stores what
+// the database can hold.
+TEST_F(ProfileRepositoryTest, StoresOddSubscriptionFiguresItCanRead) {
+    const QDateTime noExpiry = QDateTime::fromSecsSinceEpoch(SubscriptionInfo::kNoExpirySeconds);
+    struct Case {
+        QByteArray userinfo;
+        std::optional<qint64> download;
+        std::optional<QDateTime> expire;
+    };
+    const std::vector<Case> cases{
+        {"upload=1; download=2; total=9; expire=1735689600000", 2, QDateTime::fromMSecsSinceEpoch(1735689600000)},
+        {"upload=1; download=2; total=9; expire=253402300799", 2, QDateTime::fromSecsSinceEpoch(253402300799)},
+        {"upload=1; download=2; total=9; expire=99999999999999999", 2, noExpiry},
+        {"upload=1; download=2; total=9; expire=-1", 2, noExpiry},
+        {"upload=1; download=-9223372036854775808; total=9; expire=4", std::nullopt, std::nullopt},
+        {"upload=1; download=123456789012345678901234; total=9; expire=4", std::nullopt, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        server.reply("/odd", subscriptionReply({{"subscription-userinfo", c.userinfo}}));
+        ASSERT_TRUE(addUrl(subscription("/odd"), true)) << c.userinfo.toStdString();
+        const auto stored = row(kAutoProfileId);
+        EXPECT_EQ(stored->download, c.download) << c.userinfo.toStdString();
+        EXPECT_EQ(stored->expire, c.expire) << c.userinfo.toStdString();
+    }
+}
+
+// A refresh leaves the active mark as the row has it when the refresh writes it: a profile
+// the user chose during the download stays chosen.
+TEST_F(ProfileRepositoryTest, ARefreshKeepsTheActiveMarkChosenDuringItsDownload) {
+    HeldReplies sub(server, "/sub", 1, subscriptionReply(fullHeaders()));
+    ASSERT_TRUE(addUrl(subscription("/sub")));
+    ASSERT_TRUE(addContent(shareLinks(), false, "Route", kSocksProfileId));
+    const RemoteProfileEntity snapshot = remote();  // active, as the update worker read it
+    ASSERT_TRUE(snapshot.active);
+
+    auto refreshed = std::make_shared<TaskOutcome<Result<void, ProfileFailure>>>();
+    collectOutcome<Result<void, ProfileFailure>>([&] { return repository().updateSubscription(snapshot); }, refreshed);
+    ASSERT_TRUE(waitUntil([&] { return sub.held.size() == 1; }));
+    ASSERT_TRUE(runTask(repository().setAsActive(kSocksProfileId)));
+    sub.release();
+    ASSERT_TRUE(waitUntil([&] { return refreshed->done; }));
+    ASSERT_TRUE(*refreshed->value);
+    EXPECT_EQ(activeIds(), QStringList{kSocksProfileId});
+    EXPECT_EQ(server.hits("/sub"), 2);
 }
 
 // The same link and mark download nothing; a forced update refreshes the usage and keeps the

@@ -4,7 +4,6 @@
 #include "features/profile/link_parser.h"
 
 #include <QRegularExpression>
-#include <QSet>
 #include <QUuid>
 #include <cmath>
 
@@ -94,24 +93,32 @@ Result<std::optional<ProfileOptions>, ProfileFailure> optionsOf(const Subscripti
     constexpr qint64 kMaxHours = std::chrono::duration_cast<std::chrono::hours>(std::chrono::microseconds::max()).count();
     if (!wholeNumber.match(*value).hasMatch() || !ok || hours > kMaxHours || hours < -kMaxHours)
         return failure(malformed(QStringLiteral("profile-update-interval is not a whole number of hours")));
-    // No interval below an hour: the periodic update would fetch on every round.
-    if (hours < 1)
-        return std::nullopt;
-    return ProfileOptions{std::chrono::hours(hours)};
+    // 0 hours (or fewer) is kept as 0: the periodic update refreshes such a profile every cycle.
+    return ProfileOptions{std::chrono::hours(std::max<qint64>(hours, 0))};
 }
 
-// An integer, else the integer part of a decimal number; none for no number.
-Result<std::optional<qint64>, ProfileFailure> numberOf(const QString &text) {
+// An integer, else the integer part of a decimal number. None for no number, and for a value
+// no byte count or time can be: negative, infinite or beyond 64 bits.
+std::optional<qint64> numberOf(const QString &text) {
     bool ok = false;
     const qint64 whole = text.toLongLong(&ok);
     if (ok)
-        return std::optional(whole);
+        return whole < 0 ? std::nullopt : std::optional(whole);
     const double decimal = text.toDouble(&ok);
-    if (!ok)
+    if (!ok || !std::isfinite(decimal) || decimal < 0 || decimal >= 9.2233720368547758e18)
         return std::nullopt;
-    if (!std::isfinite(decimal) || std::abs(decimal) >= 9.2233720368547758e18)
-        return failure(malformed(QStringLiteral("subscription-userinfo holds a number without a whole value")));
     return std::optional(qint64(std::trunc(decimal)));
+}
+
+// The expiry as a date the database can hold (years up to 9999). A count of seconds beyond
+// that is a count of milliseconds, as some panels send; beyond that too it is no expiry.
+QDateTime expiryOf(qint64 value) {
+    static const qint64 kLastSecond = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC).toSecsSinceEpoch();
+    if (value <= kLastSecond)
+        return QDateTime::fromMSecsSinceEpoch(value * 1000);
+    if (value <= kLastSecond * 1000 + 999)
+        return QDateTime::fromMSecsSinceEpoch(value);
+    return QDateTime::fromMSecsSinceEpoch(SubscriptionInfo::kNoExpirySeconds * 1000);
 }
 }  // namespace
 
@@ -141,7 +148,6 @@ SubscriptionHeaders SubscriptionHeaderReader::parseHeadersFromContent(const QStr
     static const QRegularExpression commentMark(QStringLiteral("^#|//"));
     const QString text = safeDecodeBase64(content);
     SubscriptionHeaders headers;
-    QSet<QString> seen;
     qsizetype start = 0;
     for (int line = 0; line < kMaxBodyLines && start <= text.size(); ++line) {
         qsizetype end = text.indexOf(u'\n', start);
@@ -160,11 +166,10 @@ SubscriptionHeaders SubscriptionHeaderReader::parseHeadersFromContent(const QStr
             key.remove(mark.capturedStart(), mark.capturedLength());
         key = key.trimmed().toLower();
         const QString value = current.mid(colon + 1).trimmed().toString();
-        if (seen.contains(key))
+        // A line without a value takes no key: a later line may still give it.
+        if (headers.contains(key) || value.isEmpty() || !SubscriptionHeaderNames::all().contains(key))
             continue;
-        seen.insert(key);
-        if (SubscriptionHeaderNames::all().contains(key) && !value.isEmpty())
-            headers.insert(key, {value});
+        headers.insert(key, {value});
     }
     return headers;
 }
@@ -204,10 +209,7 @@ Result<std::optional<SubscriptionInfo>, ProfileFailure> ProfileParser::parseSubs
         const QStringList pieces = part.split(u'=');
         if (pieces.size() < 2)
             return failure(malformed(QStringLiteral("subscription-userinfo has a part without \"=\"")));
-        auto number = numberOf(pieces[1].trimmed());
-        if (!number)
-            return failure(number.error());
-        values.insert(pieces[0].trimmed(), *number);
+        values.insert(pieces[0].trimmed(), numberOf(pieces[1].trimmed()));
     }
     const auto upload = values.value(QStringLiteral("upload"));
     const auto download = values.value(QStringLiteral("download"));
@@ -216,12 +218,8 @@ Result<std::optional<SubscriptionInfo>, ProfileFailure> ProfileParser::parseSubs
     const qint64 total = values.value(QStringLiteral("total")).value_or(0);
     const qint64 expire = values.value(QStringLiteral("expire")).value_or(0);
     const qint64 expireSeconds = expire == 0 ? SubscriptionInfo::kNoExpirySeconds : expire;
-    // The widest range of instants kept: 100 million days either side of the epoch.
-    constexpr qint64 kMaxSeconds = qint64(100'000'000) * 86'400;
-    if (expireSeconds > kMaxSeconds || expireSeconds < -kMaxSeconds)
-        return failure(malformed(QStringLiteral("subscription-userinfo expires beyond any date")));
     return std::optional(SubscriptionInfo{*upload, *download, total == 0 ? SubscriptionInfo::kUnlimitedTotal : total,
-                                          QDateTime::fromMSecsSinceEpoch(expireSeconds * 1000), std::nullopt, std::nullopt});
+                                          expiryOf(expireSeconds), std::nullopt, std::nullopt});
 }
 
 Result<RemoteProfileEntity, ProfileFailure> ProfileParser::parse(const QString &url, const SubscriptionHeaders &headers) {

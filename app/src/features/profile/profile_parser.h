@@ -64,7 +64,8 @@ public:
 
     // "upload=1; download=2; total=3; expire=4". None unless upload and download are numbers
     // and total and expire are given; a total or expire of 0 or no number means unlimited or
-    // no expiry. Fails on a part without "=", on a value that is not finite and on an expiry
-    // no date can hold.
+    // no expiry. A negative, infinite or over-64-bit value counts as no number. An expiry
+    // past the year 9999 in seconds is read as milliseconds (no expiry when still too far).
+    // Fails on a part without "=".
     static Result<std::optional<SubscriptionInfo>, ProfileFailure> parseSubscriptionInfo(const QString &text);
 };

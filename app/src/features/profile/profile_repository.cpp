@@ -37,12 +37,52 @@ ExceptionHandler::Mapper<PF> quietly() {
     return [](const ErrorObject &error, const std::optional<QString> &stack) { return PF::unexpected(error, stack); };
 }
 
-// Replaces `target` with `staged` in one step.
-void commitFile(const QString &staged, const QString &target) {
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(staged).toStdString(), QFile::encodeName(target).toStdString(), error);
-    if (error)
-        throw std::runtime_error("cannot replace the profile's configuration: " + error.message());
+// Puts a staged configuration in place of a profile's file while its row is written. The
+// file it replaces stays aside (a second link to it, or a copy) and goes back in place unless
+// keep() is called: a row the database refuses leaves the old file with the old row.
+class FileSwap {
+public:
+    FileSwap(const QString &staged, const QString &target, const QString &aside)
+        : m_target(QFile::encodeName(target).toStdString()), m_aside(QFile::encodeName(aside).toStdString()) {
+        std::error_code error;
+        std::filesystem::remove(m_aside, error);
+        m_hadTarget = std::filesystem::exists(m_target, error);
+        if (m_hadTarget) {
+            std::filesystem::create_hard_link(m_target, m_aside, error);
+            if (error)
+                std::filesystem::copy_file(m_target, m_aside, std::filesystem::copy_options::overwrite_existing, error);
+            if (error)
+                throw std::runtime_error("cannot keep the profile's configuration: " + error.message());
+        }
+        std::filesystem::rename(QFile::encodeName(staged).toStdString(), m_target, error);
+        if (error) {
+            std::error_code ignored;
+            std::filesystem::remove(m_aside, ignored);
+            throw std::runtime_error("cannot replace the profile's configuration: " + error.message());
+        }
+    }
+    FileSwap(const FileSwap &) = delete;
+    FileSwap &operator=(const FileSwap &) = delete;
+    ~FileSwap() {
+        std::error_code error;
+        if (m_kept)
+            std::filesystem::remove(m_aside, error);
+        else if (m_hadTarget)
+            std::filesystem::rename(m_aside, m_target, error);
+        else
+            std::filesystem::remove(m_target, error);
+    }
+    void keep() { m_kept = true; }
+
+private:
+    std::string m_target, m_aside;
+    bool m_hadTarget = false;
+    bool m_kept = false;
+};
+
+// The staged configuration of the profile `id` in place of its file, until the row follows.
+FileSwap swapIn(const ProfilePathResolver &paths, const QString &id) {
+    return FileSwap(paths.stagedFile(id), paths.file(id), paths.file(id + QStringLiteral(".old")));
 }
 
 // Downloads and checks that a run ended before they were done (the subscription snapshot is
@@ -50,7 +90,7 @@ void commitFile(const QString &staged, const QString &target) {
 void removeLeftovers(const QString &dir) {
     const QString snapshot = QStringLiteral("base64_data.tmp.json");
     const QStringList patterns = {QStringLiteral("*.tmp.json"), QStringLiteral("*.new.json"),
-                                  QStringLiteral("*.tmp.json.??????")};
+                                  QStringLiteral("*.old.json"), QStringLiteral("*.tmp.json.??????")};
     for (const QString &name : QDir(dir).entryList(patterns, QDir::Files | QDir::Hidden | QDir::System))
         if (name != snapshot)
             QFile::remove(QDir(dir).filePath(name));
@@ -88,6 +128,14 @@ ExceptionHandler::Mapper<PF> ProfileRepositoryImpl::logged(QString message) cons
         log().warning(message, error.toString(), stack.value_or(QString()));
         return PF::unexpected(error, stack);
     };
+}
+
+void ProfileRepositoryImpl::warnIfUnexpected(const VoidResult &result, const QString &message) const {
+    if (result)
+        return;
+    if (const auto *unexpected = result.error().as<ProfileUnexpectedFailure>())
+        log().warning(message, unexpected->error ? std::optional(unexpected->error->toString()) : std::nullopt,
+                      unexpected->stackTrace.value_or(QString()));
 }
 
 QCoro::Task<VoidResult> ProfileRepositoryImpl::init() {
@@ -168,8 +216,9 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::addByUrl(QString url, QPointer<Ht
             auto files = co_await TurnGate::enter(filesOfProfile);
             co_return co_await download(url, cancelToken, forceUpdate, markAsActive);
         },
-        logged(QStringLiteral("error adding profile by url")));
+        quietly());
     auto result = co_await guarded.run();
+    warnIfUnexpected(result, QStringLiteral("error adding profile by url"));
     co_return result;
 }
 
@@ -189,15 +238,12 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::download(QString url, QPointer<Ht
         profile.active = markAsActive;
         const QString staged = m_paths.stagedFile(kAutoProfileId);
         auto dropStaged = qScopeGuard([staged] { QFile::remove(staged); });
+        FileSwap swap = swapIn(m_paths, kAutoProfileId);
         // A local profile under the fixed id gives way to the subscription.
         if (row)
             orThrow(co_await m_source->deleteById(kAutoProfileId));
-        commitFile(staged, m_paths.file(kAutoProfileId));
-        auto inserted = co_await m_source->insert(ProfileEntityMapper::toEntry(profile));
-        if (!inserted) {
-            QFile::remove(m_paths.file(kAutoProfileId));
-            throw ErrorObject(inserted.error());
-        }
+        orThrow(co_await m_source->insert(ProfileEntityMapper::toEntry(profile)));
+        swap.keep();
         co_return VoidResult();
     }
 
@@ -205,10 +251,8 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::download(QString url, QPointer<Ht
     // The link given is the one downloaded, whatever the mark.
     RemoteProfileEntity base = *existing;
     base.url = url;
-    if (markAsActive)
-        base.active = true;
     if (forceUpdate || existing->url != url || existing->active != markAsActive)
-        co_return co_await refresh(base, cancelToken);
+        co_return co_await refresh(base, cancelToken, markAsActive);
     log().info(QStringLiteral("no changes, skipping update"));
     co_return VoidResult();
 }
@@ -220,14 +264,16 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::updateSubscription(RemoteProfileE
             auto hold = co_await TurnGate::enter(m_gate);
             const std::shared_ptr<TurnGate> filesOfProfile = filesGate(profile.id);
             auto files = co_await TurnGate::enter(filesOfProfile);
-            co_return co_await refresh(profile, cancelToken);
+            co_return co_await refresh(profile, cancelToken, false);
         },
-        logged(QStringLiteral("error updating profile")));
+        quietly());
     auto result = co_await guarded.run();
+    warnIfUnexpected(result, QStringLiteral("error updating profile"));
     co_return result;
 }
 
-QCoro::Task<VoidResult> ProfileRepositoryImpl::refresh(RemoteProfileEntity profile, QPointer<HttpCancelToken> cancelToken) {
+QCoro::Task<VoidResult> ProfileRepositoryImpl::refresh(RemoteProfileEntity profile, QPointer<HttpCancelToken> cancelToken,
+                                                       bool markActive) {
     log().debug(QStringLiteral("updating profile [%1 (%2)]").arg(profile.name, profile.id));
     if (!ProfilePathResolver::isSafeId(profile.id))
         co_return failure(notAProfileId(profile.id));
@@ -236,19 +282,27 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::refresh(RemoteProfileEntity profi
         co_return failure(fetched.error());
     const QString staged = m_paths.stagedFile(profile.id);
     auto dropStaged = qScopeGuard([staged] { QFile::remove(staged); });
-    commitFile(staged, m_paths.file(profile.id));
-    // The name and update interval stay those of the first add.
+    // The row as it is now, after the download: a profile removed meanwhile gets no file back.
+    const auto before = orThrow(co_await m_source->getById(profile.id));
+    if (!before)
+        co_return failure(PF::unexpected(QStringLiteral("no profile with id [%1]").arg(profile.id.left(64))));
+    // The name and update interval stay those of the first add. The active mark is left as
+    // the row has it at this edit (the user may have chosen another profile during the
+    // download), unless this add asks to mark it.
     ProfileEntriesCompanion changes = RemoteProfileEntityMapper::subInfoPatch(*fetched);
     changes.lastUpdate = QDateTime::currentDateTime();
-    changes.active = profile.active;
+    if (markActive)
+        changes.active = true;
     changes.name = profile.name;
     changes.url = std::optional<QString>(profile.url);
+    FileSwap swap = swapIn(m_paths, profile.id);
     orThrow(co_await m_source->edit(profile.id, changes));
+    swap.keep();
     co_return VoidResult();
 }
 
-QCoro::Task<VoidResult> ProfileRepositoryImpl::addByContent(QString content, bool markAsActive, QString name,
-                                                            std::optional<QString> profileId) {
+QCoro::Task<VoidResult> ProfileRepositoryImpl::addByContent(QString content, std::optional<bool> markAsActive,
+                                                            QString name, std::optional<QString> profileId) {
     const auto guarded = ExceptionHandler::exceptionHandler(
         [this, content, markAsActive, name, profileId]() -> QCoro::Task<VoidResult> {
             if (profileId && !ProfilePathResolver::isSafeId(*profileId))
@@ -273,12 +327,18 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::addByContent(QString content, boo
             if (!valid)
                 co_return failure(valid.error());
             const auto row = orThrow(co_await m_source->getById(id));
-            commitFile(staged, m_paths.file(id));
-            const LocalProfileEntity profile{id, markAsActive, name, QDateTime::currentDateTime()};
-            if (!row)
-                orThrow(co_await m_source->insert(ProfileEntityMapper::toEntry(profile)));
-            else
-                orThrow(co_await m_source->edit(id, ProfileEntityMapper::toEntry(profile)));
+            const LocalProfileEntity profile{id, markAsActive.value_or(false), name, QDateTime::currentDateTime()};
+            ProfileEntriesCompanion entry = ProfileEntityMapper::toEntry(profile);
+            FileSwap swap = swapIn(m_paths, id);
+            if (!row) {
+                orThrow(co_await m_source->insert(entry));
+            } else {
+                // No mark given: the row keeps the one it has at this edit.
+                if (!markAsActive)
+                    entry.active = Value<bool>::absent();
+                orThrow(co_await m_source->edit(id, entry));
+            }
+            swap.keep();
             co_return VoidResult();
         },
         logged(QStringLiteral("error adding profile by content")));

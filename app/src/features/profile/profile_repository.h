@@ -26,10 +26,11 @@ class SingboxService;
 // The one way profiles are added, refreshed, activated, deleted and watched. A link always
 // becomes the subscription profile (the fixed id kAutoProfileId); content becomes a local
 // profile. A profile's core configuration file is replaced only once a whole add or refresh
-// has succeeded: a refusal or a malformed header keeps the old file and row. Downloads run
-// one at a time (an add and a periodic refresh never share the temporary file at once); a
-// content import waits only for work on the files of its own profile id, so that a stalled
-// download never holds back the emergency route's profile.
+// has succeeded, its row included: a refusal, a malformed header or a row the database
+// refuses keeps the old file and row (the old file is put back). Downloads run one at a time
+// (an add and a periodic refresh never share the temporary file at once); a content import
+// waits only for work on the files of its own profile id, so that a stalled download never
+// holds back the emergency route's profile.
 class ProfileRepository {
 public:
     virtual ~ProfileRepository() = default;
@@ -49,10 +50,13 @@ public:
     virtual QCoro::Task<Result<void, ProfileFailure>> addByUrl(QString url, QPointer<HttpCancelToken> cancelToken,
                                                                bool forceUpdate, bool markAsActive) = 0;
     // Has the core read the content (a core configuration or share links) and stores it as a
-    // local profile under `profileId`, or a new id.
-    virtual QCoro::Task<Result<void, ProfileFailure>> addByContent(QString content, bool markAsActive, QString name,
+    // local profile under `profileId`, or a new id. Without `markAsActive` an existing profile
+    // keeps the active mark it has when its row is written (a new one is not active).
+    virtual QCoro::Task<Result<void, ProfileFailure>> addByContent(QString content, std::optional<bool> markAsActive,
+                                                                   QString name,
                                                                    std::optional<QString> profileId = std::nullopt) = 0;
-    // Downloads the profile's link again; the stored name and update interval stay.
+    // Downloads the profile's link again; the stored name and update interval stay, and so
+    // does the active mark the row has when it is written (not the given profile's).
     virtual QCoro::Task<Result<void, ProfileFailure>> updateSubscription(RemoteProfileEntity profile,
                                                                          QPointer<HttpCancelToken> cancelToken = {}) = 0;
     // Marks or unmarks the profile; an id without a profile fails and changes no mark.
@@ -76,7 +80,7 @@ public:
     EventStream<Result<QList<ProfileEntity>, ProfileFailure>> watchAll(ProfilesSort sort, SortMode sortMode) override;
     QCoro::Task<Result<void, ProfileFailure>> addByUrl(QString url, QPointer<HttpCancelToken> cancelToken,
                                                        bool forceUpdate, bool markAsActive) override;
-    QCoro::Task<Result<void, ProfileFailure>> addByContent(QString content, bool markAsActive, QString name,
+    QCoro::Task<Result<void, ProfileFailure>> addByContent(QString content, std::optional<bool> markAsActive, QString name,
                                                            std::optional<QString> profileId) override;
     QCoro::Task<Result<void, ProfileFailure>> updateSubscription(RemoteProfileEntity profile,
                                                                  QPointer<HttpCancelToken> cancelToken) override;
@@ -88,11 +92,15 @@ private:
     // The mapper of a command that logs its thrown errors as a warning with `message`.
     ExceptionHandler::Mapper<ProfileFailure> logged(QString message) const;
     // Downloads the link into the profile's temporary file, has the core check it into the
-    // staged file and parses the headers; the staged file is moved over the profile's file by
-    // the caller once its row is written.
+    // staged file and parses the headers; the caller moves the staged file over the profile's
+    // file as it writes the row, and puts the old file back when the row cannot be written.
     QCoro::Task<Result<RemoteProfileEntity, ProfileFailure>> fetch(QString url, QString fileId,
                                                                    QPointer<HttpCancelToken> cancelToken);
-    QCoro::Task<Result<void, ProfileFailure>> refresh(RemoteProfileEntity profile, QPointer<HttpCancelToken> cancelToken);
+    // Downloads the profile again and writes its file and row; `markActive` marks it.
+    QCoro::Task<Result<void, ProfileFailure>> refresh(RemoteProfileEntity profile, QPointer<HttpCancelToken> cancelToken,
+                                                      bool markActive);
+    // Download, header and other unexpected failures of a command, as a warning.
+    void warnIfUnexpected(const Result<void, ProfileFailure> &result, const QString &message) const;
     QCoro::Task<Result<void, ProfileFailure>> download(QString url, QPointer<HttpCancelToken> cancelToken,
                                                        bool forceUpdate, bool markAsActive);
 

@@ -5,6 +5,7 @@
 #include "core/localization/translations_provider.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/preferences_store.h"
+#include "core/utils/value_text.h"
 #include "features/profile/profile_repository.h"
 
 #include <QScopeGuard>
@@ -60,7 +61,9 @@ QCoro::Task<void> ForegroundProfilesUpdateNotifier::updateProfiles() {
             log().warning(QStringLiteral("the time of the update check could not be stored"));
     });
 
-    if (previous.isValid() && previous.addSecs(kInterval.count()) > now) {
+    // A run the coarse timer started a little early is on time, not too soon.
+    const auto apart = std::chrono::duration_cast<std::chrono::milliseconds>(m_schedule.interval - kTimerSlack);
+    if (previous.isValid() && previous.addMSecs(apart.count()) > now) {
         log().debug(QStringLiteral("too soon! previous run: [%1]").arg(previousText));
         co_return;
     }
@@ -79,13 +82,13 @@ QCoro::Task<void> ForegroundProfilesUpdateNotifier::updateProfiles() {
         if (!self)
             co_return;
         const QDateTime at = m_clock();
-        const auto interval = remote->options ? remote->options->updateInterval : std::chrono::microseconds(0);
-        const bool due = interval > 0us && remote->lastUpdate.isValid() &&
-                         std::chrono::milliseconds(remote->lastUpdate.msecsTo(at)) >= interval;
+        // An interval of 0 makes the profile due every cycle; none, never.
+        const bool due = remote->options && remote->lastUpdate.isValid() &&
+                         std::chrono::milliseconds(remote->lastUpdate.msecsTo(at)) >= remote->options->updateInterval;
         if (!due) {
             log().debug(QStringLiteral("skipping profile [%1] update. last successful update: [%2] - interval: [%3]")
                             .arg(remote->id, remote->lastUpdate.toString(Qt::ISODateWithMs),
-                                 remote->options ? remote->options->toString() : QStringLiteral("null")));
+                                 remote->options ? durationText(remote->options->updateInterval) : QStringLiteral("null")));
             continue;
         }
         const auto updated = co_await repository.updateSubscription(*remote);

@@ -35,6 +35,9 @@ class ForegroundProfilesUpdateNotifier : public QObject {
 public:
     static inline const QString checkKey = QStringLiteral("profiles_update_check");
     static constexpr std::chrono::seconds kInterval{900};
+    // How early the scheduler's coarse timer may fire (it keeps whole seconds only, so up to
+    // half a second); a cycle that early is not "too soon".
+    static constexpr std::chrono::seconds kTimerSlack{1};
     using Clock = std::function<QDateTime()>;
 
     ForegroundProfilesUpdateNotifier(ProfileRepository &repository, PreferencesStore &store,
@@ -51,7 +54,8 @@ public:
     PeriodicTaskScheduler *scheduler() const { return m_scheduler.get(); }
 
     // One cycle: refreshes the due subscription profiles, one after the other, unless the
-    // previous cycle ended less than 15 minutes ago. Throws when the profiles cannot be read.
+    // previous cycle ended less than the schedule's interval (15 minutes) ago, give or take
+    // the timer's slack. Throws when the profiles cannot be read.
     QCoro::Task<void> updateProfiles();
 
 Q_SIGNALS:

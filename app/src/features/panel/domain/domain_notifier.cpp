@@ -11,7 +11,6 @@
 #include "core/utils/value_text.h"
 #include "features/config_option/config_options.h"
 #include "features/profile/profile_entity.h"
-#include "features/profile/profile_notifiers.h"
 #include "features/profile/profile_repository.h"
 
 using namespace std::chrono_literals;
@@ -118,11 +117,11 @@ QCoro::Task<void> DomainNotifier::loadSocks(std::optional<QList<SocksEntity>> se
             const QString content = config->toJsonText();
             const QString name = kSocksProfileId;
             const std::optional<QString> id = kSocksProfileId;
-            // A route the user turned on stays on: the profile keeps its active mark.
-            const std::optional<ProfileEntity> active = co_await services.container.get<ActiveProfile>().first();
-            const bool keepActive = active && active->id() == kSocksProfileId;
+            // A route the user turned on stays on: the profile keeps the active mark it has
+            // when the repository writes it (not one read before waiting for its turn).
+            const std::optional<bool> keepMark;
             const auto added =
-                co_await services.container.get<ProfileRepository>().addByContent(content, keepActive, name, id);
+                co_await services.container.get<ProfileRepository>().addByContent(content, keepMark, name, id);
             if (!added) {
                 log().warning(QStringLiteral("failed to add socks config"), added.error().toString());
                 error = ErrorObject(added.error());
