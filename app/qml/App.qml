@@ -55,6 +55,26 @@ Pane {
     // The profiles update worker runs while the window's content lives.
     Lease { holder: "foregroundProfilesUpdate" }
 
+    // A deep link, the launching one or one a later start handed over, goes to the profile
+    // adder whatever page is shown: it imports the subscription the link carries.
+    Lease {
+        id: addLease
+        holder: "addProfile"
+        onObjectChanged: root.importDeepLinks()
+    }
+    function importDeepLinks() {
+        const adder = addLease.object as AddProfile
+        if (adder === null)
+            return
+        for (const link of DeepLinkNotifier.takeLinks())
+            adder.addWhenIdle(link)
+    }
+    Connections {
+        target: DeepLinkNotifier
+        function onLinkArrived() { root.importDeepLinks() }
+    }
+    Component.onCompleted: importDeepLinks()
+
     // Toasts of every screen stack over the window's bottom-left corner.
     ToastHost {}
 }

@@ -78,7 +78,6 @@ QCoro::Task<void> Bootstrap::lazyBootstrap() {
         c.get<JsonPreferences>().open(c.get<PreferencesStore>());
     }));
 
-    // Fails start-up when "enable_analytics" holds something other than a boolean.
     if (c.get<AnalyticsController>().enabled()) {
         co_await StepRunner::init<Unit>(QStringLiteral("analytics"), [&c]() -> QCoro::Task<Unit> {
             co_await c.get<AnalyticsController>().enableAnalytics();
@@ -154,6 +153,8 @@ QCoro::Task<void> Bootstrap::lazyBootstrap() {
         std::chrono::milliseconds(1000));
     co_await StepRunner::init<Unit>(QStringLiteral("sing-box"), syncStep([&c] { c.get<SingboxService>().init(); }));
     // "system tray" (1000 ms, safe) joins here.
+    if (m_options.showProgress)
+        m_options.showProgress(c, m_silentStart);
     // A stored token the panel accepts opens the home screen; anything else the sign-in screen.
     co_await StepRunner::safeInit<Unit>(QStringLiteral("check login token"), [&c]() -> QCoro::Task<Unit> {
         const HolderLease lease = c.lease(QStringLiteral("authNotifier"));

@@ -18,6 +18,9 @@ public:
         QString envPath = QStringLiteral(":/assets/.env");
         // Mounts the screen tree; the default loads the root view into the main window.
         std::function<void(AppContainer &)> mount;
+        // Brings the window up with a start-up indicator before the sign-in check, which may
+        // wait on the panel or the keyring; told whether silent start is on.
+        std::function<void(AppContainer &, bool silentStart)> showProgress;
     };
 
     Bootstrap(AppContainer &container, Options options);

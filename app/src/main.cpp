@@ -22,6 +22,7 @@ namespace {
 
 const QByteArray kShowMessage = "show";
 const QUrl kRootView(QStringLiteral("qrc:/qt/qml/Varcel/qml/Main.qml"));
+const QUrl kStartupView(QStringLiteral("qrc:/qt/qml/Varcel/qml/StartupIndicator.qml"));
 
 void installErrorHooks() {
     static bool installed = false;
@@ -37,34 +38,63 @@ void installErrorHooks() {
     });
 }
 
-void mountRootView(AppContainer &container) {
+// The main window's view, made ready for our views once.
+QQuickView *mainView(AppContainer &container) {
     auto *view = qobject_cast<QQuickView *>(Platform::windowFrame()->quickWindow());
-    if (!view)
-        return;
+    if (!view || view->property("_varcel_prepared").toBool())
+        return view;
+    view->setProperty("_varcel_prepared", true);
     Bootstrap::routeQmlWarnings(view->engine());
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     // The texts of the chosen language are in place before the first view reads them.
     container.get<TranslationsProvider>().attachEngine(view->engine());
-    view->setSource(kRootView);
+    return view;
 }
 
-QCoro::Task<void> run(AppContainer *container) {
-    Bootstrap bootstrap(*container, Bootstrap::Options{QStringLiteral(":/assets/.env"), mountRootView});
+void mountRootView(AppContainer &container) {
+    if (QQuickView *view = mainView(container))
+        view->setSource(kRootView);
+}
+
+// The window first appears here, placed and sized for good, with the start-up indicator.
+void showStartupIndicator(AppContainer &container, bool silent) {
+    QQuickView *view = mainView(container);
+    if (!view)
+        return;
+    view->setSource(kStartupView);
+    WindowFrame *frame = Platform::windowFrame();
+    Bootstrap::onWindowReady(frame, silent);
+    frame->releaseFirstShow();
+}
+
+// Later starts are answered once start-up is over, and not handed over to a failed one.
+QCoro::Task<void> run(AppContainer *container, SingleInstance *instance) {
+    auto shown = std::make_shared<bool>(false);
+    const auto showProgress = [shown](AppContainer &c, bool silent) {
+        *shown = true;
+        showStartupIndicator(c, silent);
+    };
+    Bootstrap bootstrap(*container, Bootstrap::Options{QStringLiteral(":/assets/.env"), mountRootView, showProgress});
     QString label, error;
     try {
         co_await bootstrap.lazyBootstrap();
-        WindowFrame *frame = Platform::windowFrame();
-        const bool silent = bootstrap.silentStart();
-        // Placed before it first appears, so it never shows at its build size or position.
-        Bootstrap::onWindowReady(frame, silent);
-        frame->releaseFirstShow();
+        if (!*shown) {
+            WindowFrame *frame = Platform::windowFrame();
+            // Placed before it first appears, so it never shows at its build size or position.
+            Bootstrap::onWindowReady(frame, bootstrap.silentStart());
+            frame->releaseFirstShow();
+        }
+        instance->finishStarting(true);
         co_return;
     } catch (const StepFailedError &e) {
         label = e.label;
         error = QString::fromUtf8(e.what());
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = detail::describe(std::current_exception());
     }
+    instance->finishStarting(false);
     Logger::logPlatformError(error);
     Bootstrap::reportStartFailure(label, error);
 }
@@ -118,6 +148,7 @@ void varcelMain() {
     auto links = std::make_unique<LinuxUrlSchemeHandler>(launchingLink);
     followLaterStarts(instance.get(), container, links.get());
     container->provideInstance<UrlSchemeHandler>(std::move(links));
-    instance.release()->setParent(qApp);  // held until the process ends
-    run(container);
+    SingleInstance *primary = instance.release();
+    primary->setParent(qApp);  // held until the process ends
+    run(container, primary);
 }

@@ -157,6 +157,24 @@ TEST_F(BootstrapTest, RunsTheStepsInOrderAndLogsToFile) {
     EXPECT_TRUE(frame.centred);
 }
 
+// The window comes up with the start-up indicator before the sign-in check, which may wait on
+// the panel or the keyring; the screen tree takes its place once start-up is over.
+TEST_F(BootstrapTest, TheIndicatorShowsWhileTheSignInIsChecked) {
+    QStringList order;
+    std::optional<bool> silentSeen;
+    Bootstrap::Options options{":/assets/.env", [&](AppContainer &) { order << "mount"; },
+                               [&](AppContainer &, bool silentStart) {
+                                   silentSeen = silentStart;
+                                   order << "indicator";
+                                   if (!logs->messages("bootstrap").filter("check login token").isEmpty())
+                                       order << "after the check began";
+                               }};
+    run(options);
+    EXPECT_EQ(order, (QStringList{"indicator", "mount"}));
+    EXPECT_EQ(silentSeen, std::optional<bool>(false));
+    EXPECT_TRUE(logs->messages("bootstrap").contains("initializing [check login token]"));
+}
+
 TEST_F(BootstrapTest, SilentStartKeepsTheWindowHidden) {
     {
         auto store = PreferencesStore::open(PreferencesStore::defaultPath());

@@ -1,5 +1,9 @@
 #include "platform/secure_store.h"
 #include "support/async.h"
+#include "support/gated_secure_store.h"
+
+#include <QElapsedTimer>
+#include <QTest>
 
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -42,3 +46,34 @@ TEST(SecretService, KeychainStoreKeepsTheContract) {
 }
 
 }  // namespace
+
+// A keychain that keeps a call waiting (for its password, or for ever): each call ends with a
+// failure saying so once the bound runs out. A write that lands after that is taken back, so
+// no caller finds a value it was told was not stored; a later write on the key is kept.
+TEST(SecureStore, EveryCallIsBoundedAndALateWriteIsTakenBack) {
+    auto gate = std::make_shared<GatedSecureStore::Gate>();
+    BoundedSecureStore store(std::make_unique<GatedSecureStore>(gate), std::chrono::milliseconds(200));
+    QElapsedTimer watch;
+    watch.start();
+    const auto written = runTask(store.write(QStringLiteral("StoreKey.token"), QStringLiteral("late-token")));
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), "the keyring did not answer within 0.2 s (it may be waiting for its password)");
+    EXPECT_FALSE(runTask(store.read(QStringLiteral("StoreKey.token"))));
+    EXPECT_FALSE(runTask(store.remove(QStringLiteral("other"))));
+    EXPECT_LT(watch.elapsed(), 2000);
+
+    gate->release();
+    EXPECT_TRUE(waitUntil([&] { return gate->waiting == 0 && !gate->store.values().contains("StoreKey.token"); }));
+    ASSERT_TRUE(runTask(store.write(QStringLiteral("StoreKey.token"), QStringLiteral("in-time"))));
+    EXPECT_EQ(runTask(store.read(QStringLiteral("StoreKey.token")))->value_or(QString()), "in-time");
+
+    // A late write followed by one that succeeds: the later value stays.
+    auto slow = std::make_shared<GatedSecureStore::Gate>();
+    BoundedSecureStore again(std::make_unique<GatedSecureStore>(slow), std::chrono::milliseconds(100));
+    ASSERT_FALSE(runTask(again.write(QStringLiteral("k"), QStringLiteral("first"))));
+    QCoro::Task<Result<void, QString>> second = again.write(QStringLiteral("k"), QStringLiteral("second"));
+    slow->release();
+    ASSERT_TRUE(runTask(std::move(second)));
+    QTest::qWait(100);  // the first one's completion has run by now
+    EXPECT_EQ(slow->store.values().value(QStringLiteral("k")), "second");
+}

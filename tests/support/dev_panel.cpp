@@ -15,7 +15,9 @@ using ojson = nlohmann::ordered_json;
 
 namespace {
 constexpr const char *kNotSignedIn = "未登录或登陆已过期";
+// Like a real panel: in its own language (Chinese) unless the request names English.
 constexpr const char *kWrongPassword = "邮箱或密码错误";
+constexpr const char *kWrongPasswordEn = "Incorrect email or password";
 constexpr const char *kInvalid = "The given data was invalid.";
 constexpr qint64 kGiB = 1024LL * 1024 * 1024;
 constexpr int kPlanId = 1;
@@ -177,7 +179,7 @@ DevPanel::DevPanel(Options options, QObject *parent)
             return call.invalid("password", "密码不能为空");
         const auto it = m_accounts.find(email);
         if (it == m_accounts.end() || it->second.password != call.param("password"))
-            return call.refuse(500, kWrongPassword);
+            return call.refuse(500, call.hit.header("Content-Language") == "en-US" ? kWrongPasswordEn : kWrongPassword);
         const QString authData = randomHex(24);
         m_tokens.insert(authData, email);
         call.data({{"token", text(it->second.subscribeToken)}, {"is_admin", 0}, {"auth_data", text(authData)}});

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Two starts with one home: the second hands over to the first and ends with status 0, and
-# the first keeps running with its log intact.
+# the first keeps running with its log intact. A stored "enable_analytics" of the wrong kind
+# reads as its default, with a warning: start-up goes on.
 set -u
 app="$1"
 . "$(dirname "$0")/isolated_home.sh"
 
+mkdir -p "$home/config/Varcel"
+printf '{"enable_analytics": "yes"}\n' >"$home/config/Varcel/preferences.json"
 "$app" >"$home/first.out" 2>&1 &
 first=$!
 wait_for "bootstrap took" "$home/first.out" || { echo "the first start did not come up"; cat "$home/first.out"; exit 1; }
+grep -qF "error getting preference[enable_analytics]" "$home/first.out" || { echo "no warning for the mistyped preference"; cat "$home/first.out"; exit 1; }
 log=$(find "$home/data" -name app.log | head -1)
 lines_before=$(wc -l <"$log")
 

@@ -137,3 +137,16 @@ TEST(MainView, ThemeColoursAndEveryModeLooksTheSame) {
     ASSERT_FALSE(light.isNull());
     EXPECT_EQ(light, dark);
 }
+
+// What the window shows while start-up checks the sign-in: a running busy indicator.
+TEST(MainView, StartupIndicatorLoads) {
+    MainViewFixture f;
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Varcel/qml/StartupIndicator.qml")));
+    ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
+    auto *indicator = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("startupIndicator"));
+    ASSERT_TRUE(indicator);
+    EXPECT_TRUE(indicator->property("running").toBool());
+}

@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QString>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,6 +37,33 @@ public:
 
 private:
     QString m_service;
+};
+
+// Bounds every call of another store: a keychain may wait for its password, or never answer.
+// A call that runs out of time answers a failure saying so. A write that completes after its
+// time ran out is taken back (the entry removed), unless a later call on the key came since,
+// so that a caller that saw the failure never finds the value stored behind its back.
+class BoundedSecureStore : public SecureStore {
+public:
+    // Long enough to type a keyring's password.
+    static constexpr std::chrono::milliseconds kTimeout{60000};
+
+    explicit BoundedSecureStore(std::unique_ptr<SecureStore> inner, std::chrono::milliseconds timeout = kTimeout);
+
+    QCoro::Task<Result<std::optional<QString>, QString>> read(QString key) override;
+    QCoro::Task<Result<void, QString>> write(QString key, QString value) override;
+    QCoro::Task<Result<void, QString>> remove(QString key) override;
+
+private:
+    template <class T>
+    QCoro::Task<Result<T, QString>> bounded(QCoro::Task<Result<T, QString>> call,
+                                            std::function<void(const Result<T, QString> &)> whenLate);
+    QString timeoutText() const;
+
+    std::shared_ptr<SecureStore> m_inner;
+    std::chrono::milliseconds m_timeout;
+    std::shared_ptr<QHash<QString, quint64>> m_calls;  // the last call on each key
+    quint64 m_serial = 0;
 };
 
 // Keeps the values in memory only: for tests and for machines without a keychain.

@@ -87,7 +87,7 @@ TEST(CrashReporting, ThePrinterTurnsRecordsIntoReportsAndBreadcrumbs) {
 }
 
 // A first start enables reporting without writing the preference; disabling stores false and
-// removes the printer; another kind under the key fails.
+// removes the printer; another kind under the key reads as enabled.
 TEST(CrashReporting, TheSwitchFollowsItsPreference) {
     QTemporaryDir dir;
     auto store = PreferencesStore::open(dir.filePath("preferences.json"));
@@ -111,6 +111,11 @@ TEST(CrashReporting, TheSwitchFollowsItsPreference) {
     }
     AnalyticsController again(store.get(), reporter, Environment::dev, Release::general);
     EXPECT_FALSE(again.enabled());
+    // Another kind under the key reads as the default, with a warning, and stays in the file.
     store->set("enable_analytics", QStringLiteral("yes"));
-    EXPECT_THROW(AnalyticsController(store.get(), reporter, Environment::dev, Release::general), std::runtime_error);
+    AnalyticsController mistyped(store.get(), reporter, Environment::dev, Release::general);
+    EXPECT_TRUE(mistyped.enabled());
+    EXPECT_EQ(capture->count(LogLevel::Warning), 1);
+    EXPECT_TRUE(capture->messages().filter("error getting preference[enable_analytics]").size() == 1);
+    EXPECT_EQ(store->get("enable_analytics"), PrefValue(QStringLiteral("yes")));
 }

@@ -12,8 +12,10 @@ using namespace std::chrono_literals;
 
 namespace {
 // A later start runs in its own process; here, its own thread, so the first one's loop can answer.
-SingleInstance::Role claimElsewhere(const QString &base, const QByteArray &message, std::chrono::milliseconds timeout) {
-    auto role = std::async(std::launch::async, [=] { return SingleInstance::claim(base, message, timeout)->role(); });
+SingleInstance::Role claimElsewhere(const QString &base, const QByteArray &message, std::chrono::milliseconds timeout,
+                                    std::chrono::milliseconds startWait = 10s) {
+    auto role =
+        std::async(std::launch::async, [=] { return SingleInstance::claim(base, message, timeout, startWait)->role(); });
     while (role.wait_for(0ms) != std::future_status::ready)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return role.get();
@@ -25,6 +27,7 @@ protected:
     void SetUp() override {
         first = SingleInstance::claim(base, "show");
         ASSERT_EQ(first->role(), SingleInstance::Role::Primary);
+        first->finishStarting(true);
         QObject::connect(first.get(), &SingleInstance::messageReceived, [this](const QByteArray &m) { received << m; });
     }
     QTemporaryDir dir;
@@ -101,4 +104,46 @@ TEST_F(PrimaryInstance, OneMessagePerConnectionAndOnlyAFewConnectionsAtATime) {
     EXPECT_EQ(claimElsewhere(base, "show", 3s), SingleInstance::Role::HandedOver);
     ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }));
     EXPECT_EQ(received.last(), "show");
+}
+
+// A later start that comes while the first is still starting is answered once start-up is
+// over; a first that never finishes, or whose start failed, is not handed over to.
+TEST(SingleInstance, ALaterStartWaitsForTheFirstToFinishStarting) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath("Varcel");
+    auto first = SingleInstance::claim(base, "show");
+    ASSERT_EQ(first->role(), SingleInstance::Role::Primary);
+    QList<QByteArray> received;
+    QObject::connect(first.get(), &SingleInstance::messageReceived, [&](const QByteArray &m) { received << m; });
+
+    auto later = std::async(std::launch::async, [=] { return SingleInstance::claim(base, "link varcel://a", 3s, 10s)->role(); });
+    QTest::qWait(300);  // it reached the first, which is still starting
+    EXPECT_NE(later.wait_for(0ms), std::future_status::ready);
+    EXPECT_TRUE(received.isEmpty());
+    first->finishStarting(true);
+    while (later.wait_for(0ms) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(later.get(), SingleInstance::Role::HandedOver);
+    EXPECT_EQ(received, QList<QByteArray>{"link varcel://a"});
+}
+
+TEST(SingleInstance, AFirstThatNeverFinishesStartingIsNotHandedOverTo) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath("Varcel");
+    auto first = SingleInstance::claim(base, "show");
+    ASSERT_EQ(first->role(), SingleInstance::Role::Primary);
+    QList<QByteArray> received;
+    QObject::connect(first.get(), &SingleInstance::messageReceived, [&](const QByteArray &m) { received << m; });
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(claimElsewhere(base, "show", 3s, 300ms), SingleInstance::Role::Failed);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+
+    // A failed start answers nobody, at once: the later start fails instead of waiting.
+    first->finishStarting(false);
+    const auto afterFailure = std::chrono::steady_clock::now();
+    EXPECT_EQ(claimElsewhere(base, "show", 1s), SingleInstance::Role::Failed);
+    EXPECT_LT(std::chrono::steady_clock::now() - afterFailure, 5s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(received.isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "features/panel/auth/auth_notifier.h"
 #include "session_fixture.h"
+#include "support/gated_secure_store.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ TEST(AuthNotifier, FailedSignInsStoreNoToken) {
         QString message;  // empty: any
     };
     const std::vector<Case> cases{
-        {"wrong password", QStringLiteral("wrong-password"), [](SessionFixture &) {}, QStringLiteral("邮箱或密码错误")},
+        {"wrong password", QStringLiteral("wrong-password"), [](SessionFixture &) {}, QStringLiteral("Incorrect email or password")},
         {"offline", kDemoPassword, [](SessionFixture &f) { *f.offline = true; }, panel_texts::network},
         {"answer without auth_data", kDemoPassword,
          [](SessionFixture &f) {
@@ -166,4 +167,31 @@ TEST(AuthNotifier, StartUpTokenCheck) {
         EXPECT_EQ(runTask(h.notifier->fetch()), AuthState::loggedIn());
         EXPECT_TRUE(f.hits(kUserInfoPath).empty());
     }
+}
+
+// A keyring that keeps the token write waiting (for its password, or for ever): the press
+// shows it is working, a second press sends nothing, and once the store's bound runs out the
+// sign-in ends in the unexpected failure naming the keyring. The session stays signed out,
+// and a token that lands in the keyring later is taken back.
+TEST(AuthNotifier, AKeyringThatDoesNotAnswerEndsTheSignIn) {
+    auto gate = std::make_shared<GatedSecureStore::Gate>();
+    SessionFixture f(std::make_unique<BoundedSecureStore>(std::make_unique<GatedSecureStore>(gate),
+                                                          std::chrono::milliseconds(400)));
+    Holder h(f.container);
+    h.notifier->submit(kDemoEmail, kDemoPassword, false);
+    EXPECT_TRUE(h.notifier->submitting());
+    ASSERT_TRUE(waitUntil([&] { return gate->waiting > 0; }));
+    h.notifier->submit(kDemoEmail, kDemoPassword, false);
+    ASSERT_TRUE(waitUntil([&] { return !h.notifier->submitting(); }));
+    EXPECT_EQ(f.hits("/api/v1/passport/auth/login").size(), 1u);
+    EXPECT_EQ(h.notifier->stateName(), QStringLiteral("error"));
+    EXPECT_TRUE(h.notifier->state().toString().contains("the keyring did not answer within 0.4 s"))
+        << h.notifier->state().toString().toStdString();
+    EXPECT_FALSE(f.auth().isLoggedIn());
+
+    gate->release();
+    EXPECT_TRUE(waitUntil([&] { return gate->waiting == 0 && !gate->store.values().contains("StoreKey.token"); }));
+    QTest::qWait(50);
+    EXPECT_FALSE(gate->store.values().contains("StoreKey.token"));
+    EXPECT_FALSE(f.auth().isLoggedIn());
 }

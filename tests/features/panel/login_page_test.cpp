@@ -6,6 +6,7 @@
 #include "features/panel/http/network_status.h"
 #include "features/panel/panel_fixture.h"
 #include "support/dev_panel.h"
+#include "support/gated_secure_store.h"
 #include "support/quick_items.h"
 #include "views/main_view_fixture.h"
 
@@ -19,7 +20,9 @@ namespace {
 constexpr const char *kLoginPath = "/api/v1/passport/auth/login";
 
 struct LoginPageFixture : MainViewFixture {
-    LoginPageFixture() {
+    explicit LoginPageFixture(std::function<std::unique_ptr<SecureStore>()> secrets = {}) {
+        if (secrets)
+            container.provide<SecureStore>([secrets](AppContainer &) { return secrets(); });
         // The build's environment names the local panel's bootstrap document, which the
         // screen reads each time it opens.
         loadEnvironment(envDir, "API_BASE_URL=" + panel.bootstrapUrl().toString().toUtf8() + "\nEMERGENCY_ENABLED=true\n");
@@ -91,7 +94,8 @@ TEST(LoginPage, InvalidFieldsSendNothingARefusalShowsThePanelsMessage) {
     EXPECT_EQ(f.fieldError("emailField"), QString());
     EXPECT_EQ(f.fieldError("passwordField"), QString());
     EXPECT_EQ(f.signIns(), 1u);
-    EXPECT_EQ(toasts.toastAt(0), CustomToast::error(QStringLiteral("邮箱或密码错误")));
+    // In the client's language, which the request names.
+    EXPECT_EQ(toasts.toastAt(0), CustomToast::error(QStringLiteral("Incorrect email or password")));
     EXPECT_EQ(f.router().location(), QStringLiteral("/login"));
     EXPECT_FALSE(f.container.get<AuthStateProvider>().isLoggedIn());
 }
@@ -110,6 +114,32 @@ TEST(LoginPage, SignInGoesHomeAndCachesTheRecords) {
     ASSERT_TRUE(waitUntil([&] { return f.cache().getUserConfig() && runTask(f.cache().getUserData()); }));
     EXPECT_EQ(runTask(f.cache().getUserData())->email, kEmail);
     EXPECT_EQ(f.container.get<ToastOverlay>().count(), 0);
+}
+
+// While the keyring keeps the token write waiting (asking for its password) the button shows
+// it is working and takes no press; when the store's bound runs out the sign-in fails with a
+// toast and the user stays on the sign-in screen, signed out.
+TEST(LoginPage, TheButtonShowsItIsWorkingWhileTheKeyringWaits) {
+    auto gate = std::make_shared<GatedSecureStore::Gate>();
+    LoginPageFixture f([gate] {
+        return std::make_unique<BoundedSecureStore>(std::make_unique<GatedSecureStore>(gate), std::chrono::milliseconds(1500));
+    });
+    f.open();
+    f.signIn(kEmail, kPassword, false);
+    auto busy = [&] { return f.item("loginBusy")->isVisible() && !f.item("loginButton")->isEnabled(); };
+    ASSERT_TRUE(waitUntil([&] { return busy() && gate->waiting > 0; }));
+    f.click(f.item("loginButton"));
+    auto &toasts = f.container.get<ToastOverlay>();
+    ASSERT_TRUE(waitUntil([&] { return toasts.count() == 1; }));
+    EXPECT_FALSE(busy());
+    EXPECT_TRUE(f.item("loginButton")->isEnabled());
+    EXPECT_EQ(f.signIns(), 1u);
+    EXPECT_EQ(f.router().location(), QStringLiteral("/login"));
+    EXPECT_FALSE(f.container.get<AuthStateProvider>().isLoggedIn());
+    // Whatever else waits on the keyring ends before the screen goes.
+    gate->release();
+    EXPECT_TRUE(waitUntil([&] { return gate->waiting == 0; }));
+    QTest::qWait(50);
 }
 
 // Remember-me decides after every attempt: ticked, a refused sign-in is remembered and fills

@@ -2,6 +2,10 @@
 #include "features/panel/http/base_request.h"
 #include "panel_fixture.h"
 
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -18,6 +22,49 @@ BaseRequest guestPost(const char *path = "/api/v1/passport/auth/login") {
 }
 
 QString errorText(const APIResponse &response) { return response.error() ? response.error()->errorMessage : QStringLiteral("<success>"); }
+
+// A peer on 127.0.0.1 that answers every connection with the given bytes, one piece every
+// `gap` when the pieces are many; it keeps what each connection sent.
+class ScriptedPeer {
+public:
+    ScriptedPeer(QList<QByteArray> pieces, std::chrono::milliseconds gap = std::chrono::milliseconds(0))
+        : m_pieces(std::move(pieces)), m_gap(gap) {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                received.append(QByteArray());
+                const qsizetype index = received.size() - 1;
+                QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket, index] {
+                    received[index] += socket->readAll();
+                    if (received[index].contains("\r\n\r\n") && !socket->property("answering").toBool()) {
+                        socket->setProperty("answering", true);
+                        answer(socket, 0);
+                    }
+                });
+            }
+        });
+    }
+    QUrl url(const QString &path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path)); }
+    QList<QByteArray> received;
+
+private:
+    void answer(QTcpSocket *socket, qsizetype piece) {
+        if (piece >= m_pieces.size())
+            return socket->disconnectFromHost();
+        socket->write(m_pieces[piece]);
+        QTimer::singleShot(m_gap, socket, [this, socket, piece] { answer(socket, piece + 1); });
+    }
+    QList<QByteArray> m_pieces;
+    std::chrono::milliseconds m_gap;
+    QTcpServer m_server;
+};
+
+ApiProvider quickProvider(PanelFixture &f, std::chrono::milliseconds timeout) {
+    return ApiProvider({f.cache(), f.auth(), f.container.get<NetworkStatus>(),
+                        [&f]() -> const Translations & { return f.container.get<TranslationsProvider>().translations(); },
+                        [] { return nullptr; }},
+                       timeout);
+}
 
 }  // namespace
 
@@ -131,11 +178,52 @@ TEST(PanelHttp, BodiesThatAreNotObjectsFailTheCallWithoutQuotingThem) {
 TEST(PanelHttp, AServerThatNeverAnswersTimesOut) {
     PanelFixture f;
     f.server.reply("/api/v1/passport/auth/login", Reply{200, {}, {}, 0, true});
-    ApiProvider quick({f.cache(), f.auth(), f.container.get<NetworkStatus>(),
-                       [&f]() -> const Translations & { return f.container.get<TranslationsProvider>().translations(); },
-                       [] { return nullptr; }},
-                      std::chrono::milliseconds(300));
+    ApiProvider quick = quickProvider(f, std::chrono::milliseconds(300));
     EXPECT_EQ(errorText(runTask(quick.request(guestPost()))), network);
+}
+
+// A panel that keeps sending a byte at a time never lets the transfer time-out run out: the
+// time-out bounds the whole exchange all the same, for panel calls and the bootstrap document.
+TEST(PanelHttp, APanelThatTricklesIsEndedByTheTimeOut) {
+    PanelFixture f;
+    QList<QByteArray> pieces{"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n"};
+    for (int i = 0; i < 200; ++i)
+        pieces << " ";
+    ScriptedPeer trickle(pieces, std::chrono::milliseconds(50));
+    f.cache().setBaseUrl(trickle.url(QStringLiteral("/")).toString());
+    ApiProvider quick = quickProvider(f, std::chrono::milliseconds(600));
+    QElapsedTimer watch;
+    watch.start();
+    EXPECT_EQ(errorText(runTask(quick.request(guestPost()))), network);
+    EXPECT_LT(watch.elapsed(), 3000);
+
+    watch.restart();
+    try {
+        runTask(quick.getBase64FromUrl(trickle.url(QStringLiteral("/doc")).toString()));
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception &e) {
+        EXPECT_STREQ(e.what(), "Error during request: timed out");
+    }
+    EXPECT_LT(watch.elapsed(), 3000);
+}
+
+// The panel answers in the language the request names: the client's, at the time of the call.
+TEST(PanelHttp, EveryCallNamesTheClientsLanguage) {
+    PanelFixture f;
+    f.server.reply("/api/v1/passport/auth/login", Reply{200, R"({"data":{}})"});
+    f.server.reply(kConfigPath, Reply{200, R"({"data":{}})"});
+    f.auth().login(QStringLiteral("raw-token-1"));
+    ASSERT_TRUE(runTask(f.api().request(guestPost())).isSuccess());
+    f.container.get<TranslationsProvider>().changeLocale(QStringLiteral("zhCn"));
+    ASSERT_TRUE(runTask(f.api().request(signedInGet())).isSuccess());
+    ASSERT_TRUE(runTask(f.api().request(guestPost())).isSuccess());
+    const auto posted = f.server.requests("/api/v1/passport/auth/login");
+    const auto got = f.server.requests(kConfigPath);
+    ASSERT_EQ(posted.size(), 2u);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(posted[0].header("Content-Language"), "en-US");
+    EXPECT_EQ(got[0].header("Content-Language"), "zh-CN");
+    EXPECT_EQ(posted[1].header("Content-Language"), "zh-CN");
 }
 
 TEST(PanelHttp, GatesSendNothing) {
@@ -261,4 +349,43 @@ TEST(PanelHttp, BootstrapDocumentDownload) {
     EXPECT_EQ(raised(QStringLiteral("/bad")), "the document is not Base64");
     EXPECT_EQ(raised(QStringLiteral("http://127.0.0.1:1/doc")), "Error during request: connection refused");
     EXPECT_EQ(raised(QStringLiteral("file:///etc/hosts")), "Error during request: not an http or https address");
+
+    // The request carries no header but "Host": none of ours, none of the HTTP stack's.
+    const auto fetched = f.server.requests("/doc");
+    ASSERT_FALSE(fetched.empty());
+    QList<QByteArray> names;
+    for (const auto &[name, value] : fetched[0].headers)
+        names << name.toLower();
+    EXPECT_EQ(names, QList<QByteArray>{"host"});
+    EXPECT_EQ(fetched[0].header("Host"), "127.0.0.1:" + QByteArray::number(f.server.port()));
+
+    // Replies delimited by chunks, by the end of the connection, cut short, or not HTTP at all.
+    const QByteArray encoded = QByteArray("chunked document").toBase64();
+    struct Case {
+        const char *name;
+        QList<QByteArray> pieces;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"chunked", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", "5\r\n" + encoded.left(5) + "\r\n",
+                     QByteArray::number(encoded.size() - 5, 16) + ";x=y\r\n" + encoded.mid(5) + "\r\n0\r\n\r\n"},
+         "chunked document"},
+        {"to the close", {"HTTP/1.0 200 OK\r\n\r\n", encoded}, "chunked document"},
+        {"cut short", {"HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n", encoded}, "Error during request: connection closed"},
+        {"not HTTP", {"SSH-2.0-OpenSSH\r\n\r\n"}, "Error during request: network error"},
+        {"too large", {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n"},
+         "Error during request: the reply is larger than 4194304 bytes"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPeer peer(c.pieces, std::chrono::milliseconds(20));
+        try {
+            const APIResponse answer = runTask(f.api().getBase64FromUrl(peer.url(QStringLiteral("/d?x=1")).toString()));
+            EXPECT_EQ(answer.success() ? answer.success()->value.get<std::string>() : "no success", c.expected);
+        } catch (const std::exception &e) {
+            EXPECT_EQ(e.what(), c.expected);
+        }
+        ASSERT_EQ(peer.received.size(), 1);
+        EXPECT_TRUE(peer.received[0].startsWith("GET /d?x=1 HTTP/1.1\r\nHost: 127.0.0.1:")) << peer.received[0].toStdString();
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "core/app_info/app_info_entity.h"
 #include "core/container/app_container.h"
+#include "core/preferences/preferences_entry.h"
 #include "core/preferences/preferences_store.h"
 #include "providers.h"
 
@@ -89,13 +90,8 @@ void AnalyticsLogPrinter::onLog(const LogRecord &record) {
 AnalyticsController::AnalyticsController(PreferencesStore *store, CrashReporter &reporter, Environment environment,
                                          Release release, QObject *parent)
     : QObject(parent), m_store(store), m_reporter(reporter), m_environment(environment), m_release(release) {
-    const auto stored = m_store->get(kPreferenceKey);
-    if (stored) {
-        const bool *flag = std::get_if<bool>(&*stored);
-        if (!flag)
-            throw std::runtime_error("\"enable_analytics\" holds " + prefKindName(*stored).toStdString() + ", not a bool");
-        m_value = *flag;
-    }
+    // Read as every other preference is: another kind under the key reads as the default, with a warning.
+    m_value = PreferencesEntry<bool>(m_store, kPreferenceKey, true).read();
 }
 
 std::unique_ptr<AnalyticsController> AnalyticsController::create(AppContainer &c) {

@@ -51,7 +51,7 @@ public:
     static inline const QString kPreferenceKey = QStringLiteral("enable_analytics");
     static inline const QString kPrinterName = QStringLiteral("analytics");
 
-    // Reads "enable_analytics" (true when missing); throws when it holds another kind.
+    // Reads "enable_analytics": true when missing, and when it holds another kind (with a warning).
     AnalyticsController(PreferencesStore *store, CrashReporter &reporter, Environment environment, Release release,
                         QObject *parent = nullptr);
     static std::unique_ptr<AnalyticsController> create(AppContainer &container);

@@ -14,20 +14,25 @@ constexpr int kMaxOpenConnections = 8;
 constexpr std::chrono::milliseconds kReadDeadline{2000};
 const QByteArray kAcknowledged = "ok\n";
 
-// A later start's side: one line out, one acknowledgement back.
-bool handOver(const QString &socketPath, const QByteArray &message, QDeadlineTimer deadline, QString *error) {
+// A later start's side: one line out, one acknowledgement back, which a client that is still
+// starting gives only once it has finished.
+bool handOver(const QString &socketPath, const QByteArray &message, QDeadlineTimer deadline,
+              std::chrono::milliseconds startWait, QString *error) {
     while (true) {
         QLocalSocket socket;
         socket.connectToServer(socketPath);
         if (socket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime())))) {
             socket.write(message + '\n');
+            const QDeadlineTimer answered(startWait);
             QByteArray answer;
-            while (!answer.endsWith('\n') && socket.state() == QLocalSocket::ConnectedState &&
-                   socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            while (!answer.endsWith('\n') && answer.size() <= kAcknowledged.size() &&
+                   socket.state() == QLocalSocket::ConnectedState &&
+                   socket.waitForReadyRead(int(qMax<qint64>(1, answered.remainingTime()))))
                 answer += socket.read(16);
             if (answer == kAcknowledged)
                 return true;
-            *error = QStringLiteral("the running client did not answer");
+            *error = answered.hasExpired() ? QStringLiteral("the running client did not finish starting")
+                                           : QStringLiteral("the running client did not answer");
             return false;
         }
         // The running client may hold the lock and not be listening yet: try again shortly.
@@ -53,7 +58,8 @@ SingleInstance::SingleInstance(const QString &basePath)
       m_socketPath(basePath + QStringLiteral(".socket")) {}
 
 std::unique_ptr<SingleInstance> SingleInstance::claim(const QString &basePath, const QByteArray &message,
-                                                      std::chrono::milliseconds timeout) {
+                                                      std::chrono::milliseconds timeout,
+                                                      std::chrono::milliseconds startWait) {
     std::unique_ptr<SingleInstance> instance(new SingleInstance(basePath));
     QDir().mkpath(QFileInfo(basePath).absolutePath());
     // Only a lock left by a process that is gone is taken over, never one of a live client.
@@ -67,7 +73,7 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const QString &basePath, c
         instance->m_error = QStringLiteral("cannot use the lock file %1").arg(basePath + QStringLiteral(".lock"));
         return instance;
     }
-    if (handOver(instance->m_socketPath, message, QDeadlineTimer(timeout), &instance->m_error))
+    if (handOver(instance->m_socketPath, message, QDeadlineTimer(timeout), startWait, &instance->m_error))
         instance->m_role = Role::HandedOver;
     return instance;
 }
@@ -85,11 +91,32 @@ bool SingleInstance::listen() {
     return true;
 }
 
+void SingleInstance::finishStarting(bool started) {
+    if (m_stage != Stage::Starting)
+        return;
+    m_stage = started ? Stage::Started : Stage::Failed;
+    for (const auto &[socket, message] : std::exchange(m_held, {})) {
+        if (!socket)
+            continue;
+        if (started && socket->state() == QLocalSocket::ConnectedState)
+            answer(socket, message);
+        else
+            socket->abort();
+    }
+}
+
+void SingleInstance::answer(QLocalSocket *socket, const QByteArray &message) {
+    socket->write(kAcknowledged);
+    socket->disconnectFromServer();
+    Q_EMIT messageReceived(message);
+}
+
 void SingleInstance::accept() {
     while (QLocalSocket *socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
-        // A burst of connections is not served at once: each may hold a message's worth of memory.
-        if (m_openConnections >= kMaxOpenConnections) {
+        // A burst of connections is not served at once: each may hold a message's worth of
+        // memory. A client whose start failed answers nobody.
+        if (m_openConnections >= kMaxOpenConnections || m_stage == Stage::Failed) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -98,9 +125,12 @@ void SingleInstance::accept() {
         connect(socket, &QObject::destroyed, this, [this] { --m_openConnections; });
         socket->setReadBufferSize(kMaxMessage + 1);
         // A peer that sends nothing, or no line end in time, is dropped.
-        QTimer::singleShot(kReadDeadline, socket, [socket] { socket->abort(); });
+        auto *deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        deadline->start(kReadDeadline);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, deadline] {
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > kMaxMessage)
                     socket->abort();
@@ -110,9 +140,13 @@ void SingleInstance::accept() {
             disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
             QByteArray line = socket->readLine(kMaxMessage + 1);
             line.chop(1);
-            socket->write(kAcknowledged);
-            socket->disconnectFromServer();
-            Q_EMIT messageReceived(line);
+            if (m_stage == Stage::Starting) {
+                // Answered once start-up is over; a start that never ends drops it in the end.
+                deadline->start(kStartWait);
+                m_held.append({QPointer<QLocalSocket>(socket), line});
+                return;
+            }
+            answer(socket, line);
         });
     }
 }

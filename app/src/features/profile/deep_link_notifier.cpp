@@ -56,6 +56,8 @@ QCoro::Task<void> DeepLinkNotifier::build() {
         if (!link.isEmpty()) {
             log().debug(QStringLiteral("initial payload: [%1]").arg(origin(link)));
             launching = LinkParser::deep(link);
+            if (launching)
+                m_waiting.append(link.trimmed());
         }
     } catch (...) {
         error = ErrorObject::fromCurrentException();
@@ -70,6 +72,8 @@ QCoro::Task<void> DeepLinkNotifier::build() {
     else
         m_value.setData(launching);
     Q_EMIT m_builtSignal.done();
+    if (!m_waiting.isEmpty())
+        Q_EMIT linkArrived();
 }
 
 void DeepLinkNotifier::onUrlReceived(const QString &url) {
@@ -83,7 +87,14 @@ void DeepLinkNotifier::onUrlReceived(const QString &url) {
         m_value.setData(std::move(link));
     else
         m_arrivedWhileBuilding = std::move(link);
+    m_waiting.append(url.trimmed());
+    while (m_waiting.size() > kMaxWaiting)
+        m_waiting.removeFirst();
+    if (m_built)
+        Q_EMIT linkArrived();
 }
+
+QStringList DeepLinkNotifier::takeLinks() { return std::exchange(m_waiting, {}); }
 
 QCoro::Task<std::optional<LinkParser::Link>> DeepLinkNotifier::first() {
     QPointer<DeepLinkNotifier> self(this);

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -17,7 +18,9 @@ class AppContainer;
 // The last valid deep link the system handed the application: the launching one, then each
 // valid link that arrives while it runs (an invalid one changes nothing). It registers the
 // deep-link schemes and listens for links for as long as it lives. Publishing a link imports
-// nothing. Views reach it as the QML singleton DeepLinkNotifier.
+// nothing by itself: each valid link also waits, as given, until the root view takes it to
+// the profile adder (`linkArrived`, `takeLinks`). Views reach it as the QML singleton
+// DeepLinkNotifier.
 class DeepLinkNotifier : public QObject, public UrlSchemeListener {
     Q_OBJECT
     QML_ELEMENT
@@ -45,8 +48,15 @@ public:
 
     void onUrlReceived(const QString &url) override;
 
+    // The valid links not taken yet, oldest first, as they were given (at most kMaxWaiting:
+    // the oldest go first); taking them forgets them.
+    Q_INVOKABLE QStringList takeLinks();
+    static constexpr qsizetype kMaxWaiting = 8;
+
 Q_SIGNALS:
     void changed();
+    // A valid link waits to be taken.
+    void linkArrived();
 
 private:
     QCoro::Task<void> build();
@@ -58,4 +68,5 @@ private:
     TaskDoneSignal m_builtSignal;  // once, when the first value is there
     // A valid link that came while the value was still being made: it is the newer one.
     std::optional<LinkParser::Link> m_arrivedWhileBuilding;
+    QStringList m_waiting;
 };

@@ -124,6 +124,22 @@ void AddProfile::add(const QString &rawInput, bool markActive, bool forceUpdate)
     runDetached(run(rawInput, markActive, forceUpdate), QStringLiteral("adding a profile"));
 }
 
+void AddProfile::addWhenIdle(const QString &rawInput) {
+    runDetached(addAfterOthers(rawInput), QStringLiteral("adding a profile"));
+}
+
+QCoro::Task<void> AddProfile::addAfterOthers(QString rawInput) {
+    QPointer<AddProfile> self(this);
+    const std::function<bool()> idle = [self] { return self && !self->loading(); };
+    // Several waiting adds wake together: the first to run starts, the others wait again.
+    do {
+        if (!co_await waitFor(this, &AddProfile::changed, idle) || !self)
+            co_return;
+    } while (self->loading());
+    QCoro::Task<bool> adding = self->perform(std::move(rawInput), false, false, false);
+    co_await std::move(adding);
+}
+
 QCoro::Task<void> AddProfile::run(QString rawInput, bool markActive, bool forceUpdate) {
     co_await perform(std::move(rawInput), false, markActive, forceUpdate);
 }

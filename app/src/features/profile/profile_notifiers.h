@@ -127,6 +127,8 @@ public:
     // Ignored while an add runs.
     QCoro::Task<void> run(QString rawInput, bool markActive = false, bool forceUpdate = false);
     Q_INVOKABLE void add(const QString &rawInput, bool markActive = false, bool forceUpdate = false);
+    // The same, but an add that comes while another runs waits for it instead of being ignored.
+    Q_INVOKABLE void addWhenIdle(const QString &rawInput);
     // The panel's subscription link, taken as a link whatever its host (a panel may sit on a
     // loopback or private address) as long as it is an http or https address. Waits while
     // another add runs. True when this add succeeded; a failure is reported as by add().
@@ -136,6 +138,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    QCoro::Task<void> addAfterOthers(QString rawInput);
     // The outcome of the add (false: ignored, or failed).
     QCoro::Task<bool> perform(QString input, bool isLink, bool markActive, bool forceUpdate);
     QCoro::Task<Result<bool, ProfileFailure>> addInput(QString rawInput, bool isLink, bool markActive, bool forceUpdate);

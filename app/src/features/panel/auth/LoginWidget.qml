@@ -200,6 +200,29 @@ Item {
             bottomInset: 0
             Material.foreground: "white"
             text: qsTrId("login.loginButtonText")
+            // While a press is answered (the panel, then the keyring, which may ask for its
+            // password) the button shows it is working and takes no press.
+            readonly property bool busy: form.auth !== null && form.auth.submitting
+            enabled: !busy
+            contentItem: Item {
+                implicitHeight: 24
+                Label {
+                    anchors.centerIn: parent
+                    visible: !loginButton.busy
+                    text: loginButton.text
+                    font: loginButton.font
+                    color: "white"
+                }
+                BusyIndicator {
+                    objectName: "loginBusy"
+                    anchors.centerIn: parent
+                    width: 24
+                    height: 24
+                    running: loginButton.busy
+                    visible: loginButton.busy
+                    Material.accent: "white"
+                }
+            }
             // Drawn plainly: the style's elevated background needs a hardware scene graph.
             background: Rectangle {
                 radius: 4

@@ -145,7 +145,7 @@ void AuthNotifier::submit(const QString &email, const QString &password, bool re
 QCoro::Task<void> AuthNotifier::submitAndRemember(QString email, QString password, bool remember) {
     const QPointer<AuthNotifier> self(this);
     CacheManager &cache = m_services.cache;
-    m_submitting = true;
+    setSubmitting(true);
     std::exception_ptr failure;
     try {
         QCoro::Task<AuthState> signing = login(email, password);
@@ -154,10 +154,15 @@ QCoro::Task<void> AuthNotifier::submitAndRemember(QString email, QString passwor
         failure = std::current_exception();
     }
     if (self)
-        self->m_submitting = false;
+        self->setSubmitting(false);
     if (failure)
         std::rethrow_exception(failure);
     cache.saveCacheCredentials(email, password, remember);
+}
+
+void AuthNotifier::setSubmitting(bool submitting) {
+    if (std::exchange(m_submitting, submitting) != submitting)
+        Q_EMIT submittingChanged();
 }
 
 void AuthNotifier::loadRememberedCredentials() {

@@ -57,6 +57,8 @@ class AuthNotifier : public QObject {
     VARCEL_INFRA_LOGGER(AuthNotifier)
     Q_PROPERTY(QString state READ stateName NOTIFY published)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY published)
+    // A press of the sign-in form is being answered (by the panel, then the keyring).
+    Q_PROPERTY(bool submitting READ submitting NOTIFY submittingChanged)
 public:
     struct Services {
         UserRepository &users;
@@ -73,6 +75,7 @@ public:
     const AuthState &state() const { return m_state; }
     QString stateName() const { return m_state.kindName(); }
     QString errorMessage() const { return m_errorMessage; }
+    bool submitting() const { return m_submitting; }
 
     // Signs in (the repository stores the token) and turns the session logged in; answers
     // loggedIn() or error(failure).
@@ -95,10 +98,12 @@ public:
 
 Q_SIGNALS:
     void published();
+    void submittingChanged();
     void rememberedCredentials(const QString &email, const QString &password);
 
 private:
     void publish(AuthState state);
+    void setSubmitting(bool submitting);
     QCoro::Task<void> submitAndRemember(QString email, QString password, bool remember);
     QCoro::Task<void> readRemembered();
 

@@ -2,6 +2,7 @@
 
 #include "features/panel/auth/auth_state_provider.h"
 #include "features/panel/cache/cache_manager.h"
+#include "features/panel/http/bare_http_get.h"
 #include "features/panel/http/network_status.h"
 
 #include "core/container/app_container.h"
@@ -26,6 +27,15 @@ struct DeleteReplyLater {
 };
 
 const QString kLogin = QStringLiteral("/login");
+
+// The panel answers in the language a request names (it honours these two), else in its own.
+QByteArray contentLanguage(AppLocale locale) {
+    switch (locale) {
+    case AppLocale::zhCn: return "zh-CN";
+    case AppLocale::en: break;
+    }
+    return "en-US";
+}
 
 // Panel replies are shallow: deeper nesting is refused while parsing.
 constexpr int kReplyDepthLimit = 64;
@@ -113,6 +123,7 @@ QCoro::Task<APIResponse> ApiProvider::request(BaseRequest request) {
     }
     if (m_services.network.isDisconnected())
         co_return APIError{text(QT_TRID_NOOP("request.networkRequestException"))};
+    request.headers.append({"Content-Language", contentLanguage(m_services.translations().locale())});
 
     const std::optional<QUrl> url = request.getUrl(m_services.cache.getBaseUrl());
     if (!url) {
@@ -162,14 +173,17 @@ QCoro::Task<ApiProvider::Exchange> ApiProvider::send(HttpMethod method, QUrl url
     };
     const QMetaObject::Connection reading = connect(r, &QNetworkReply::readyRead, r, drain);
     // The transfer time-out ends an exchange that stalls; this ends one that trickles.
-    QTimer::singleShot(kExchangeDeadline, r, [r] { r->abort(); });
+    QTimer::singleShot(m_timeout, r, [r] { r->abort(); });
     co_await r;
     drain();
     disconnect(reading);
 
     exchange.error = r->error();
     const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid())
+    // An exchange ended by a time-out has no answer, even when the reply's head had come.
+    const bool timedOut = exchange.error == QNetworkReply::OperationCanceledError ||
+                          exchange.error == QNetworkReply::TimeoutError;
+    if (status.isValid() && !(timedOut && !exchange.tooLarge))
         exchange.status = status.toInt();
     co_return exchange;
 }
@@ -251,9 +265,24 @@ QCoro::Task<APIResponse> ApiProvider::getBase64FromUrl(QString url) {
     const QUrl address(url, QUrl::StrictMode);
     if (!address.isValid() || !AppHttpClient::isFetchableScheme(address) || address.host().isEmpty())
         throw std::runtime_error("Error during request: not an http or https address");
-    const BaseRequest::Headers none;
-    const std::optional<QByteArray> noBody;
-    const Exchange exchange = co_await send(HttpMethod::GET, address, none, noBody);
+    QCoro::Task<BareHttpReply> fetching = bareHttpGet(address, m_timeout, kMaxReplyBytes, this);
+    const BareHttpReply reply = co_await std::move(fetching);
+    Exchange exchange;
+    exchange.status = reply.status;
+    exchange.body = reply.body;
+    exchange.tooLarge = reply.tooLarge;
+    if (reply.timedOut)
+        exchange.error = QNetworkReply::TimeoutError;
+    else if (reply.badCertificate || reply.socketError == QAbstractSocket::SslHandshakeFailedError)
+        exchange.error = QNetworkReply::SslHandshakeFailedError;
+    else if (reply.socketError == QAbstractSocket::ConnectionRefusedError)
+        exchange.error = QNetworkReply::ConnectionRefusedError;
+    else if (reply.socketError == QAbstractSocket::HostNotFoundError)
+        exchange.error = QNetworkReply::HostNotFoundError;
+    else if (reply.socketError == QAbstractSocket::RemoteHostClosedError)
+        exchange.error = QNetworkReply::RemoteHostClosedError;
+    else if (!reply.status)
+        exchange.error = QNetworkReply::UnknownNetworkError;
     if (exchange.tooLarge || !exchange.status)
         throw std::runtime_error(("Error during request: " + transportText(exchange)).toStdString());
     if (*exchange.status != 200)

@@ -24,7 +24,8 @@ class Translations;
 
 // The one client of the operator's panel. Every call reads the token from the session and
 // the base address from the panel cache at its start, sends one exchange (redirects never
-// followed, 20 s without progress ends it) and answers an APIResponse: statuses and transport
+// followed, the whole exchange within the time-out, 20 s) carrying the client's language in
+// "Content-Language", and answers an APIResponse: statuses and transport
 // failures are answers, never errors. A reply that is not a JSON object is an error of the
 // call (std::runtime_error with a fixed text quoting none of it). No answer and no log line
 // holds the address: only the path is named.
@@ -35,7 +36,6 @@ public:
     using milliseconds = std::chrono::milliseconds;
     static constexpr qint64 kMaxReplyBytes = qint64(4) << 20;
     // The longest a whole exchange may take, however steadily the panel sends.
-    static constexpr std::chrono::milliseconds kExchangeDeadline{60000};
     static constexpr milliseconds kTimeout{20000};
 
     struct Services {
@@ -57,8 +57,8 @@ public:
     // signs the user out.
     APIResponse verifyStatusCode(int status, const QByteArray &body, bool needLogin);
 
-    // The bootstrap document at an absolute address: its Base64 body decoded to text. Fails
-    // by throwing: "Failed to load base64" for a status other than 200, "Error during
+    // The bootstrap document at an absolute address: its Base64 body decoded to text, fetched
+    // with no request header of ours or of the HTTP stack (only "Host"). Fails by throwing: "Failed to load base64" for a status other than 200, "Error during
     // request: ..." for a transport failure.
     QCoro::Task<APIResponse> getBase64FromUrl(QString url);
 

@@ -48,7 +48,8 @@ UserRepository::Op<TokenEntity> UserRepositoryImpl::login(QString email, QString
             const QString authData = token.authData;
             const Result<void, QString> stored = co_await cache->setToken(authData);
             if (!stored)
-                throw std::runtime_error("the sign-in could not be kept: the token was not stored");
+                throw std::runtime_error("the sign-in could not be kept: the token was not stored: " +
+                                         stored.error().toStdString());
             co_return token;
         },
         toUserFailure);
