@@ -2,6 +2,7 @@
 #include "features/profile/profiles_update_notifier.h"
 
 #include "core/async/detached.h"
+#include "support/recording_haptics.h"
 #include "support/refused_writes.h"
 
 #include <QCoroTimer>
@@ -9,18 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-class RecordingHaptics : public HapticFeedback {
-public:
-    explicit RecordingHaptics(QList<Impact> *played) : m_played(played) {}
-    QCoro::Task<void> impact(Impact strength) override {
-        m_played->append(strength);
-        co_return;
-    }
-
-private:
-    QList<Impact> *m_played;
-};
-
 struct ProfileNotifiersTest : ::testing::Test, ProfileFixture {
     ProfileNotifiersTest() {
         container.provide<HapticFeedback>([this](AppContainer &) { return std::make_unique<RecordingHaptics>(&haptics); });
