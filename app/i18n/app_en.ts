@@ -11,6 +11,10 @@
         <source>Reset</source>
         <translation>Reset</translation>
     </message>
+    <message id="general.retry">
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
     <message id="general.toggle.enabled">
         <source>Enabled</source>
         <translation>Enabled</translation>

@@ -11,6 +11,10 @@
         <source>Reset</source>
         <translation>重置</translation>
     </message>
+    <message id="general.retry">
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
     <message id="general.toggle.enabled">
         <source>Enabled</source>
         <translation>启用</translation>
@@ -381,7 +385,7 @@
     </message>
     <message id="proxies.sortTooltip">
         <source>Sort Proxies</source>
-        <translation>代理排序</translation>
+        <translation>对代理进行排序</translation>
     </message>
     <message id="proxies.checkIp">
         <source>Check IP</source>

@@ -150,3 +150,62 @@ TEST(MainView, StartupIndicatorLoads) {
     ASSERT_TRUE(indicator);
     EXPECT_TRUE(indicator->property("running").toBool());
 }
+
+// The screens still to come never trap the user: "Sign up" and "Forgot password?" open pages
+// whose back arrow returns to the sign-in page.
+TEST(MainView, PlaceholderPagesOfTheSignInLeadBack) {
+    MainViewFixture f;
+    f.load();
+    for (const char *link : {"registerLink", "forgotLink"}) {
+        SCOPED_TRACE(link);
+        ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "loginPage"; }));
+        ASSERT_TRUE(f.pagesInPlace());
+        f.click(f.one(link));
+        ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "placeholderPage"; }));
+        ASSERT_TRUE(f.pagesInPlace());
+        QQuickItem *back = f.topPage("rootNavigator")->findChild<QQuickItem *>("backButton");
+        ASSERT_TRUE(back && back->isVisible());
+        if (QByteArray(link) == "registerLink")
+            f.view->grabWindow().save(QStringLiteral(VARCEL_BINARY_DIR "/Testing/placeholder-page.png"));
+        f.click(back);
+        EXPECT_EQ(f.router().location(), "/login");
+    }
+    EXPECT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "loginPage"; }));
+}
+
+// A page opened over another closes through the router, by its back arrow or by Escape, so
+// that it opens again the next time; Escape leaves the last page alone.
+TEST(MainView, PushedPagesCloseThroughTheRouterAndOnEscape) {
+    MainViewFixture f;
+    f.signIn();
+    f.load();
+    ASSERT_EQ(f.topPageName("shellNavigator"), "indexPage");
+    f.view->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.view.get()));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto closed = started(f.router().push(NoticeDetailPageRoute{}));
+        ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "placeholderPage"; }));
+        ASSERT_TRUE(f.pagesInPlace());
+        QQuickItem *back = f.topPage("shellNavigator")->findChild<QQuickItem *>("backButton");
+        ASSERT_TRUE(back && back->isVisible());
+        f.click(back);
+        EXPECT_TRUE(waitUntil([&] { return closed->done; }));
+        EXPECT_EQ(f.router().location(), "/index");
+        EXPECT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "indexPage"; }));
+    }
+
+    for (const auto &location : {QStringLiteral("/index/proxies-list"), NoticeDetailPageRoute{}.location()}) {
+        SCOPED_TRACE(location.toStdString());
+        auto closed = started(f.router().push(location));
+        ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") != "indexPage"; }));
+        ASSERT_TRUE(f.pagesInPlace());
+        QTest::keyClick(f.view.get(), Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return closed->done; }));
+        EXPECT_EQ(f.router().location(), "/index");
+    }
+    ASSERT_TRUE(f.pagesInPlace());
+    QTest::keyClick(f.view.get(), Qt::Key_Escape);
+    EXPECT_EQ(f.router().location(), "/index");
+    EXPECT_EQ(f.topPageName("shellNavigator"), "indexPage");
+}

@@ -46,7 +46,8 @@ public:
     // receives the latest status (or the latest error).
     virtual EventStream<SingboxStatus> watchStatus() = 0;
     // Command-client streams. The client is asked for with the call, in order with the core
-    // calls; a start that fails is an error event with its text; the client stops when the
+    // calls; a start that fails ends the stream with its text (EventStream::fail), whereas an
+    // error message of a running client is an error event the stream goes on after; the client stops when the
     // stream, having had listeners, loses its last one, and the next call starts a new one.
     // Statistics and groups share one stream while it runs.
     virtual EventStream<SingboxStats> watchStats() = 0;

@@ -45,7 +45,7 @@ QMap<QString, QString> keysUsedInSources() {
 TEST(TextTables, EveryKeyUsedInCodeExistsAndChineseAddsNoKey) {
     const QSet<QString> english = tableKeys(QStringLiteral("app_en.ts"));
     const QSet<QString> chinese = tableKeys(QStringLiteral("app_zh_CN.ts"));
-    EXPECT_EQ(english.size(), 501);
+    EXPECT_EQ(english.size(), 502);
     EXPECT_EQ(english - chinese, (QSet<QString>{QStringLiteral("v2b.global"), QStringLiteral("v2b.smart")}));
     EXPECT_TRUE((chinese - english).isEmpty()) << QStringList((chinese - english).values()).join(", ").toStdString();
 
@@ -76,6 +76,7 @@ TEST(Translations, LookupFallsBackToEnglishAndKeepsTextsExactly) {
         {"v2b.orderDateLocale", "en_US", "zh_CN"},
         {"failure.unexpected", "Unexpected Error", "意外错误"},
         {"failure.geoAssets.unexpected", "Unexpected Error", "意外错误"},
+        {"proxies.sortTooltip", "Sort Proxies", "对代理进行排序"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);

@@ -1,6 +1,7 @@
 #include "core/localization/translations.h"
 #include "features/panel/utils/panel_validator.h"
 #include "support/async.h"
+#include "support/local_http_server.h"
 #include "support/shown_view.h"
 
 #include <QCoreApplication>
@@ -180,4 +181,55 @@ TEST(PanelViews, MenuIconsDrawTwoLayers) {
             return full > 20 && light > 20;
         })) << "icon " << i << ": " << layersOf(i).first << " full, " << layersOf(i).second << " light pixels";
     }
+}
+
+namespace {
+void collectTexts(QQuickItem *item, const QString &text, QList<QQuickItem *> *found) {
+    if (item->property("text").toString() == text)
+        found->append(item);
+    for (QQuickItem *child : item->childItems())
+        collectTexts(child, text, found);
+}
+}  // namespace
+
+// The shared views show a text that may come from a panel, a subscription, a core or a link
+// as written: its markup is not applied and no image it names is fetched.
+TEST(PanelViews, PeerTextsShowAsWritten) {
+    LocalHttpServer images;
+    const QString markup = QStringLiteral("<img src=\"%1\"><b>bold</b> &amp;").arg(images.url(QStringLiteral("/pixel.png")).toString());
+    ShownView shown(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import Varcel
+        Column {
+            id: column
+            property string peer
+            width: 400
+            CustomToast { message: column.peer }
+            SliverErrorBodyPlaceholder { text: column.peer; width: 400; height: 80 }
+            TipCard { message: column.peer; width: 400 }
+            NestedAppBar { title: column.peer; width: 400 }
+            CustomAppBar { title: column.peer; width: 400 }
+            CustomTextFormField { errorText: column.peer; width: 400 }
+            CustomAlertDialog { id: alert; title: column.peer; message: column.peer }
+            ConfirmationDialog { id: confirm; title: column.peer; message: column.peer }
+            function openDialogs() { alert.open(); confirm.open() }
+        })");
+    shown.root->setProperty("peer", markup);
+    QMetaObject::invokeMethod(shown.root, "openDialogs");
+    QList<QQuickItem *> texts;
+    ASSERT_TRUE(waitUntil([&] {
+        texts.clear();
+        collectTexts(shown.view.contentItem(), markup, &texts);
+        return texts.size() >= 10;
+    })) << texts.size();
+    for (QQuickItem *text : texts)
+        EXPECT_EQ(text->property("textFormat").toInt(), 0) << [&] {
+            std::string chain;
+            for (QQuickItem *i = text; i; i = i->parentItem())
+                chain += std::string(i->metaObject()->className()) + "(" + i->objectName().toStdString() + ") ";
+            return chain;
+        }();
+    QTest::qWait(300);  // an image would be asked for as soon as the texts are laid out
+    EXPECT_EQ(images.hits("/pixel.png"), 0);
 }

@@ -119,32 +119,43 @@ TEST(InAppNotificationController, ShowsOverARegisteredPageAndLogsContextIsNullWi
     EXPECT_EQ(logs->messages("InAppNotificationController").size(), 2);
 }
 
+// With showBackButton, or without it on a page that lies over another (the automatic
+// choice), the back arrow returns to the page below; the first page has none of its own.
 TEST(NestedAppBar, BackArrowReturnsToThePageBelow) {
-    ShownView shown(R"(
-        import QtQuick
-        import QtQuick.Controls
-        import Varcel
-        StackView {
-            id: stack
-            objectName: "stack"
-            anchors.fill: parent
-            initialItem: Item {}
-            Component.onCompleted: stack.push(inner)
-            Component {
-                id: inner
-                Column {
-                    NestedAppBar { title: "Proxies"; showBackButton: true; width: 400 }
-                    TipCard { message: "Plan expires soon"; width: 400 }
+    for (const bool flag : {true, false}) {
+        SCOPED_TRACE(flag);
+        ShownView shown(QByteArray(R"(
+            import QtQuick
+            import QtQuick.Controls
+            import Varcel
+            StackView {
+                id: stack
+                objectName: "stack"
+                anchors.fill: parent
+                initialItem: NestedAppBar { objectName: "firstBar"; title: "Home"; width: 400 }
+                Component.onCompleted: stack.push(inner)
+                Component {
+                    id: inner
+                    Column {
+                        NestedAppBar { title: "Proxies"; showBackButton: FLAG; width: 400 }
+                        TipCard { message: "Plan expires soon"; width: 400 }
+                    }
                 }
-            }
-        })");
-    QObject *stack = shown.root;
-    ASSERT_TRUE(waitUntil([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); }));
-    auto *title = shown.root->findChild<QObject *>("appBarTitle");
-    ASSERT_TRUE(title);
-    EXPECT_EQ(title->property("text").toString(), "Proxies");
-    shown.click("backButton");
-    EXPECT_TRUE(waitUntil([&] { return stack->property("depth").toInt() == 1; }));
+            })").replace("FLAG", flag ? "true" : "false"));
+        QObject *stack = shown.root;
+        ASSERT_TRUE(waitUntil([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); }));
+        auto *top = qvariant_cast<QQuickItem *>(stack->property("currentItem"));
+        auto *title = top->findChild<QObject *>("appBarTitle");
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->property("text").toString(), "Proxies");
+        auto *back = ShownView::findItem(top, QStringLiteral("backButton"));
+        ASSERT_TRUE(back && back->isVisible());
+        QTest::mouseClick(&shown.view, Qt::LeftButton, {}, back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
+        EXPECT_TRUE(waitUntil([&] { return stack->property("depth").toInt() == 1 && !stack->property("busy").toBool(); }));
+        auto *first = qobject_cast<QQuickItem *>(shown.find("firstBar"));
+        ASSERT_TRUE(first);
+        EXPECT_FALSE(ShownView::findItem(first, QStringLiteral("backButton"))->isVisible());
+    }
 }
 
 TEST(LocalePrefTile, ChoosesTheLanguageFromItsDialog) {

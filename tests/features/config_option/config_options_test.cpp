@@ -6,6 +6,7 @@
 #include "providers.h"
 #include "support/async.h"
 #include "support/log_capture.h"
+#include "support/shown_view.h"
 
 #include <QCoroTimer>
 #include <QFile>
@@ -417,3 +418,39 @@ TEST_F(ConfigOptionsTest, TheContainerHoldsOneInstance) {
 }
 
 }  // namespace
+
+// The mixed port's tile: a tap edits the value in the dialog; "70000" stores nothing, a port
+// is stored, and RESET removes the stored value so that the default 2020 shows.
+TEST_F(ConfigOptionsTest, MixedPortTileStoresOnlyPortsAndResetShowsTheDefault) {
+    auto opts = options();
+    ShownView shown(R"(
+        import QtQuick
+        import Varcel
+        Item {
+            ValuePreferenceWidget { objectName: "tile"; width: 400; title: "Mixed Port" }
+        })");
+    shown.find("tile")->setProperty("holder", QVariant::fromValue<QObject *>(opts->mixedPortHolder()));
+    const auto shownValue = [&] { return shown.find("preferenceValue")->property("text").toString(); };
+    EXPECT_EQ(shownValue(), "2020");
+    const auto enter = [&](const QString &typed, const char *button) {
+        shown.click("tile");
+        QObject *dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            dialog = shown.find("preferenceDialog");
+            return dialog && dialog->property("opened").toBool();
+        }));
+        shown.find("valueField")->setProperty("text", typed);
+        shown.click(button);
+        ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    };
+    enter("70000", "okButton");
+    EXPECT_EQ(shownValue(), "2020");
+    EXPECT_FALSE(store->contains("mixed-port"));
+    enter("8080", "okButton");
+    EXPECT_EQ(shownValue(), "8080");
+    EXPECT_EQ(opts->mixedPort.value(), 8080);
+    EXPECT_TRUE(store->contains("mixed-port"));
+    enter("9090", "resetButton");
+    EXPECT_EQ(shownValue(), "2020");
+    EXPECT_FALSE(store->contains("mixed-port"));
+}

@@ -83,8 +83,8 @@ QString date(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds).toS
 }  // namespace
 
 // Each row of the plan card as the panel's record drives it: plan name, expiry, status line
-// and whether "Renew Now" shows; a failed fetch shows the placeholder record. "Renew Now"
-// opens the plan's details page.
+// and whether "Renew Now" shows; a failed fetch shows its short text and "Retry", no expiry.
+// "Renew Now" opens the plan's details page.
 TEST(HomeCards, PlanCardRows) {
     CardsFixture f;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -96,7 +96,7 @@ TEST(HomeCards, PlanCardRows) {
         bool renew;
     };
     const std::vector<Case> cases{
-        {"failed fetch", [](auto &o) { o.failAll = true; }, "", "Expired", "0/0 GB", false},
+        {"failed fetch", [](auto &o) { o.failAll = true; }, "", "", "Unexpected Error", false},
         {"no plan", [](auto &o) { o.noPlan = true; }, "--", "--", "0/0 GB", false},
         {"expiry in 5 days",
          [&](auto &o) { o.subscribeMembers[QStringLiteral("expired_at")] = QByteArray::number(inFiveDays); },
@@ -127,6 +127,7 @@ TEST(HomeCards, PlanCardRows) {
         EXPECT_EQ(f.text("planName"), c.plan);
         EXPECT_EQ(f.text("expiredDate"), c.expiry);
         EXPECT_EQ(f.shown("renewNow"), c.renew);
+        EXPECT_EQ(f.shown("retrySubscription"), o.failAll);
         EXPECT_TRUE(f.view->find("trafficBar"));
         // The card starts the subscription sync after its first frame.
         EXPECT_TRUE(waitUntil([&] { return f.container.peek(QStringLiteral("subscribe")) != nullptr; }));
@@ -138,6 +139,45 @@ TEST(HomeCards, PlanCardRows) {
         f.close();
         EXPECT_TRUE(waitUntil([&] { return !f.polling() && !f.container.peek(QStringLiteral("subscribe")); }));
     }
+}
+
+// A failed fetch after a record keeps the record shown; without one, "Retry" fetches again.
+// The expiry check's log line carries the failure's text form.
+TEST(HomeCards, PlanCardKeepsItsLastRecordAndRetries) {
+    CardsFixture f;
+    f.show("Subscribe {}");
+    ASSERT_TRUE(waitUntil([&] { return f.text("planName") == QStringLiteral("Starter"); }));
+    const QString status = f.text("statusLine");
+    f.panel.options().failAll = true;
+    f.polling()->refresh();
+    ASSERT_TRUE(waitUntil([&] { return f.polling()->state().hasError(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(f.text("planName"), QStringLiteral("Starter"));
+    EXPECT_EQ(f.text("expiredDate"), QStringLiteral("Valid Long-Term"));
+    EXPECT_EQ(f.text("statusLine"), status);
+    EXPECT_FALSE(f.shown("retrySubscription"));
+    f.close();
+
+    f.show("Subscribe {}");
+    ASSERT_TRUE(waitUntil([&] { return f.settled(); }));
+    ASSERT_TRUE(waitUntil([&] { return f.shown("retrySubscription"); }));
+    EXPECT_EQ(f.text("expiredDate"), QString());
+    EXPECT_EQ(f.text("retrySubscription"), QStringLiteral("Retry"));
+    f.view->view.grabWindow().save(QStringLiteral(VARCEL_BINARY_DIR "/Testing/plan-card-failed.png"));
+    f.panel.options().failAll = false;
+    f.view->click("retrySubscription");
+    EXPECT_TRUE(waitUntil([&] { return f.text("planName") == QStringLiteral("Starter"); }));
+    EXPECT_FALSE(f.shown("retrySubscription"));
+    f.close();
+
+    f.panel.options().failAll = true;
+    {
+        HolderLease expiry = f.container.lease(QStringLiteral("planExpired"));
+        ASSERT_TRUE(waitUntil([&] { return !expiry.object()->property("state").value<AsyncState>().isLoading(); }));
+    }
+    const QStringList lines = f.logs->messages(QStringLiteral("PlanExpiredNotifier")).filter(QStringLiteral("getSubscriptions error "));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("getSubscriptions error UserFailure."))) << lines[0].toStdString();
 }
 
 // The account card: without an account or subscription, an empty e-mail and "0/0G"; signed

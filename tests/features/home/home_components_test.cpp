@@ -8,6 +8,7 @@
 #include "features/stats/stats_notifier.h"
 #include "providers.h"
 #include "support/quick_items.h"
+#include "support/recording_haptics.h"
 #include "support/shown_view.h"
 
 #include <QQmlContext>
@@ -182,6 +183,25 @@ TEST_F(HomeComponentsTest, ButtonFollowsEveryStatusOfTheCore) {
                                                                 container.get<TranslationsProvider>().translations());
     EXPECT_EQ(loading, (ConnectionButtonRow{false, "", ":/assets/images/conn/pb_stop.json", 200,
                                             ConnectionButtonRow::Action::none}));
+}
+
+// The connection's haptic feedback: a light tap for connecting, a heavy one when connected, a
+// medium one for disconnecting.
+TEST_F(HomeComponentsTest, ConnectingAndDisconnectingGiveHapticFeedback) {
+    QList<HapticFeedback::Impact> haptics;
+    container.provide<HapticFeedback>([&](AppContainer &) { return std::make_unique<RecordingHaptics>(&haptics); });
+    addDirectProfile();
+    show(kButton);
+    QQuickItem *button = item("connectionButton");
+    ASSERT_TRUE(shows({true, "Tap To Connect", kStop, 250}));
+    EXPECT_TRUE(haptics.isEmpty());
+    using Impact = HapticFeedback::Impact;
+    tap(button);
+    ASSERT_TRUE(shows({true, "Connected", kRunning, 250}));
+    EXPECT_TRUE(waitUntil([&] { return haptics == QList<Impact>{Impact::Light, Impact::Heavy}; })) << haptics.size();
+    tap(button);
+    ASSERT_TRUE(shows({true, "Tap To Connect", kStop, 250}));
+    EXPECT_EQ(haptics, (QList<Impact>{Impact::Light, Impact::Heavy, Impact::Medium}));
 }
 
 // Connected, a changed option set turns the button into "Reconnect"; a tap restarts the core

@@ -50,7 +50,7 @@ TEST_F(IndexPageTest, ShowsThePartsAndTheSyncBringsTheRealButton) {
 }
 
 // An expired plan: one prompt, still one after two more checks; its button closes it and
-// opens the plans.
+// opens the plans, whose page leads back home.
 TEST_F(IndexPageTest, ExpiredPlanPromptsOnceAndItsButtonOpensThePlans) {
     panel.options().expired = true;
     signIn();
@@ -89,6 +89,14 @@ TEST_F(IndexPageTest, ExpiredPlanPromptsOnceAndItsButtonOpensThePlans) {
     click(order);
     EXPECT_TRUE(waitUntil([&] { return router().location() == QStringLiteral("/subscription"); }));
     EXPECT_TRUE(waitUntil([&] { return countOf("planExpiredText") == 0; }));
+
+    // Until the store's screen comes, its page leads home by its back arrow.
+    ASSERT_TRUE(waitUntil([&] { return topPageName("shellNavigator") == "placeholderPage"; }));
+    ASSERT_TRUE(pagesInPlace());
+    QQuickItem *back = topPage("shellNavigator")->findChild<QQuickItem *>("backButton");
+    ASSERT_TRUE(back && back->isVisible());
+    click(back);
+    EXPECT_TRUE(waitUntil([&] { return onHome(); }));
 }
 
 // Without an active profile (an expired plan clears it) the static button stands in: "Tap To
@@ -155,4 +163,26 @@ TEST_F(IndexPageTest, RefusedTokenAtTheSyncShowsTheSignIn) {
     ASSERT_TRUE(waitUntil([&] { return topPageName("rootNavigator") == "loginPage"; }, 10000));
     EXPECT_EQ(router().location(), QStringLiteral("/login"));
     EXPECT_FALSE(container.get<AuthStateProvider>().isLoggedIn());
+}
+
+// Signed out under the home screen by a refused token, then signed in again through the form:
+// the same home screen fetches and syncs for the new session (the plan, the real button).
+TEST_F(IndexPageTest, SigningInAgainAfterARefusedTokenFetchesTheHomeScreenAnew) {
+    signIn();
+    panel.options().refuseTokens = true;
+    load();
+    ASSERT_TRUE(waitUntil([&] { return topPageName("rootNavigator") == "loginPage"; }, 10000));
+    ASSERT_TRUE(pagesInPlace());
+    const int refused = requestsTo(kSubscribePath);
+
+    panel.options().refuseTokens = false;
+    one("emailField")->setProperty("text", QString::fromLatin1(DevPanel::kDemoEmail));
+    one("passwordField")->setProperty("text", QString::fromLatin1(DevPanel::kDemoPassword));
+    click(one("loginButton"));
+    ASSERT_TRUE(waitUntil([&] { return onHome() && topPageName("rootNavigator") != "loginPage"; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return textOf("planName") == QStringLiteral("Starter"); }, 10000))
+        << textOf("planName").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return one("connectionButton") != nullptr; }, 15000));
+    EXPECT_TRUE(syncSettled() && sync()->state().hasData());
+    EXPECT_GT(requestsTo(kSubscribePath), refused);
 }

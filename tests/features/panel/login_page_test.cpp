@@ -10,6 +10,8 @@
 #include "support/quick_items.h"
 #include "views/main_view_fixture.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QTemporaryDir>
 #include "core/env/app_config.h"
@@ -98,6 +100,32 @@ TEST(LoginPage, InvalidFieldsSendNothingARefusalShowsThePanelsMessage) {
     EXPECT_EQ(toasts.toastAt(0), CustomToast::error(QStringLiteral("Incorrect email or password")));
     EXPECT_EQ(f.router().location(), QStringLiteral("/login"));
     EXPECT_FALSE(f.container.get<AuthStateProvider>().isLoggedIn());
+}
+
+// A panel's refusal is plain text: markup in it shows as written and its image is not
+// fetched.
+TEST(LoginPage, APanelMessageWithMarkupShowsAsWritten) {
+    LoginPageFixture f;
+    LocalHttpServer hostile;
+    const QString message = QStringLiteral("<img src=\"%1\"><font size=\"7\">Big</font>")
+                                .arg(hostile.url(QStringLiteral("/pixel.png")).toString());
+    hostile.reply(kLoginPath, LocalHttpServer::Reply{400, QJsonDocument(QJsonObject{{"message", message}}).toJson()});
+    f.open();
+    // The screen's bootstrap stores the panel's address; the refusal comes from the other one.
+    auto *domain = f.page()->property("domainNotifier").value<QObject *>();
+    ASSERT_TRUE(waitUntil([&] { return domain && !domain->property("loading").toBool(); }));
+    f.cache().setBaseUrl(hostile.url().toString());
+
+    f.signIn(kEmail, kPassword, false);
+    auto &toasts = f.container.get<ToastOverlay>();
+    ASSERT_TRUE(waitUntil([&] { return toasts.count() == 1; }));
+    EXPECT_EQ(toasts.toastAt(0), CustomToast::error(message));
+    QQuickItem *title = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (title = f.one("toastTitle")) != nullptr; }));
+    EXPECT_EQ(title->property("text").toString(), message);
+    EXPECT_EQ(title->property("textFormat").toInt(), 0);  // Text.PlainText
+    QTest::qWait(300);  // an image would be asked for as soon as the text is laid out
+    EXPECT_EQ(hostile.hits("/pixel.png"), 0);
 }
 
 // A successful sign-in goes home; the user configuration and the account are then fetched

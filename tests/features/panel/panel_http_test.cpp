@@ -323,7 +323,8 @@ TEST(PanelHttp, NoAnswerOrLogLineHoldsTheBaseAddressSecrets) {
         EXPECT_FALSE(text.contains(QStringLiteral("userpw-secret"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("query-secret"))) << text.toStdString();
     }
-    EXPECT_EQ(errorText(unreachable), network);
+    // A refused connection keeps its own description rather than the network text.
+    EXPECT_EQ(errorText(unreachable), QStringLiteral("connection refused"));
 }
 
 TEST(PanelHttp, BootstrapDocumentDownload) {

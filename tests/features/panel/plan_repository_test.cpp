@@ -169,6 +169,15 @@ TEST(PlanRepository, ReadsPlansAndPaymentMethodsFromTheLocalPanel) {
     EXPECT_EQ(presented(ErrorObject(*refused)), (PresentationPair{"Unexpected Error", QStringLiteral("订阅计划不存在")}));
 }
 
+// "getSubscriptions error " followed by the error's text form.
+static bool loggedWithItsText(const QStringList &lines) {
+    const QString prefix = QStringLiteral("getSubscriptions error ");
+    for (const QString &line : lines)
+        if (line.startsWith(prefix) && line.size() > prefix.size())
+            return true;
+    return false;
+}
+
 // The expiry flag against the local panel: a current plan without expiry is not expired; no
 // plan, or a plan past its expiry, is; a panel that fails counts as not expired and is
 // logged. Each holder asks once.
@@ -196,7 +205,7 @@ TEST(PlanExpiredNotifier, FollowsTheLocalPanelsSubscription) {
         ASSERT_TRUE(holder->state().hasData());
         EXPECT_EQ(holder->expired(), c.want);
         EXPECT_EQ(hitsOf(panel, kSubscribe).size(), before + 1);
-        EXPECT_EQ(f.logs->messages("PlanExpiredNotifier").contains("getSubscriptions error "), c.failAll);
+        EXPECT_EQ(loggedWithItsText(f.logs->messages("PlanExpiredNotifier")), c.failAll);
     }
 }
 
@@ -427,6 +436,6 @@ TEST(PlanExpiredNotifier, ExpiryByPlanAndDate) {
         ASSERT_TRUE(holder->state().hasData());
         EXPECT_EQ(holder->expired(), c.want);
         EXPECT_EQ(f.server.hits(kSubscribe), 1);
-        EXPECT_EQ(f.logs->messages("PlanExpiredNotifier").contains("getSubscriptions error "), c.logged);
+        EXPECT_EQ(loggedWithItsText(f.logs->messages("PlanExpiredNotifier")), c.logged);
     }
 }

@@ -234,7 +234,7 @@ TEST_F(SubscribeSyncTest, FailedFetchesLeaveTheCacheAndSyncNothing) {
     lease();
     const QString cachedBefore = secrets().values().value(QStringLiteral("StoreKey.subscribe"));
     ASSERT_FALSE(cachedBefore.isEmpty());
-    const int downloads = linkHits();
+    int downloads = linkHits();
     struct Case {
         const char *name;
         std::function<void(DevPanel::Options &)> set;
@@ -257,6 +257,10 @@ TEST_F(SubscribeSyncTest, FailedFetchesLeaveTheCacheAndSyncNothing) {
         EXPECT_EQ(linkHits(), downloads);
         options = saved;
         signIn();
+        // Signed in again after the refused token: the holder fetches and syncs for the new
+        // session.
+        ASSERT_TRUE(waitUntil([&] { return !holderLease.as<SubscribeNotifier>()->state().isLoading() && !sync().busy(); }));
+        downloads = linkHits();
     }
     EXPECT_EQ(logs->messages(QStringLiteral("SubscribeNotifier")).count(QStringLiteral("error getting Subscribe info")),
               int(cases.size()));

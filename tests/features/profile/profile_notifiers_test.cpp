@@ -4,6 +4,7 @@
 #include "core/async/detached.h"
 #include "core/widget/custom_toast.h"
 #include "core/widget/in_app_notification_controller.h"
+#include "support/recording_haptics.h"
 #include "support/refused_writes.h"
 #include "support/shown_view.h"
 
@@ -12,18 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-class RecordingHaptics : public HapticFeedback {
-public:
-    explicit RecordingHaptics(QList<Impact> *played) : m_played(played) {}
-    QCoro::Task<void> impact(Impact strength) override {
-        m_played->append(strength);
-        co_return;
-    }
-
-private:
-    QList<Impact> *m_played;
-};
-
 struct ProfileNotifiersTest : ::testing::Test, ProfileFixture {
     ProfileNotifiersTest() {
         container.provide<HapticFeedback>([this](AppContainer &) { return std::make_unique<RecordingHaptics>(&haptics); });

@@ -10,6 +10,7 @@
 #include <QQuickView>
 #include <QTest>
 #include "support/quick_items.h"
+#include "support/recording_haptics.h"
 #include "peers.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,31 @@ TEST_F(ProxyHoldersTest, FollowsTheCoresGroupsActiveMemberAndStatistics) {
     ASSERT_TRUE(waitUntil([&] { return activeHolder->state().hasError() && statsHolder->value() == StatsEntity::empty(); }));
 }
 
+// Client starts the core refuses: each holder's state is the error with the core's text (the
+// statistics show no zeros for it), and the group list logs nothing of its own.
+TEST_F(ProxyHoldersTest, RefusedClientStartsAreTheErrorWithTheCoresText) {
+    core.script({{{"call", "startCommandClient"}, {"command", 1}, {"answer", "no statistics today"}},
+                 {{"call", "startCommandClient"}, {"command", 5}, {"answer", "no groups today"}},
+                 {{"call", "startCommandClient"}, {"command", 13}, {"answer", "no active group today"}}});
+    addDirectProfile();
+    ASSERT_TRUE(connectNow());
+    auto stats = container.lease("stats");
+    auto active = container.lease("activeProxy");
+    auto *statsHolder = stats.as<StatsNotifier>();
+    auto *activeHolder = active.as<ActiveProxyNotifier>();
+    ASSERT_TRUE(waitUntil([&] {
+        return statsHolder->state().hasError() && activeHolder->state().hasError() && overview().state().hasError();
+    })) << statsHolder->state().toString().toStdString();
+    EXPECT_EQ(statsHolder->state().errorText(), "no statistics today");
+    EXPECT_EQ(activeHolder->state().errorText(), "no active group today");
+    EXPECT_EQ(overview().state().errorText(), "no groups today");
+    EXPECT_EQ(overview().state().errorMessage(), "no groups today");
+    QTest::qWait(300);  // nothing turns them back into data
+    EXPECT_TRUE(statsHolder->state().hasError());
+    EXPECT_TRUE(overview().state().hasError());
+    EXPECT_FALSE(logs->messages("ProxiesOverviewNotifier").contains("error receiving proxies"));
+}
+
 // The development core measures through a SOCKS server the test controls (which answers every
 // destination itself) and through a closed port; the results reach the list. After a
 // reconnect the list comes back to the same holder, with nobody leasing it again.
@@ -220,9 +246,12 @@ TEST(ProxyLatency, CoreResultsReachTheListAndItReturnsAfterAReconnect) {
 }
 
 // The proxies screen offscreen: the first group's members in columns of 268, latencies in
-// their colours, a tap selects, the button tests the first group; not connected, the error.
+// their colours, a tap selects, the button tests the first group, each with a light haptic
+// tap; not connected, the error.
 TEST_F(ProxyHoldersTest, TheProxiesScreenShowsSelectsAndTests) {
     qml_register_types_Varcel();
+    QList<HapticFeedback::Impact> haptics;
+    container.provide<HapticFeedback>([&](AppContainer &) { return std::make_unique<RecordingHaptics>(&haptics); });
     useScripted();
     AppContainer::setRoot(&container);
     addDirectProfile();
@@ -243,6 +272,7 @@ TEST_F(ProxyHoldersTest, TheProxiesScreenShowsSelectsAndTests) {
 
         ASSERT_TRUE(connectNow());
         ASSERT_TRUE(waitUntil([&] { return scripted && scripted->groups.listenerCount() == 1; }));
+        haptics.clear();  // the connection's own
         Groups groups = message();
         groups[0].items = {member("fast", 799), member("slow", 800), member("red", 1500), member("lost", 65535), member("new")};
         scripted->groups.add(groups);
@@ -265,6 +295,14 @@ TEST_F(ProxyHoldersTest, TheProxiesScreenShowsSelectsAndTests) {
         EXPECT_EQ(shown["red"], qMakePair(QString("1500"), QString("#F44336")));
         EXPECT_EQ(shown["lost"].first, "\u00D7");
         EXPECT_EQ(shown["new"].first, "");
+        // 4 between the selection bar and the texts.
+        {
+            auto *bar = lostTile->findChild<QQuickItem *>("selectionBar");
+            auto *name = lostTile->findChild<QQuickItem *>("proxyName");
+            ASSERT_TRUE(bar && name);
+            EXPECT_EQ(name->mapToItem(lostTile, QPointF(0, 0)).x() - bar->mapToItem(lostTile, QPointF(bar->width(), 0)).x(), 4);
+        }
+        EXPECT_TRUE(haptics.isEmpty());  // nothing chosen or tested yet
 
         ASSERT_TRUE(lostTile);
         scripted->selectDelay = 300ms;  // a second click while the first runs is ignored
@@ -278,6 +316,8 @@ TEST_F(ProxyHoldersTest, TheProxiesScreenShowsSelectsAndTests) {
         ASSERT_TRUE(test->isVisible());
         QTest::mouseClick(&view, Qt::LeftButton, {}, test->mapToScene(QPointF(28, 28)).toPoint());
         ASSERT_TRUE(waitUntil([&] { return scripted->calls.contains("urlTest select"); }));
+        // A light tap for the selection and one for the test; none for the ignored click.
+        EXPECT_EQ(haptics, (QList<HapticFeedback::Impact>{HapticFeedback::Impact::Light, HapticFeedback::Impact::Light}));
 
         for (auto [width, columns] : {std::pair{267, 1}, std::pair{600, 2}, std::pair{804, 3}}) {
             view.resize(width, 500);

@@ -2,17 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import Varcel
 
-// The page of a route whose screen is still to come: its page name, and a back arrow on
-// pages opened over another.
+// The page of a route whose screen is still to come: its page name under a back arrow that
+// always leads somewhere: one page back when the page was opened over another, else home
+// (which the redirect turns into the sign-in page when nobody is signed in).
 Page {
     id: page
     objectName: "placeholderPage"
     property string pageName
     property bool canPop
 
-    header: NestedAppBar {
+    header: CustomAppBar {
         title: page.pageName
-        showBackButton: page.canPop
+        backAction: page.canPop ? null : function () { Router.go("/index") }
     }
 
     Label {

@@ -11,6 +11,14 @@ StackView {
     // Views that close their page ask the router (NestedAppBar's back arrow).
     readonly property bool routerNavigator: true
 
+    // Escape closes a page opened over another (one shortcut for the window: the root's). An
+    // open popup that closes on Escape takes the key first.
+    Shortcut {
+        sequence: "Escape"
+        enabled: stack.navigator === "root" && Router.canPop
+        onActivated: Router.pop()
+    }
+
     Component {
         id: routedPage
         RoutedPage {}

@@ -150,6 +150,8 @@ AppRouter::Closed AppRouter::navigate(const QString &requested, bool push) {
     return closed;
 }
 
+bool AppRouter::canPop() const { return (shellOnTop() && m_shell.size() > 1) || m_root.size() > 1; }
+
 void AppRouter::pop() {
     const QString before = location();
     Change change;
@@ -174,6 +176,7 @@ void AppRouter::pop() {
     const Entry &top = shellOnTop() && !m_shell.isEmpty() ? m_shell.last() : m_root.last();
     change.shown << top.route->name;
     publish(before, change);
+    refresh();
 }
 
 void AppRouter::publish(const QString &before, const Change &change) {
@@ -181,6 +184,8 @@ void AppRouter::publish(const QString &before, const Change &change) {
         Q_EMIT pagesChanged(rootNavigator);
     if (change.shell)
         Q_EMIT pagesChanged(shellNavigator);
+    if (change.root || change.shell)
+        Q_EMIT canPopChanged();
     for (const QString &name : change.shown) {
         log().debug(QStringLiteral("showing [%1]").arg(name));
         Q_EMIT pageShown(name);

@@ -32,6 +32,8 @@ class AppRouter : public QObject {
     VARCEL_APP_LOGGER(AppRouter)
     Q_PROPERTY(QString location READ location NOTIFY locationChanged)
     Q_PROPERTY(int currentIndex READ getCurrentIndex NOTIFY locationChanged)
+    // Whether pop() has a page to close.
+    Q_PROPERTY(bool canPop READ canPop NOTIFY canPopChanged)
 public:
     static inline const QString rootNavigator = QStringLiteral("root");
     static inline const QString shellNavigator = QStringLiteral("shell");
@@ -53,8 +55,10 @@ public:
     QCoro::Task<void> push(QString location);
     // push() for views, whose call nobody awaits.
     Q_INVOKABLE void pushPage(const QString &location);
-    // Closes the top page; the last page of the window stays.
+    // Closes the top page; the last page of the window stays. The page it reveals passes the
+    // redirect like any other (a page opened over one the user may no longer see).
     Q_INVOKABLE void pop();
+    bool canPop() const;
     // The typed routes with parameters, for views.
     Q_INVOKABLE QString subscriptionDetailsLocation(qint64 id) const { return SubscriptionDetailsRoute{id}.location(); }
 
@@ -76,6 +80,7 @@ public:
 Q_SIGNALS:
     void locationChanged();
     void pagesChanged(const QString &navigator);
+    void canPopChanged();
     // Every page built, and the page a pop reveals, by page name.
     void pageShown(const QString &name);
 

@@ -4,7 +4,8 @@
 // A listener stays until its subscription is cancelled or destroyed. Errors do not end the
 // stream. Hooks: `onFirstListen` runs when the first listener ever comes, `onLastCancel`
 // when, having had listeners, the stream loses its last one. A replaying stream hands each
-// new listener its latest event (value or error) during listen().
+// new listener its latest event (value or error) during listen(). A failed stream (fail())
+// has ended with an error: every listener, later ones too, receives it, and nothing follows.
 
 #include <QString>
 #include <functional>
@@ -76,7 +77,9 @@ public:
         const bool first = !s.hadListener;
         s.hadListener = true;
         StreamSubscription subscription(m_state, id);
-        if (s.replay && s.latest)
+        if (s.failure)
+            s.deliverTo(id, Event{Error{*s.failure}});
+        else if (s.replay && s.latest)
             s.deliverTo(id, *s.latest);
         if (first && s.hooks.onFirstListen)
             s.hooks.onFirstListen();
@@ -86,6 +89,10 @@ public:
     // The producer's side.
     void add(const T &value) const { m_state->deliver(Event{value}); }
     void addError(const QString &error) const { m_state->deliver(Event{Error{error}}); }
+    // Ends the stream with this error (once; later events are dropped).
+    void fail(const QString &error) const { m_state->fail(error); }
+    // The error the stream ended with, if it did.
+    const std::optional<QString> &failure() const { return m_state->failure; }
 
 private:
     struct State;
@@ -102,6 +109,14 @@ public:
         void addError(const QString &error) const {
             if (auto s = m_state.lock())
                 s->deliver(Event{Error{error}});
+        }
+        void fail(const QString &error) const {
+            if (auto s = m_state.lock())
+                s->fail(error);
+        }
+        bool failed() const {
+            auto s = m_state.lock();
+            return s && s->failure;
         }
 
     private:
@@ -134,6 +149,7 @@ private:
         bool hadListener = false;
         bool replay = false;
         std::optional<Event> latest;
+        std::optional<QString> failure;
 
         void deliverTo(quint64 id, const Event &event) {
             auto it = listeners.find(id);
@@ -148,6 +164,8 @@ private:
             }
         }
         void deliver(const Event &event) {
+            if (failure)
+                return;
             if (replay)
                 latest = event;
             // Listeners that come during delivery wait for the next event.
@@ -155,6 +173,17 @@ private:
             for (auto it = listeners.begin(); it != listeners.end() && it->first <= last;) {
                 const quint64 id = it->first;
                 deliverTo(id, event);
+                it = listeners.upper_bound(id);
+            }
+        }
+        void fail(const QString &error) {
+            if (failure)
+                return;
+            failure = error;  // set first: a listener may ask whether the stream ended
+            const quint64 last = lastId;
+            for (auto it = listeners.begin(); it != listeners.end() && it->first <= last;) {
+                const quint64 id = it->first;
+                deliverTo(id, Event{Error{error}});
                 it = listeners.upper_bound(id);
             }
         }
@@ -168,9 +197,10 @@ private:
 };
 
 // A stream fed from `source` while it has listeners: `onValue(out, value)` and
-// `onError(out, text)` forward each event of the source to `out`. The relayed stream keeps
-// itself alive while listened to (the holders that follow it keep only the subscription),
-// and stops listening to the source when its last listener leaves.
+// `onError(out, text)` forward each event of the source to `out`, and a failed source fails
+// it. The relayed stream keeps itself alive while listened to (the holders that follow it
+// keep only the subscription), and stops listening to the source when its last listener
+// leaves.
 template <class U, class T, class OnValue, class OnError>
 EventStream<U> relayStream(EventStream<T> source, OnValue onValue, OnError onError) {
     struct Link {
@@ -181,10 +211,17 @@ EventStream<U> relayStream(EventStream<T> source, OnValue onValue, OnError onErr
     };
     auto link = std::make_shared<Link>();
     typename EventStream<U>::Hooks hooks;
+    // A source that ended with an error (EventStream::fail) ends the relayed stream with it.
     hooks.onFirstListen = [link, source, onValue, onError] {
         link->self = link->weakSelf.lock();
+        const auto ended = source.weakProducer();
         link->subscription = source.listen([link, onValue](const T &value) { onValue(*link->out, value); },
-                                           [link, onError](const QString &error) { onError(*link->out, error); });
+                                           [link, onError, ended](const QString &error) {
+                                               if (ended.failed())
+                                                   link->out->fail(error);
+                                               else
+                                                   onError(*link->out, error);
+                                           });
     };
     // Only the cancelling subscription then holds the stream, until its cancel returns.
     hooks.onLastCancel = [link] {

@@ -34,6 +34,7 @@ Dialog {
             Layout.bottomMargin: 0
             Layout.topMargin: dialog.icon.length > 0 ? 0 : 24
             text: dialog.title
+            textFormat: Text.PlainText
             font.pixelSize: 20
             wrapMode: Text.Wrap
             horizontalAlignment: dialog.icon.length > 0 ? Text.AlignHCenter : Text.AlignLeft
@@ -44,6 +45,7 @@ Dialog {
         objectName: "dialogMessage"
         width: Math.min(implicitWidth, 420)
         text: dialog.message
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
     }
 

@@ -10,6 +10,19 @@ Dialog {
     modal: true
     standardButtons: Dialog.Ok
 
+    // The style's title, drawn as plain text: titles may carry a peer's text.
+    header: Label {
+        objectName: "dialogTitle"
+        text: dialog.title
+        textFormat: Text.PlainText
+        visible: dialog.title.length > 0
+        elide: Label.ElideRight
+        padding: 24
+        bottomPadding: 0
+        font.bold: true
+        font.pixelSize: 16
+    }
+
     ScrollView {
         implicitWidth: 468
         implicitHeight: Math.min(body.implicitHeight, 360)
@@ -18,6 +31,7 @@ Dialog {
             objectName: "dialogMessage"
             width: 468
             text: dialog.message
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
         }
     }

@@ -6,7 +6,8 @@ import Varcel
 
 // The title bar of the panel pages: flat, in the page's own colour, the title at the start
 // on one line (cut with an ellipsis) and no actions. The leading view is the given one or a
-// back arrow that runs backAction, or else closes the current page of the nearest StackView.
+// back arrow that runs backAction, or else closes the current page of the nearest StackView
+// (through the router for its pages, so that the router's record follows).
 ToolBar {
     id: bar
     property string title
@@ -24,8 +25,12 @@ ToolBar {
             return
         }
         for (let item = bar; item; item = item.parent) {
-            if (item.StackView.view) {
-                item.StackView.view.pop()
+            const view = item.StackView.view
+            if (view) {
+                if (view.routerNavigator === true)
+                    Router.pop()
+                else
+                    view.pop()
                 return
             }
         }
@@ -47,6 +52,7 @@ ToolBar {
             objectName: "appBarTitle"
             Layout.fillWidth: true
             text: bar.title
+            textFormat: Text.PlainText
             font.pixelSize: 20
             maximumLineCount: 1
             elide: Text.ElideRight

@@ -38,6 +38,7 @@ TextField {
         objectName: "fieldError"
         visible: field.errorText !== ""
         text: field.errorText
+        textFormat: Text.PlainText
         color: "#C62828"
         font.pixelSize: FontSize.SMALL_SIZE
         anchors.top: parent.bottom

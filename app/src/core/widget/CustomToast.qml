@@ -34,6 +34,7 @@ Pane {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, 270)
             text: toast.message
+            textFormat: Text.PlainText
             color: "white"
             wrapMode: Text.Wrap
         }

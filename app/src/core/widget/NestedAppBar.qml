@@ -6,12 +6,25 @@ import Varcel
 
 // The app bar of inner pages: pinned above the scrolling content, flat in the page's own
 // colour, the title at the start and the actions at the end. With showBackButton a back
-// arrow closes the current page of the nearest StackView (through the router for its pages).
+// arrow closes the current page of the nearest StackView (through the router for its pages);
+// without it the bar leaves the automatic choice: the back arrow when the page lies over
+// another page of its StackView, nothing on the first one.
 ToolBar {
     id: bar
     property string title
     property bool showBackButton: false
     default property alias actions: actionRow.data
+    // The automatic leading control: the page can go back. Read again once the bar is in its
+    // window, when its place in the StackView is known.
+    readonly property bool canGoBack: {
+        bar.Window.window
+        for (let item = bar; item; item = item.parent) {
+            if (item.StackView.view)
+                return item.StackView.index > 0
+        }
+        return false
+    }
+    readonly property bool backShown: showBackButton || canGoBack
 
     implicitHeight: 56
     Material.elevation: 0
@@ -34,13 +47,13 @@ ToolBar {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: bar.showBackButton ? 4 : 16
+        anchors.leftMargin: bar.backShown ? 4 : 16
         anchors.rightMargin: 8
         spacing: 4
 
         ToolButton {
             objectName: "backButton"
-            visible: bar.showBackButton
+            visible: bar.backShown
             font.family: Icons.fontFamily
             font.pixelSize: 24
             text: Icons.arrowBack
@@ -50,6 +63,7 @@ ToolBar {
             objectName: "appBarTitle"
             Layout.fillWidth: true
             text: bar.title
+            textFormat: Text.PlainText
             font.pixelSize: 20
             elide: Text.ElideRight
             verticalAlignment: Text.AlignVCenter

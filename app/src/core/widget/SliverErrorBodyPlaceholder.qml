@@ -27,6 +27,7 @@ Item {
             objectName: "errorText"
             anchors.horizontalCenter: parent.horizontalCenter
             text: placeholder.text
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
         }

@@ -38,6 +38,7 @@ Item {
                 Layout.margins: 8
                 color: "white"
                 text: card.message
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
             }
         }

@@ -28,6 +28,7 @@ ItemDelegate {
             objectName: "preferenceValue"
             Layout.fillWidth: true
             text: tile.holder ? String(tile.holder.value) : ""
+            textFormat: Text.PlainText
             opacity: 0.7
         }
     }

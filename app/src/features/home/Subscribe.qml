@@ -4,9 +4,11 @@ import QtQuick.Controls.Material
 import Varcel
 
 // The home screen's plan card: the plan's name and expiry, the traffic bar and a status line,
-// followed by "Renew Now" when renewing is suggested. It shows the polled subscription
-// (the placeholder record while loading or after an error); after its first frame it also
-// holds the subscription sync, so the card alone starts it as the home screen does.
+// followed by "Renew Now" when renewing is suggested. It shows the polled subscription: the
+// last record fetched, also after a failed fetch; without one, nothing while loading and the
+// failure's short text with "Retry" after an error (never a made-up expiry or traffic). After
+// its first frame it also holds the subscription sync, so the card alone starts it as the
+// home screen does.
 Pane {
     id: card
     objectName: "subscribeCard"
@@ -16,6 +18,9 @@ Pane {
     Component.onCompleted: Qt.callLater(() => sync.holder = "subscribe")
 
     readonly property PollingSubscribeNotifier holder: polling.object as PollingSubscribeNotifier
+    readonly property bool hasRecord: holder !== null && holder.hasRecord
+    // The fetch failed and there is no record to show.
+    readonly property bool failed: holder !== null && !hasRecord && holder.state.hasError
     // The record shown, rebuilt when the language changes.
     readonly property var record: {
         Localization.locale
@@ -69,7 +74,7 @@ Pane {
                     Label {
                         objectName: "planName"
                         width: parent.width - planIcon.width - parent.spacing
-                        text: card.record.packageName || ""
+                        text: card.hasRecord ? card.record.packageName || "" : ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -90,7 +95,7 @@ Pane {
                 Label {
                     objectName: "expiredDate"
                     anchors.right: parent.right
-                    text: card.record.expiredDate || ""
+                    text: card.hasRecord ? card.record.expiredDate || "" : ""
                     textFormat: Text.PlainText
                     font.bold: true
                 }
@@ -108,14 +113,28 @@ Pane {
             spacing: 4
             Label {
                 objectName: "statusLine"
-                text: card.buildTextTitle(card.record)
+                text: card.failed ? card.holder.state.errorType : card.hasRecord ? card.buildTextTitle(card.record) : ""
                 textFormat: Text.PlainText
                 color: "#616161"
                 font.pixelSize: 12
             }
             Label {
+                objectName: "retrySubscription"
+                visible: card.failed
+                text: qsTrId("general.retry")
+                color: Theme.primary
+                font.pixelSize: 12
+                Accessible.role: Accessible.Link
+                Accessible.name: text
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: card.holder.refresh()
+                }
+            }
+            Label {
                 objectName: "renewNow"
-                visible: card.record.renewal === 1
+                visible: card.hasRecord && card.record.renewal === 1
                 text: qsTrId("index.subscribeNow")
                 color: Theme.primary
                 font.pixelSize: 12

@@ -47,9 +47,9 @@ ItemDelegate {
             radius: 8
             color: tile.selected ? Material.primaryColor : "transparent"
         }
+        // 4 between the bar and the texts: the row's spacing.
         ColumnLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: 8
             spacing: 2
             Label {
                 objectName: "proxyName"

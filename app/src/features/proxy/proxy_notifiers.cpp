@@ -96,9 +96,15 @@ void ProxiesOverviewNotifier::rebuild() {
         m_value.setError(ErrorObject(ProxyFailure::serviceNotRunning()));
         return;
     }
+    // A client the core refused to start ends the stream: its text is the error, kept until
+    // the next rebuild (the core service has logged it).
     m_subscription = m_repository.watchProxies().listen(
         [this](const Result<QList<ProxyGroupEntity>, ProxyFailure> &result) { receive(result); },
-        [this](const QString &error) { receive(failure(ProxyFailure::unexpected(ErrorObject(error)))); });
+        [this](const QString &error) {
+            m_throttle.stop();
+            m_pending.reset();
+            m_value.setError(ErrorObject(error));
+        });
 }
 
 void ProxiesOverviewNotifier::receive(const Result<QList<ProxyGroupEntity>, ProxyFailure> &result) {

@@ -34,8 +34,8 @@ public:
     }
 };
 
-// The core's statistics as values; each error of the core's stream a failure, and the
-// stream goes on.
+// The core's statistics as values; each error message of the core a failure, and the
+// stream goes on. A client the core refused to start ends the stream with the core's text.
 class StatsRepository {
 public:
     virtual ~StatsRepository() = default;

@@ -10,7 +10,8 @@ class AppContainer;
 class ServiceRunning;
 
 // The connection's live rates and totals: the core's statistics while connected, zeros
-// otherwise (an error message of the core shows as zeros too).
+// otherwise (an error message of the core shows as zeros too). A statistics client the core
+// refused to start is the error state with the core's text.
 class StatsNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -32,7 +32,7 @@ void CommandClient<T>::onStartAnswer(const CoreAnswer &answer) {
     m_running = false;
     m_port.close();
     m_refusal = answer.error();
-    broadcast([this](const EventStream<T> &s) { s.addError(*m_refusal); });
+    broadcast([this](const EventStream<T> &s) { s.fail(*m_refusal); });
 }
 
 template <class T>
@@ -52,10 +52,8 @@ EventStream<T> CommandClient<T>::newStream(bool replayLatest) {
         auto it = self->m_streams.find(id);
         if (it == self->m_streams.end())
             return;
-        if (self->m_refusal) {
-            it->second.addError(*self->m_refusal);
-            return;
-        }
+        if (self->m_refusal)
+            return;  // the stream failed with it
         // The latest value first: attaching the port may hand over kept messages, which
         // reach this stream by themselves and must not be replayed a second time.
         if (replayLatest && self->m_latest)
@@ -67,6 +65,8 @@ EventStream<T> CommandClient<T>::newStream(bool replayLatest) {
             self->releaseStream(id);
     };
     EventStream<T> made(std::move(hooks));
+    if (m_refusal)
+        made.fail(*m_refusal);
     m_streams.emplace(id, made);
     return made;
 }

@@ -5,8 +5,8 @@
 // have one stream each; active groups hand every request a stream of its own over the one
 // client (a new stream starts with the latest value). The client stops (port closed, core
 // told) when its last stream, having had listeners, loses its last listener. A start the
-// core refuses is an error event with its answer on every stream of the client, a stream's
-// first listener included, and the client stays stopped.
+// core refuses fails every stream of the client with its answer (EventStream::fail: later
+// listeners receive it too), and the client stays stopped.
 
 #include "core/logger/logger.h"
 #include "core/utils/event_stream.h"

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class AppContainer;
@@ -29,10 +30,18 @@ public:
     void login(const QString &token);
     void logout();
 
+    // Counts sessions: a sign-in after a sign-out, or with another token, starts a new one.
+    quint64 session() const { return m_session; }
+    // Runs `rebuild` whenever a session other than the current one is signed in, for as long
+    // as `context` lives: what a holder built for one session's account is built again for
+    // the next.
+    void onNewSession(QObject *context, std::function<void()> rebuild) const;
+
 Q_SIGNALS:
     void changed();
 
 private:
     bool m_isLoggedIn = false;
     QString m_authData;
+    quint64 m_session = 0;
 };

@@ -227,14 +227,21 @@ APIResponse ApiProvider::verifyStatusCode(int status, const QByteArray &body, bo
 }
 
 APIResponse ApiProvider::onError(const Exchange &exchange) {
-    // No reply status: the exchange itself failed. A bad certificate keeps its own text;
-    // every other failure is the network's.
+    // No reply status: the exchange itself failed. A time-out, and a failure of no known
+    // kind, is the network's text; a connection the peer refused, closed or could not find,
+    // and a bad certificate, keep their own description.
     if (exchange.tooLarge)
         return APIError{transportText(exchange)};
     if (!exchange.status) {
-        if (exchange.error == QNetworkReply::SslHandshakeFailedError)
+        switch (exchange.error) {
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::SslHandshakeFailedError:
             return APIError{transportText(exchange)};
-        return APIError{text(QT_TRID_NOOP("request.networkRequestException"))};
+        default:
+            return APIError{text(QT_TRID_NOOP("request.networkRequestException"))};
+        }
     }
     // A status above 500: the panel's message when its reply carries one.
     const std::optional<nlohmann::json> reply = parseReply(exchange.body);

@@ -1,5 +1,7 @@
 #include "features/panel/plan/plan_notifiers.h"
 
+#include "features/panel/auth/auth_state_provider.h"
+
 #include "features/panel/cache/cache_manager.h"
 #include "features/panel/plan/plan_pack_name.h"
 #include "features/panel/plan/plan_repository.h"
@@ -84,9 +86,11 @@ PaymentMethodNotifier::PaymentMethodNotifier(PlanRepository &repository, const T
 // ---------------------------------------------------------------------------------------------
 
 PlanExpiredNotifier::PlanExpiredNotifier(SubscriptionFetch fetch, const Translations &t, QObject *parent)
-    : QObject(parent), m_value(t, [this] { Q_EMIT changed(); }, false) {
-    m_value.load(check(std::move(fetch)));
+    : QObject(parent), m_fetch(std::move(fetch)), m_value(t, [this] { Q_EMIT changed(); }, false) {
+    build();
 }
+
+void PlanExpiredNotifier::build() { m_value.load(check(m_fetch)); }
 
 bool PlanExpiredNotifier::isExpired(const SubscribeEntity &subscription) {
     if (subscription.planId.value_or(0) == 0)
@@ -104,7 +108,7 @@ QCoro::Task<Result<bool, PlanFailure>> PlanExpiredNotifier::check(SubscriptionFe
     } catch (...) {
         error = ErrorObject::fromCurrentException();
     }
-    log().error(QStringLiteral("getSubscriptions error "), *error);
+    log().error(QStringLiteral("getSubscriptions error ") + error->toString(), *error);
     co_return false;
 }
 
@@ -140,8 +144,10 @@ void registerPlanHolders(AppContainer &container) {
         [](AppContainer &c, const QVariant &) -> QObject * {
             // The record straight from the panel, not cached.
             SubscribeRepository *subscriptions = &c.get<SubscribeRepository>();
-            return new PlanExpiredNotifier([subscriptions] { return subscriptions->getSubscriptions().run(); },
-                                           c.get<TranslationsProvider>().translations());
+            auto *made = new PlanExpiredNotifier([subscriptions] { return subscriptions->getSubscriptions().run(); },
+                                                 c.get<TranslationsProvider>().translations());
+            c.get<AuthStateProvider>().onNewSession(made, [made] { made->build(); });
+            return made;
         },
         none);
 }

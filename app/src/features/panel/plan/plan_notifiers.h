@@ -116,6 +116,9 @@ public:
 
     PlanExpiredNotifier(SubscriptionFetch fetch, const Translations &t, QObject *parent = nullptr);
 
+    // Checks again (made, and for a new session).
+    void build();
+
     AsyncState state() const { return m_value.state(); }
     bool expired() const { return m_value.state().hasData() && m_value.value(); }
 
@@ -128,6 +131,7 @@ Q_SIGNALS:
 private:
     static QCoro::Task<Result<bool, PlanFailure>> check(SubscriptionFetch fetch);
 
+    SubscriptionFetch m_fetch;
     AsyncValue<bool> m_value;
 };
 

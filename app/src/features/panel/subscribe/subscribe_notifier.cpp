@@ -1,5 +1,6 @@
 #include "features/panel/subscribe/subscribe_notifier.h"
 
+#include "features/panel/auth/auth_state_provider.h"
 #include "features/panel/cache/cache_manager.h"
 #include "features/panel/emergency/emergency_notifier.h"
 #include "features/panel/plan/plan_notifiers.h"
@@ -190,7 +191,7 @@ PollingSubscribeNotifier::PollingSubscribeNotifier(SubscribeRepository &reposito
 }
 
 SubscribeEntity PollingSubscribeNotifier::display() const {
-    SubscribeEntity record = m_value.state().hasData() ? m_value.value() : SubscribeEntity::empty();
+    SubscribeEntity record = m_hasRecord ? m_value.value() : SubscribeEntity::empty();
     panel_format::updateSubscribeEntityProperties(record, m_translations);
     return record;
 }
@@ -216,10 +217,18 @@ QCoro::Task<void> PollingSubscribeNotifier::refreshNow() {
     if (!self || refresh != m_refreshes)
         co_return;
     m_fetching = false;
-    if (fetched)
+    if (fetched) {
+        m_hasRecord = true;
         m_value.setData(*fetched);
-    else
+    } else {
         m_value.setError(ErrorObject(fetched.error()));
+    }
+}
+
+void PollingSubscribeNotifier::restart() {
+    m_hasRecord = false;
+    m_value.setLoading();
+    runDetached(refreshNow(), QStringLiteral("refreshing the subscription"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -231,13 +240,19 @@ void registerSubscribeHolders(AppContainer &container) {
             auto *notifier = new SubscribeNotifier(c.get<SubscribeRepository>(), c.get<SubscribeSync>(),
                                                    c.get<TranslationsProvider>());
             notifier->build();
+            // Signed in again (a refused token signs out under the home screen): fetched
+            // and synced for the new session.
+            c.get<AuthStateProvider>().onNewSession(notifier, [notifier] { notifier->build(); });
             return notifier;
         },
         0ms);
     container.registerHolder(
         QStringLiteral("pollingSubscribe"),
         [](AppContainer &c, const QVariant &) -> QObject * {
-            return new PollingSubscribeNotifier(c.get<SubscribeRepository>(), c.get<TranslationsProvider>().translations());
+            auto *polling = new PollingSubscribeNotifier(c.get<SubscribeRepository>(),
+                                                         c.get<TranslationsProvider>().translations());
+            c.get<AuthStateProvider>().onNewSession(polling, [polling] { polling->restart(); });
+            return polling;
         },
         0ms);
 }

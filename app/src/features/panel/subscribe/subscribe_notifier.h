@@ -94,17 +94,20 @@ private:
 };
 
 // The subscription for live display (plan and account cards): fetched without caching or
-// syncing; refresh() keeps the shown record until the next result replaces it. Leased as
-// "pollingSubscribe", gone when its last lease goes.
+// syncing; refresh() keeps the shown record until the next result replaces it, and a failed
+// fetch keeps the last record (`hasRecord`). Leased as "pollingSubscribe", gone when its last
+// lease goes.
 class PollingSubscribeNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("leased as \"pollingSubscribe\"")
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
     Q_PROPERTY(QVariantMap subscription READ subscriptionVariant NOTIFY changed)
-    // The record as the cards show it: the fetched one with data, else SubscribeEntity::empty(),
-    // its display fields filled in the current language (read again when the language changes).
+    // The record as the cards show it: the last one fetched, else SubscribeEntity::empty(), its
+    // display fields filled in the current language (read again when the language changes).
     Q_PROPERTY(QVariantMap display READ displayVariant NOTIFY changed)
+    // Whether a record was fetched (in this session); it stays shown after a failed fetch.
+    Q_PROPERTY(bool hasRecord READ hasRecord NOTIFY changed)
 public:
     PollingSubscribeNotifier(SubscribeRepository &repository, const Translations &t, QObject *parent = nullptr);
 
@@ -113,6 +116,7 @@ public:
     QVariantMap subscriptionVariant() const { return subscribeToVariant(m_value.value()); }
     SubscribeEntity display() const;
     QVariantMap displayVariant() const { return subscribeToVariant(display()); }
+    bool hasRecord() const { return m_hasRecord; }
     // "Days Left", "Hours Left" or "Minutes Left" for a display record's daysUnit.
     Q_INVOKABLE QString durationText(int unit) const;
 
@@ -120,6 +124,8 @@ public:
     // (a stalled panel must not gather one request per poll).
     Q_INVOKABLE void refresh();
     QCoro::Task<void> refreshNow();
+    // A new session: the previous account's record goes and the fetch starts over.
+    void restart();
 
 Q_SIGNALS:
     void changed();
@@ -132,6 +138,7 @@ private:
     AsyncValue<SubscribeEntity> m_value;
     quint64 m_refreshes = 0;
     bool m_fetching = false;
+    bool m_hasRecord = false;
 };
 
 // Registers "subscribe" and "pollingSubscribe" (no linger).
