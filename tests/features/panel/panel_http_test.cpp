@@ -376,6 +376,9 @@ TEST(PanelHttp, BootstrapDocumentDownload) {
         {"not HTTP", {"SSH-2.0-OpenSSH\r\n\r\n"}, "Error during request: network error"},
         {"too large", {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n"},
          "Error during request: the reply is larger than 4194304 bytes"},
+        {"a chunk size near the largest number", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+                                                  "4\r\nabcd\r\n7ffffffffffffffe\r\n", "x"},
+         "Error during request: the reply is larger than 4194304 bytes"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

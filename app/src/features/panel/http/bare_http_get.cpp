@@ -96,7 +96,7 @@ private:
                 m_buffer.remove(0, end + 2);
                 if (size == 0)
                     return Step::done;  // trailers, if any, are not read
-                if (m_body.size() + size > m_maxBytes)
+                if (size > m_maxBytes - m_body.size())  // written so that a huge size cannot overflow
                     return Step::tooLarge;
                 m_chunkLeft = size + 2;  // the chunk and its line end
             }
