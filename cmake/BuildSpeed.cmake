@@ -43,6 +43,19 @@ function(varcel_test_code)
   endforeach()
 endfunction()
 
+# The test binaries' own code (fixtures, assertions, fakes' glue) is compiled for debugging
+# rather than speed: -Og takes about 40% less compile time than -O2 there. The code under test
+# keeps the build type's optimisation; benchmarks and the local panel keep it too, since they
+# time or serve what is measured.
+function(varcel_test_binary)
+  varcel_test_code(${ARGN})
+  foreach(target IN LISTS ARGN)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Og>)
+    endif()
+  endforeach()
+endfunction()
+
 # Clean builds (CI, a first scripts/run) compile the large targets in batches of sources, which
 # parses each header and instantiates each template once per batch instead of once per file.
 # Turn it off in a build folder where you rebuild one file at a time:

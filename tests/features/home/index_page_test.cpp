@@ -67,12 +67,16 @@ TEST_F(IndexPageTest, ExpiredPlanPromptsOnceAndItsButtonOpensThePlans) {
     QObject *checks = view->rootObject()->findChild<QObject *>("planCheckTimer", Qt::FindChildrenRecursively);
     ASSERT_TRUE(checks);
     EXPECT_TRUE(checks->property("running").toBool());
+    EXPECT_EQ(checks->property("interval").toInt(), 5000);
 
-    QTest::qWait(12000);
+    // Two more checks, without waiting five seconds for each.
+    QSignalSpy ticks(checks, SIGNAL(triggered()));
+    checks->setProperty("interval", 50);
+    ASSERT_TRUE(waitUntil([&] { return ticks.count() >= 2; }));
     EXPECT_EQ(countOf("planExpiredText"), 1);
     EXPECT_TRUE(prompt->property("opened").toBool());
     EXPECT_EQ(reopened.count(), 0);
-    EXPECT_TRUE(checks->property("running").toBool());  // two checks ran meanwhile
+    EXPECT_TRUE(checks->property("running").toBool());
     // The sync's, the expiry check's and the plan card's fetch: the checks read the
     // holder's value and fetch nothing.
     EXPECT_EQ(requestsTo(kSubscribeApi), 3);
