@@ -31,4 +31,33 @@ nlohmann::ordered_json toJson(const std::optional<QStringList> &value) {
     return list;
 }
 
+QVariant qmlValue(const nlohmann::json &value) {
+    switch (value.type()) {
+    case nlohmann::json::value_t::boolean:
+        return value.get<bool>();
+    case nlohmann::json::value_t::number_integer:
+        return QVariant::fromValue(value.get<qint64>());
+    case nlohmann::json::value_t::number_unsigned:
+        return QVariant::fromValue(value.get<quint64>());
+    case nlohmann::json::value_t::number_float:
+        return value.get<double>();
+    case nlohmann::json::value_t::string:
+        return QString::fromStdString(value.get<std::string>());
+    case nlohmann::json::value_t::array: {
+        QVariantList list;
+        for (const nlohmann::json &element : value)
+            list << qmlValue(element);
+        return list;
+    }
+    case nlohmann::json::value_t::object: {
+        QVariantMap map;
+        for (auto it = value.begin(); it != value.end(); ++it)
+            map.insert(QString::fromStdString(it.key()), qmlValue(it.value()));
+        return map;
+    }
+    default:
+        return QVariant::fromValue(nullptr);
+    }
+}
+
 }  // namespace json_record

@@ -86,17 +86,16 @@ Page {
 
             ModeSelection { Layout.alignment: Qt.AlignHCenter }
 
-            Loader {
+            // The real button once there is an active profile; the static one before.
+            AsyncStateView {
                 objectName: "connectButtonSlot"
                 Layout.alignment: Qt.AlignHCenter
-                sourceComponent: {
-                    const state = ActiveProfile.state
-                    if (state.hasError)
-                        return profileError
-                    if (state.hasData && ActiveProfile.hasProfile)
-                        return realButton
-                    return staticButton
-                }
+                asyncState: ActiveProfile.state
+                empty: !ActiveProfile.hasProfile
+                loading: staticButton
+                error: profileError
+                emptyView: staticButton
+                content: realButton
             }
             Item { implicitHeight: 5 }
 
@@ -167,21 +166,13 @@ Page {
         footer: Item {
             implicitWidth: orderButton.implicitWidth + 48
             implicitHeight: orderButton.implicitHeight + 24
-            Button {
+            PrimaryButton {
                 id: orderButton
                 anchors.right: parent.right
                 anchors.rightMargin: 24
                 anchors.top: parent.top
                 objectName: "orderPlanButton"
                 text: qsTrId("v2b.subscriptionAction")
-                Material.foreground: "white"
-                // Drawn plainly: the style's elevated background needs a hardware scene graph.
-                background: Rectangle {
-                    implicitHeight: 36
-                    radius: 4
-                    color: orderButton.down ? Qt.darker(Theme.primary, 1.2)
-                                            : orderButton.hovered ? Qt.lighter(Theme.primary, 1.1) : Theme.primary
-                }
                 onClicked: {
                     expiredPrompt.close()
                     Router.go("/subscription")

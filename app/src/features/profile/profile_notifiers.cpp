@@ -22,23 +22,6 @@ const QString kAddProfile = QStringLiteral("addProfile");
 const QString kOverview = QStringLiteral("profilesOverview");
 }  // namespace
 
-QVariantMap profileToVariant(const ProfileEntity &profile) {
-    QVariantMap map{{QStringLiteral("id"), profile.id()},
-                    {QStringLiteral("name"), profile.name()},
-                    {QStringLiteral("active"), profile.active()},
-                    {QStringLiteral("remote"), profile.remote() != nullptr},
-                    {QStringLiteral("lastUpdate"), profile.lastUpdate()}};
-    if (const auto *remote = profile.remote(); remote && remote->subInfo) {
-        map.insert(QStringLiteral("upload"), remote->subInfo->upload);
-        map.insert(QStringLiteral("download"), remote->subInfo->download);
-        map.insert(QStringLiteral("total"), remote->subInfo->total);
-        map.insert(QStringLiteral("expire"), remote->subInfo->expire);
-    }
-    return map;
-}
-
-// ---------------------------------------------------------------------------------------------
-
 ActiveProfile::ActiveProfile(ProfileRepository &repository, const Translations &t, QObject *parent)
     : QObject(parent), m_value(t, [this] { Q_EMIT changed(); }) {
     log().debug(QStringLiteral("watching active profile"));
@@ -50,10 +33,6 @@ std::unique_ptr<ActiveProfile> ActiveProfile::create(AppContainer &c) {
 }
 
 ActiveProfile *ActiveProfile::create(QQmlEngine *, QJSEngine *) { return AppContainer::qmlSingleton<ActiveProfile>(); }
-
-QVariantMap ActiveProfile::profileVariant() const {
-    return m_value.value() ? profileToVariant(*m_value.value()) : QVariantMap();
-}
 
 QCoro::Task<std::optional<ProfileEntity>> ActiveProfile::first() {
     QPointer<ActiveProfile> self(this);
@@ -74,14 +53,6 @@ ProfilesOverviewNotifier::ProfilesOverviewNotifier(ProfileRepository &repository
     : QObject(parent), m_repository(repository), m_haptics(haptics), m_value(t, [this] { Q_EMIT changed(); }),
       m_selection(&t) {
     m_value.follow(m_repository.watchAll(sort.by(), sort.mode()));
-}
-
-QVariantList ProfilesOverviewNotifier::profilesVariant() const {
-    QVariantList list;
-    list.reserve(m_value.value().size());
-    for (const auto &profile : m_value.value())
-        list.append(profileToVariant(profile));
-    return list;
 }
 
 QCoro::Task<Result<void, PF>> ProfilesOverviewNotifier::selectActiveProfile(QString id) {

@@ -14,7 +14,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
@@ -25,10 +24,6 @@ class InAppNotificationController;
 class Preferences;
 class ProfileRepository;
 
-// A profile as views read it: id, name, active, remote, lastUpdate and, for a subscription
-// with usage figures, upload, download, total and expire. No link: it holds the token.
-QVariantMap profileToVariant(const ProfileEntity &profile);
-
 // The active profile or none, for the life of the app (made by start-up, "active profile").
 class ActiveProfile : public QObject {
     Q_OBJECT
@@ -37,7 +32,6 @@ class ActiveProfile : public QObject {
     VARCEL_PRES_LOGGER(ActiveProfile)
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
     Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY changed)
-    Q_PROPERTY(QVariantMap profile READ profileVariant NOTIFY changed)
 public:
     ActiveProfile(ProfileRepository &repository, const Translations &t, QObject *parent = nullptr);
     static std::unique_ptr<ActiveProfile> create(AppContainer &container);
@@ -46,7 +40,6 @@ public:
     AsyncState state() const { return m_value.state(); }
     const std::optional<ProfileEntity> &value() const { return m_value.value(); }
     bool hasProfile() const { return m_value.value().has_value(); }
-    QVariantMap profileVariant() const;
 
     // The value once the first one came (waits while loading); throws the stream's failure.
     QCoro::Task<std::optional<ProfileEntity>> first();
@@ -74,7 +67,6 @@ class ProfilesOverviewNotifier : public QObject {
     QML_UNCREATABLE("leased as \"profilesOverview\"")
     VARCEL_PRES_LOGGER(ProfilesOverviewNotifier)
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
-    Q_PROPERTY(QVariantList profiles READ profilesVariant NOTIFY changed)
     Q_PROPERTY(MutationTracker *selection READ selection CONSTANT)
 public:
     ProfilesOverviewNotifier(ProfileRepository &repository, const ProfilesOverviewSortNotifier &sort,
@@ -82,7 +74,6 @@ public:
 
     AsyncState state() const { return m_value.state(); }
     const QList<ProfileEntity> &value() const { return m_value.value(); }
-    QVariantList profilesVariant() const;
     MutationTracker *selection() { return &m_selection; }
 
     // Makes the profile active, with a light haptic tap.

@@ -20,30 +20,29 @@ Item {
         function onFailed(errorType, errorMessage) { Toasts.showError(errorType) }
     }
 
-    Loader {
+    AsyncStateView {
         anchors.fill: parent
-        sourceComponent: {
-            if (body.holder === null || body.holder.state.loading)
-                return loading
-            if (body.holder.state.hasError)
-                return failed
-            return body.ready ? grid : empty
-        }
+        asyncState: body.holder !== null ? body.holder.state : null
+        empty: !body.ready
+        loading: loadingBody
+        error: failedBody
+        emptyView: emptyBody
+        content: grid
     }
 
     Component {
-        id: loading
+        id: loadingBody
         Flickable { contentHeight: height + 1; SliverLoadingBodyPlaceholder { width: parent.width; height: parent.height } }
     }
     Component {
-        id: failed
+        id: failedBody
         Flickable {
             contentHeight: height + 1
             SliverErrorBodyPlaceholder { width: parent.width; height: parent.height; text: body.holder.errorText }
         }
     }
     Component {
-        id: empty
+        id: emptyBody
         Flickable {
             contentHeight: height + 1
             Label {
@@ -86,7 +85,7 @@ Item {
         }
     }
 
-    RoundButton {
+    PrimaryButton {
         objectName: "testDelayButton"
         visible: body.ready
         anchors.right: parent.right
@@ -94,17 +93,11 @@ Item {
         anchors.margins: 16
         width: 56
         height: 56
+        round: true
         highlighted: true
         font.family: Icons.fontFamily
         font.pixelSize: 24
         text: Icons.bolt
-        Material.foreground: "white"
-        // Drawn here: the style's elevated background is a shader effect, which the software
-        // renderer leaves out.
-        background: Rectangle {
-            radius: width / 2
-            color: parent.down ? Qt.darker(Theme.primary, 1.2) : Theme.primary
-        }
         ToolTip.visible: hovered
         ToolTip.text: qsTrId("proxies.delayTestTooltip")
         onClicked: body.holder.testDelay(body.members.groupTag)

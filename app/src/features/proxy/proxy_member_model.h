@@ -1,43 +1,49 @@
 #pragma once
 
+#include "core/model/record_list_model.h"
 #include "features/proxy/proxy_entity.h"
 
-#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
+
+// A member of the group as a tile of the grid shows it.
+struct ProxyMemberRow {
+    std::optional<QString> tag;
+    std::optional<QString> name;
+    std::optional<QString> typeLabel;
+    std::optional<QString> selectedName;  // empty unless the member is a group
+    std::optional<qint64> delay;
+    std::optional<bool> selected;
+
+    static ProxyMemberRow of(const ProxyItemEntity &item, const QString &groupSelected);
+    static const json_record::Table<ProxyMemberRow> &jsonTable();
+};
 
 // The members of one group for the proxies grid. A new list of the same members in the same
 // order updates the rows in place (latencies and the selection change often); any other list
 // resets the model.
-class ProxyMemberModel : public QAbstractListModel {
+class ProxyMemberModel : public RecordListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("handed out by the proxies holder")
     Q_PROPERTY(QString groupTag READ groupTag NOTIFY groupChanged)
     Q_PROPERTY(QString selected READ selected NOTIFY groupChanged)
     Q_PROPERTY(QString selectedName READ selectedName NOTIFY groupChanged)
-    Q_PROPERTY(int count READ rowCountProperty NOTIFY countChanged)
 public:
     enum Role { TagRole = Qt::UserRole + 1, NameRole, TypeLabelRole, SelectedNameRole, DelayRole, SelectedRole };
 
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    explicit ProxyMemberModel(QObject *parent = nullptr);
 
     QString groupTag() const { return m_group.tag; }
     QString selected() const { return m_group.selected; }
     // The name of the member the group selected; for a selection that names no member, the
     // name its tag reads as; empty when the group selects nothing.
     QString selectedName() const;
-    int rowCountProperty() const { return int(m_group.items.size()); }
 
     // Shows this group (or nothing).
     void setGroup(const std::optional<ProxyGroupEntity> &group);
 
 Q_SIGNALS:
     void groupChanged();
-    void countChanged();
 
 private:
     ProxyGroupEntity m_group;

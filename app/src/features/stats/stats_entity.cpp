@@ -1,16 +1,17 @@
 #include "features/stats/stats_entity.h"
 
 #include "core/container/app_container.h"
-#include "core/utils/value_text.h"
 #include "singbox/singbox_service.h"
 
-QString StatsEntity::toString() const {
-    return FieldsText(QStringLiteral("StatsEntity"))
-        .add("uplink", uplink)
-        .add("downlink", downlink)
-        .add("uplinkTotal", uplinkTotal)
-        .add("downlinkTotal", downlinkTotal)
-        .text();
+const json_record::Table<StatsEntity> &StatsEntity::jsonTable() {
+    using S = StatsEntity;
+    static const json_record::Table<S> table{
+        {"uplink", "uplink", &S::uplink},
+        {"downlink", "downlink", &S::downlink},
+        {"uplinkTotal", "uplinkTotal", &S::uplinkTotal},
+        {"downlinkTotal", "downlinkTotal", &S::downlinkTotal},
+    };
+    return table;
 }
 
 std::unique_ptr<StatsRepository> StatsRepository::create(AppContainer &c) {

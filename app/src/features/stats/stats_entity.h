@@ -3,6 +3,7 @@
 #include "core/failure/failure.h"
 #include "core/localization/translations.h"
 #include "core/utils/event_stream.h"
+#include "core/utils/json_record.h"
 #include "core/utils/result.h"
 
 #include <QString>
@@ -19,8 +20,10 @@ struct StatsEntity {
     qint64 downlinkTotal = 0;
 
     static StatsEntity empty() { return {}; }
+    static const json_record::Table<StatsEntity> &jsonTable();
     bool operator==(const StatsEntity &) const = default;
-    QString toString() const;  // "StatsEntity(uplink: 1, downlink: 2, uplinkTotal: 3, downlinkTotal: 4)"
+    // "StatsEntity(uplink: 1, downlink: 2, uplinkTotal: 3, downlinkTotal: 4)"
+    QString toString() const { return json_record::text(QStringLiteral("StatsEntity"), *this, jsonTable()); }
 };
 
 VARCEL_UNEXPECTED_CASE(StatsUnexpectedFailure);

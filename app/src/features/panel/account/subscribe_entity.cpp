@@ -16,6 +16,10 @@ QString planText(const SubscribeEntity &record) {
     return record.plan ? record.plan->toString() : QStringLiteral("null");
 }
 
+QVariant planQml(const SubscribeEntity &record) {
+    return record.plan ? QVariant(record.plan->toQml()) : QVariant::fromValue(nullptr);
+}
+
 }  // namespace
 
 const json_record::Table<SubscribeEntity> &SubscribeEntity::jsonTable() {
@@ -29,7 +33,7 @@ const json_record::Table<SubscribeEntity> &SubscribeEntity::jsonTable() {
         {"transfer_enable", "transferEnable", &S::transferEnable},
         {"email", "email", &S::email},
         {"uuid", "uuid", &S::uuid, json_record::redacted},
-        {"plan", "plan", json_record::Custom<S>{readPlan, writePlan, planText}},
+        {"plan", "plan", json_record::Custom<S>{readPlan, writePlan, planText, planQml}},
         {"subscribe_url", "subscribeUrl", &S::subscribeUrl, json_record::redacted},
         {"reset_day", "resetDay", &S::resetDay},
         {"packageName", "packageName", &S::packageName},

@@ -189,7 +189,7 @@ Item {
             }
         }
 
-        Button {
+        PrimaryButton {
             id: loginButton
             objectName: "loginButton"
             Layout.topMargin: 10
@@ -198,7 +198,6 @@ Item {
             Layout.preferredHeight: 40
             topInset: 0
             bottomInset: 0
-            Material.foreground: "white"
             text: qsTrId("login.loginButtonText")
             // While a press is answered (the panel, then the keyring, which may ask for its
             // password) the button shows it is working and takes no press.
@@ -222,12 +221,6 @@ Item {
                     visible: loginButton.busy
                     Material.accent: "white"
                 }
-            }
-            // Drawn plainly: the style's elevated background needs a hardware scene graph.
-            background: Rectangle {
-                radius: 4
-                color: loginButton.down ? Qt.darker(Theme.primary, 1.2)
-                                        : loginButton.hovered ? Qt.lighter(Theme.primary, 1.1) : Theme.primary
             }
             onClicked: form.submit()
         }

@@ -3,7 +3,6 @@
 #include "core/http_client/app_http_client.h"
 #include "core/utils/bounded_json.h"
 #include "core/utils/json_read.h"
-#include "core/utils/value_text.h"
 
 #include <QUrl>
 
@@ -57,55 +56,40 @@ void putOptionalText(nlohmann::ordered_json &json, const char *name, const std::
 
 }  // namespace
 
+const json_record::Table<DomainEntity> &DomainEntity::jsonTable() {
+    using D = DomainEntity;
+    static const json_record::Table<D> table{
+        {"id", "id", &D::id},
+        {"domain", "domain", &D::domain},
+        {"status", "status", &D::status},
+    };
+    return table;
+}
+
 DomainEntity DomainEntity::fromJson(const nlohmann::json &json) {
-    json_read::object(json, "an entry");
     DomainEntity entity;
-    entity.id = json_read::text(json, "id");
-    entity.domain = json_read::text(json, "domain");
-    entity.status = json_read::integer(json, "status");
+    json_record::read(entity, json, jsonTable(), "an entry");
     return entity;
 }
 
-nlohmann::ordered_json DomainEntity::toJson() const {
-    return {{"id", id.toStdString()}, {"domain", domain.toStdString()}, {"status", status}};
-}
-
-QString DomainEntity::toString() const {
-    return FieldsText(QStringLiteral("DomainEntity")).add("id", id).add("domain", domain).add("status", status).text();
+const json_record::Table<SocksEntity> &SocksEntity::jsonTable() {
+    using S = SocksEntity;
+    constexpr unsigned secret = json_record::redacted | json_record::leftOutWhenAbsent;
+    static const json_record::Table<S> table{
+        {"id", "id", &S::id},
+        {"domain", "domain", &S::domain},
+        {"port", "port", &S::port},
+        {"username", "username", &S::username, secret},
+        {"password", "password", &S::password, secret},
+        {"status", "status", &S::status},
+    };
+    return table;
 }
 
 SocksEntity SocksEntity::fromJson(const nlohmann::json &json) {
-    json_read::object(json, "an entry");
     SocksEntity entity;
-    entity.id = json_read::text(json, "id");
-    entity.domain = json_read::text(json, "domain");
-    entity.port = json_read::text(json, "port");
-    entity.username = json_read::optionalText(json, "username");
-    entity.password = json_read::optionalText(json, "password");
-    entity.status = json_read::integer(json, "status");
+    json_record::read(entity, json, jsonTable(), "an entry");
     return entity;
-}
-
-nlohmann::ordered_json SocksEntity::toJson() const {
-    nlohmann::ordered_json json{{"id", id.toStdString()}, {"domain", domain.toStdString()}, {"port", port.toStdString()}};
-    putOptionalText(json, "username", username);
-    putOptionalText(json, "password", password);
-    json["status"] = status;
-    return json;
-}
-
-QString SocksEntity::toString() const {
-    const auto hidden = [](const std::optional<QString> &secret) {
-        return secret ? std::optional<QString>(QStringLiteral("[redacted]")) : std::nullopt;
-    };
-    return FieldsText(QStringLiteral("SocksEntity"))
-        .add("id", id)
-        .add("domain", domain)
-        .add("port", port)
-        .add("username", hidden(username))
-        .add("password", hidden(password))
-        .add("status", status)
-        .text();
 }
 
 ConfigEntity ConfigEntity::fromText(const QString &text) {

@@ -4,6 +4,7 @@
 // from it.
 
 #include "features/panel/domain/domain_failure.h"
+#include "core/utils/json_record.h"
 #include "core/utils/result.h"
 
 #include <QList>
@@ -17,11 +18,12 @@ struct DomainEntity {
     QString domain;
     qint64 status = 0;  // 0: usable
 
+    static const json_record::Table<DomainEntity> &jsonTable();
     // Throws FormatError naming a missing member or one of the wrong kind.
     static DomainEntity fromJson(const nlohmann::json &json);
-    nlohmann::ordered_json toJson() const;
+    nlohmann::ordered_json toJson() const { return json_record::write(*this, jsonTable()); }
     // "DomainEntity(id: a, domain: https://x, status: 0)"
-    QString toString() const;
+    QString toString() const { return json_record::text(QStringLiteral("DomainEntity"), *this, jsonTable()); }
     bool operator==(const DomainEntity &) const = default;
 };
 
@@ -34,11 +36,13 @@ struct SocksEntity {
     std::optional<QString> password;
     qint64 status = 0;  // carried, not tested
 
+    static const json_record::Table<SocksEntity> &jsonTable();
     static SocksEntity fromJson(const nlohmann::json &json);
-    nlohmann::ordered_json toJson() const;
+    // Absent credentials are left out.
+    nlohmann::ordered_json toJson() const { return json_record::write(*this, jsonTable()); }
     // The credentials never show: "SocksEntity(id: s1, domain: h, port: 1080, username:
     // [redacted], password: [redacted], status: 0)" ("null" for an absent one).
-    QString toString() const;
+    QString toString() const { return json_record::text(QStringLiteral("SocksEntity"), *this, jsonTable()); }
     bool operator==(const SocksEntity &) const = default;
 };
 

@@ -24,6 +24,8 @@ QString percentText(const OrderPaymentMethodEntity &method) {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : jsonValueText(value);
 }
 
+QVariant percentQml(const OrderPaymentMethodEntity &method) { return json_record::qmlValue(method.handlingFeePercent); }
+
 }  // namespace
 
 const json_record::Table<OrderPaymentMethodEntity> &OrderPaymentMethodEntity::jsonTable() {
@@ -34,7 +36,7 @@ const json_record::Table<OrderPaymentMethodEntity> &OrderPaymentMethodEntity::js
         {"payment", "payment", &M::payment},
         {"icon", "icon", &M::icon},
         {"handling_fee_fixed", "handlingFeeFixed", &M::handlingFeeFixed},
-        {"handling_fee_percent", "handlingFeePercent", json_record::Custom<M>{readPercent, writePercent, percentText}},
+        {"handling_fee_percent", "handlingFeePercent", json_record::Custom<M>{readPercent, writePercent, percentText, percentQml}},
     };
     return table;
 }

@@ -37,6 +37,15 @@ QString contentListText(const UserPlanEntity &plan) {
     return u'[' + lines.join(QStringLiteral(", ")) + u']';
 }
 
+QVariant contentListQml(const UserPlanEntity &plan) {
+    if (!plan.contentList)
+        return QVariant::fromValue(nullptr);
+    QVariantList lines;
+    for (const PlanContentEntity &line : *plan.contentList)
+        lines << line.toQml();
+    return lines;
+}
+
 }  // namespace
 
 const json_record::Table<PlanContentEntity> &PlanContentEntity::jsonTable() {
@@ -71,7 +80,7 @@ const json_record::Table<UserPlanEntity> &UserPlanEntity::jsonTable() {
         {"capacity_limit", "capacityLimit", &P::capacityLimit},
         {"created_at", "createdAt", &P::createdAt},
         {"updated_at", "updatedAt", &P::updatedAt},
-        {"contentList", "contentList", json_record::Custom<P>{readContentList, writeContentList, contentListText}},
+        {"contentList", "contentList", json_record::Custom<P>{readContentList, writeContentList, contentListText, contentListQml}},
         {"currencySymbol", "currencySymbol", &P::currencySymbol},
         {"currency", "currency", &P::currency},
         {"currentPlanId", "currentPlanId", &P::currentPlanId},

@@ -17,8 +17,6 @@
 #include "core/utils/owner_only.h"
 
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 #include <stdexcept>
 
@@ -48,15 +46,6 @@ bool prepareSnapshot(const QString &path) {
 }
 
 }  // namespace
-
-QVariantMap subscribeToVariant(const SubscribeEntity &record) {
-    nlohmann::ordered_json json = record.toJson();
-    for (const char *secret : {"token", "uuid", "subscribe_url"})
-        json.erase(secret);
-    return QJsonDocument::fromJson(QByteArray::fromStdString(json.dump())).object().toVariantMap();
-}
-
-// ---------------------------------------------------------------------------------------------
 
 SubscribeSync::SubscribeSync(AppContainer &container, CacheManager &cache, AppHttpClient &http, ProfilePathResolver paths)
     : m_container(container), m_cache(cache), m_http(http), m_paths(std::move(paths)) {}

@@ -19,9 +19,6 @@ class AppHttpClient;
 class CacheManager;
 class TranslationsProvider;
 
-// The record as views read it: every member but the secrets (token, uuid, link).
-QVariantMap subscribeToVariant(const SubscribeEntity &record);
-
 // Keeps the plan's subscription as the active profile. Per record: with the emergency route
 // on, "StoreKey.socks" becomes active and nothing is downloaded; for a current plan the link
 // is downloaded into the snapshot ("configs/base64_data.tmp.json", owner-only), its SHA-256
@@ -70,7 +67,7 @@ public:
 
     AsyncState state() const { return m_value.state(); }
     const SubscribeEntity &value() const { return m_value.value(); }
-    QVariantMap subscriptionVariant() const { return subscribeToVariant(m_value.value()); }
+    QVariantMap subscriptionVariant() const { return m_value.value().toQml(); }
 
     // The fetch, then the sync of the record started.
     void build();
@@ -113,9 +110,9 @@ public:
 
     AsyncState state() const { return m_value.state(); }
     const SubscribeEntity &value() const { return m_value.value(); }
-    QVariantMap subscriptionVariant() const { return subscribeToVariant(m_value.value()); }
+    QVariantMap subscriptionVariant() const { return m_value.value().toQml(); }
     SubscribeEntity display() const;
-    QVariantMap displayVariant() const { return subscribeToVariant(display()); }
+    QVariantMap displayVariant() const { return display().toQml(); }
     bool hasRecord() const { return m_hasRecord; }
     // "Days Left", "Hours Left" or "Minutes Left" for a display record's daysUnit.
     Q_INVOKABLE QString durationText(int unit) const;

@@ -12,6 +12,7 @@ nlohmann::ordered_json writeSuffix(const GustConfigEntity &config) {
     return nlohmann::ordered_json::parse(jsonValueText(config.emailWhitelistSuffix).toStdString());
 }
 QString suffixText(const GustConfigEntity &config) { return jsonValueText(config.emailWhitelistSuffix); }
+QVariant suffixQml(const GustConfigEntity &config) { return json_record::qmlValue(config.emailWhitelistSuffix); }
 
 }  // namespace
 
@@ -21,7 +22,7 @@ const json_record::Table<GustConfigEntity> &GustConfigEntity::jsonTable() {
         {"tos_url", "tos_url", &G::tosUrl},
         {"is_email_verify", "is_email_verify", &G::isEmailVerify},
         {"email_whitelist_enable", "email_whitelist_enable", &G::emailWhitelistEnable},
-        {"email_whitelist_suffix", "email_whitelist_suffix", json_record::Custom<G>{readSuffix, writeSuffix, suffixText}},
+        {"email_whitelist_suffix", "email_whitelist_suffix", json_record::Custom<G>{readSuffix, writeSuffix, suffixText, suffixQml}},
         {"is_recaptcha", "is_recaptcha", &G::isRecaptcha},
         {"recaptcha_site_key", "recaptcha_site_key", &G::recaptchaSiteKey},
         {"app_url", "app_url", &G::appUrl},

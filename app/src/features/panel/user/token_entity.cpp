@@ -1,24 +1,17 @@
 #include "features/panel/user/token_entity.h"
 
-#include "core/utils/json_read.h"
+const json_record::Table<TokenEntity> &TokenEntity::jsonTable() {
+    using T = TokenEntity;
+    static const json_record::Table<T> table{
+        {"token", "token", &T::token, json_record::redacted},
+        {"is_admin", "is_admin", &T::isAdmin},
+        {"auth_data", "auth_data", &T::authData, json_record::redacted},
+    };
+    return table;
+}
 
 TokenEntity TokenEntity::fromJson(const nlohmann::json &json) {
-    json_read::object(json, "a sign-in answer");
     TokenEntity entity;
-    entity.token = json_read::text(json, "token");
-    entity.isAdmin = json_read::integer(json, "is_admin");
-    entity.authData = json_read::text(json, "auth_data");
+    json_record::read(entity, json, jsonTable(), "a sign-in answer");
     return entity;
-}
-
-nlohmann::ordered_json TokenEntity::toJson() const {
-    nlohmann::ordered_json json;
-    json["token"] = token.toStdString();
-    json["is_admin"] = isAdmin;
-    json["auth_data"] = authData.toStdString();
-    return json;
-}
-
-QString TokenEntity::toString() const {
-    return QStringLiteral("TokenEntity(token: [redacted], is_admin: %1, auth_data: [redacted])").arg(isAdmin);
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/utils/json_record.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+// A list of records for QML: one role per field of the record's table, named by its JSON key
+// (secrets have none), as a single record's QML form names them. A new list whose rows
+// have the same keys (the first role) in the same order changes only the rows whose values
+// differ; any other list resets the model.
+class RecordListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("handed out by a holder")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    // A model whose rows are records of R (which gives `static const Table<R> &jsonTable()`).
+    template <class R>
+    static QByteArrayList rolesOf() {
+        return json_record::qmlNames(R::jsonTable());
+    }
+    explicit RecordListModel(QByteArrayList roles, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    int count() const { return int(m_rows.size()); }
+
+    template <class R>
+    void setRecords(const QList<R> &records) {
+        QList<QVariantList> rows;
+        rows.reserve(records.size());
+        for (const R &record : records)
+            rows << json_record::qmlRow(record, R::jsonTable());
+        setRows(std::move(rows));
+    }
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    // Each row holds one value per role, in the roles' order.
+    void setRows(QList<QVariantList> rows);
+
+private:
+    QByteArrayList m_roles;
+    QList<QVariantList> m_rows;
+};

@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import Varcel
+
+// A page's body over a holder's asynchronous value: `loading` while it loads (or while there
+// is no holder yet), `error` after a failure, `empty` when the data has nothing to show, else
+// `content`. By default the shared loading wave, the failed-load placeholder with "Retry"
+// when a retry is given, and the empty-box animation. Sized as a Loader is: by what it shows
+// unless sized from outside.
+Loader {
+    id: view
+    // The holder's AsyncState; null or undefined reads as loading.
+    property var asyncState: null
+    // With data: whether there is nothing to show.
+    property bool empty: false
+    property Component content: null
+    property Component loading: loadingWidget
+    property Component error: exceptionWidget
+    property Component emptyView: emptyWidget
+    // Loads again; null: the failure offers no retry.
+    property var retry: null
+
+    readonly property string phase: {
+        if (asyncState === null || asyncState === undefined || asyncState.loading)
+            return "loading"
+        if (asyncState.hasError)
+            return "error"
+        return empty ? "empty" : "data"
+    }
+
+    sourceComponent: phase === "loading" ? loading : phase === "error" ? error : phase === "empty" ? emptyView : content
+
+    Component {
+        id: loadingWidget
+        Item {
+            implicitWidth: wave.implicitWidth
+            implicitHeight: wave.implicitHeight
+            LoadingWidget { id: wave; anchors.centerIn: parent }
+        }
+    }
+    Component {
+        id: exceptionWidget
+        Item {
+            ExceptionWidget { anchors.fill: parent }
+            Button {
+                objectName: "retryButton"
+                visible: typeof view.retry === "function"
+                anchors.horizontalCenter: parent.horizontalCenter
+                // Below the centred text.
+                anchors.top: parent.verticalCenter
+                anchors.topMargin: 24
+                flat: true
+                text: qsTrId("general.retry")
+                onClicked: view.retry()
+            }
+        }
+    }
+    Component {
+        id: emptyWidget
+        Item {
+            implicitWidth: box.implicitWidth
+            implicitHeight: box.implicitHeight
+            EmptyWidget { id: box; anchors.centerIn: parent }
+        }
+    }
+}
