@@ -51,7 +51,7 @@ std::function<void(QAbstractItemModel &)> toast(CustomToast shown) {
 // Closes the toast in that row.
 std::function<void(QAbstractItemModel &)> closeToast(int row) {
     return [row](QAbstractItemModel &model) {
-        static_cast<ToastOverlay &>(model).close(model.data(model.index(row), ToastOverlay::IdRole).toInt());
+        static_cast<ToastOverlay &>(model).close(model.data(model.index(row, 0), ToastOverlay::IdRole).toInt());
     };
 }
 
