@@ -118,7 +118,7 @@ void ConnectionNotifier::onStatus(const ConnectionStatus &status) {
     if (wasConnected != isConnected())
         Q_EMIT runningChanged();
     if (status.connectionFailure())
-        Q_EMIT failureRaised(failureType(), failureMessage());
+        Q_EMIT failed(failureType(), failureMessage());
 }
 
 void ConnectionNotifier::onStatusError(const QString &error) {
@@ -127,7 +127,7 @@ void ConnectionNotifier::onStatusError(const QString &error) {
     m_state->value.setError(ErrorObject(error));
     if (wasConnected)
         Q_EMIT runningChanged();
-    Q_EMIT failureRaised(failureType(), failureMessage());
+    Q_EMIT failed(failureType(), failureMessage());
 }
 
 void ConnectionNotifier::setFailure(const ConnectionFailure &failure) {
@@ -135,7 +135,7 @@ void ConnectionNotifier::setFailure(const ConnectionFailure &failure) {
     m_state->value.setError(ErrorObject(failure));
     if (wasConnected)
         Q_EMIT runningChanged();
-    Q_EMIT failureRaised(failureType(), failureMessage());
+    Q_EMIT failed(failureType(), failureMessage());
 }
 
 void ConnectionNotifier::writeStartedByUser(bool value) {
@@ -197,7 +197,7 @@ QCoro::Task<Result<void, ConnectionFailure>> ConnectionNotifier::toggleNow() {
         const std::function<bool()> came = [self, seen] { return !self || self->m_state->statusEvents != seen; };
         co_await waitFor(self.data(), &ConnectionNotifier::changed, came);
     }
-    // Failures are shown through the connection's own state and failureRaised.
+    // Failures are shown through the connection's own state and `failed`.
     co_return Result<void, ConnectionFailure>();
 }
 

@@ -81,7 +81,7 @@ Q_SIGNALS:
     void runningChanged();
     // A failure to show the user: a failed operation, a stop the core reported with a reason, or
     // a status the connection could not follow (its error state).
-    void failureRaised(const QString &type, const QString &message);
+    void failed(const QString &errorType, const QString &errorMessage);
 
 private:
     struct State;
