@@ -189,9 +189,9 @@ double median(std::vector<double> values) {
 
 QCoro::Task<bool> signIn(Services &s, const DevPanel &panel) {
     s.container.get<CacheManager>().setBaseUrl(panel.url().toString());
-    const auto op = s.container.get<UserRepository>().login(QString::fromLatin1(DevPanel::kDemoEmail),
-                                                            QString::fromLatin1(DevPanel::kDemoPassword));
-    const auto token = co_await op.run();
+    auto signing = s.container.get<UserRepository>().login(QString::fromLatin1(DevPanel::kDemoEmail),
+                                                           QString::fromLatin1(DevPanel::kDemoPassword));
+    const auto token = co_await std::move(signing);
     if (!token)
         co_return false;
     s.container.get<AuthStateProvider>().login(token->authData);

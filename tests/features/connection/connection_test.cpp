@@ -71,7 +71,7 @@ TEST_F(ConnectionTest, ConnectsDisconnectsAndReconnectsWithTheCoreCallsInOrder) 
 TEST_F(ConnectionTest, FailuresOfTheCoreBecomeTheRightFailures) {
     addDirectProfile();
     ASSERT_TRUE(waitFor(Kind::disconnected));
-    QSignalSpy raised(&connection(), &ConnectionNotifier::failureRaised);
+    QSignalSpy raised(&connection(), &ConnectionNotifier::failed);
     core.script({{{"call", "start"}, {"times", 1}, {"answer", ""},
                   {"post", {{{"to", "status"}, {"text", R"({"status":"Starting"})"}},
                             {{"to", "status"}, {"text", R"({"status":"Stopped","alert":"CreateService","message":"bad outbound"})"}, {"delay-ms", 50}}}}}});

@@ -37,8 +37,7 @@ struct CardsFixture : ConnectionFixture {
         container.get<JsonPreferences>().open(container.get<PreferencesStore>());
         container.get<CacheManager>().setBaseUrl(panel.url().toString());
         const auto token = runTask(container.get<UserRepository>()
-                                       .login(QString::fromLatin1(DevPanel::kDemoEmail), QString::fromLatin1(DevPanel::kDemoPassword))
-                                       .run());
+                                       .login(QString::fromLatin1(DevPanel::kDemoEmail), QString::fromLatin1(DevPanel::kDemoPassword)));
         EXPECT_TRUE(token);
         if (token)
             container.get<AuthStateProvider>().login(token->authData);

@@ -18,22 +18,22 @@ std::optional<AccountEntity> cachedAccount(PanelFixture &f) { return runTask(f.c
 
 }  // namespace
 
-// Nothing is sent before a run; a caching run stores the record before it answers, a plain
+// Nothing reaches the panel before the loop runs; a caching call stores the record before it answers, a plain
 // one stores nothing; both carry the token.
 TEST(AccountRepository, ReadsTheAccountAndCachesItOnlyWhenAsked) {
     SessionFixture f;
     const QString token = f.signIn();
-    const auto plain = f.accounts().getAccountInfo();
+    auto plain = f.accounts().getAccountInfo();
     EXPECT_TRUE(f.hits(kInfo).empty());
-    const auto account = runTask(plain.run());
+    const auto account = runTask(std::move(plain));
     ASSERT_TRUE(account) << account.error().toString().toStdString();
     EXPECT_EQ(account->email, kDemoEmail);
     EXPECT_FALSE(cachedAccount(f));
 
-    const auto cached = runTask(f.accounts().getAccountInfo(true).run());
+    const auto cached = runTask(f.accounts().getAccountInfo(true));
     ASSERT_TRUE(cached);
     EXPECT_EQ(cachedAccount(f), *cached);
-    EXPECT_TRUE(runTask(f.accounts().validateToken().run()).value_or(false));
+    EXPECT_TRUE(runTask(f.accounts().validateToken()).value_or(false));
     const auto sent = f.hits(kInfo);
     ASSERT_EQ(sent.size(), 3u);
     for (const auto &hit : sent) {
@@ -73,8 +73,8 @@ TEST(AccountRepository, FailuresCarryThePanelsMessage) {
         SessionFixture f;
         f.signIn();
         c.arrange(f);
-        const auto valid = runTask(f.accounts().validateToken().run());
-        const auto account = runTask(f.accounts().getAccountInfo(true).run());
+        const auto valid = runTask(f.accounts().validateToken());
+        const auto account = runTask(f.accounts().getAccountInfo(true));
         ASSERT_FALSE(account);
         EXPECT_TRUE(account.error().as<AccountUnexpectedFailure>());
         EXPECT_EQ(presented(account.error()).type, QStringLiteral("Unexpected Error"));
@@ -161,5 +161,5 @@ TEST(UpdatePasswordNotifier, WrongCurrentPasswordFailsRightOneChangesIt) {
     ASSERT_EQ(changed.size(), 2u);
     EXPECT_EQ(nlohmann::json::parse(changed[1].body.toStdString()),
               nlohmann::json({{"old_password", DevPanel::kDemoPassword}, {"new_password", "new-password-1"}}));
-    EXPECT_TRUE(runTask(f.users().login(kDemoEmail, QStringLiteral("new-password-1")).run()));
+    EXPECT_TRUE(runTask(f.users().login(kDemoEmail, QStringLiteral("new-password-1"))));
 }

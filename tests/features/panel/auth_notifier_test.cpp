@@ -79,7 +79,7 @@ TEST(AuthNotifier, FailedSignInsStoreNoToken) {
         Holder h(f.container);
         const AuthState outcome = runTask(h.notifier->login(kDemoEmail, c.password));
         ASSERT_EQ(outcome.kind(), AuthState::Kind::error);
-        EXPECT_EQ(h.notifier->stateName(), QStringLiteral("error"));
+        EXPECT_EQ(h.notifier->status(), AuthNotifier::Status::Error);
         EXPECT_TRUE(outcome.toString().startsWith("AuthState.error(error: UserFailure.unexpected("));
         if (!c.message.isEmpty())
             EXPECT_EQ(h.notifier->errorMessage(), c.message);
@@ -184,7 +184,7 @@ TEST(AuthNotifier, AKeyringThatDoesNotAnswerEndsTheSignIn) {
     h.notifier->submit(kDemoEmail, kDemoPassword, false);
     ASSERT_TRUE(waitUntil([&] { return !h.notifier->submitting(); }));
     EXPECT_EQ(f.hits("/api/v1/passport/auth/login").size(), 1u);
-    EXPECT_EQ(h.notifier->stateName(), QStringLiteral("error"));
+    EXPECT_EQ(h.notifier->status(), AuthNotifier::Status::Error);
     EXPECT_TRUE(h.notifier->state().toString().contains("the keyring did not answer within 0.4 s"))
         << h.notifier->state().toString().toStdString();
     EXPECT_FALSE(f.auth().isLoggedIn());

@@ -58,7 +58,7 @@ TEST(AuthNotifierLogout, StopsTheConnectionFirstAndClearsTheSignedInData) {
     EXPECT_EQ(cache.getCodeData(hashKey), QStringLiteral("0a1b"));
     EXPECT_EQ(runTask(cache.loadCacheCredentials()).size(), 2);
 
-    EXPECT_FALSE(runTask(f.container.get<AccountRepository>().validateToken().run()));
+    EXPECT_FALSE(runTask(f.container.get<AccountRepository>().validateToken()));
     EXPECT_TRUE(panel.requests().empty());
 
     // Logged out with nothing connected: the core is left alone.

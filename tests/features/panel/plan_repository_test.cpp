@@ -56,26 +56,26 @@ struct PlanFixture : PanelFixture {
     }
 };
 
-// The run's error as the failure it threw.
+// The call's failure, when it failed.
 template <class T>
-std::optional<PlanFailure> planFailureOf(QCoro::Task<T> task) {
-    try {
-        runTask(std::move(task));
-    } catch (const PlanFailure &failure) {
-        return failure;
-    } catch (...) {
-    }
-    return std::nullopt;
+std::optional<PlanFailure> planFailureOf(QCoro::Task<Result<T, PlanFailure>> task) {
+    const Result<T, PlanFailure> result = runTask(std::move(task));
+    if (result)
+        return std::nullopt;
+    return result.error();
 }
 
 template <class T>
-bool fails(QCoro::Task<T> task) {
-    try {
-        runTask(std::move(task));
-    } catch (...) {
-        return true;
-    }
-    return false;
+bool fails(QCoro::Task<Result<T, PlanFailure>> task) {
+    return !runTask(std::move(task));
+}
+
+// The call's value; a failure fails the test.
+template <class T>
+T valueOf(QCoro::Task<Result<T, PlanFailure>> task) {
+    Result<T, PlanFailure> result = runTask(std::move(task));
+    EXPECT_TRUE(result) << (result ? "" : result.error().toString().toStdString());
+    return result ? std::move(*result) : T();
 }
 
 ojson plan(int id) {
@@ -100,13 +100,12 @@ std::vector<LocalHttpServer::Hit> hitsOf(const DevPanel &panel, const QByteArray
 QString signInToDevPanel(PlanFixture &f, DevPanel &panel) {
     f.cache().setBaseUrl(panel.url().toString());
     const auto token = runTask(f.container.get<UserRepository>()
-                                   .login(QString::fromLatin1(DevPanel::kDemoEmail), QString::fromLatin1(DevPanel::kDemoPassword))
-                                   .run());
+                                   .login(QString::fromLatin1(DevPanel::kDemoEmail), QString::fromLatin1(DevPanel::kDemoPassword)));
     EXPECT_TRUE(token) << (token ? "" : token.error().toString().toStdString());
     if (!token)
         return {};
     f.auth().login(token->authData);
-    EXPECT_TRUE(runTask(f.container.get<UserRepository>().getUserConfig().run()));
+    EXPECT_TRUE(runTask(f.container.get<UserRepository>().getUserConfig()));
     f.cache().setCodeData(ojson::parse(panel.bootstrapDocument().toStdString())["code_configs"]);
     return token->authData;
 }
@@ -124,7 +123,7 @@ TEST(PlanRepository, ReadsPlansAndPaymentMethodsFromTheLocalPanel) {
     ASSERT_FALSE(token.isEmpty());
     f.cacheSubscription(1);
 
-    const QList<UserPlanEntity> plans = runTask(f.repo().selectAll());
+    const QList<UserPlanEntity> plans = valueOf(f.repo().selectAll());
     const auto sent = hitsOf(panel, kPlans);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, "GET");
@@ -147,7 +146,7 @@ TEST(PlanRepository, ReadsPlansAndPaymentMethodsFromTheLocalPanel) {
     EXPECT_TRUE(f.logs->messages("PlanRepositoryImpl").contains("currentPlanId get 1"));
     EXPECT_FALSE(f.allLogText().contains("secret"));
 
-    const QList<OrderPaymentMethodEntity> methods = runTask(f.repo().selectOrderPaymentMethodList());
+    const QList<OrderPaymentMethodEntity> methods = valueOf(f.repo().selectOrderPaymentMethodList());
     ASSERT_EQ(methods.size(), 2);  // "mobile_payment_wallet" is a mobile channel
     EXPECT_EQ(methods[0].payment, "AlipayF2F");
     EXPECT_EQ(methods[0].handlingFeePercent, nlohmann::json("2.50"));
@@ -155,7 +154,7 @@ TEST(PlanRepository, ReadsPlansAndPaymentMethodsFromTheLocalPanel) {
     EXPECT_EQ(methods[1].handlingFeeFixed, 100);
     EXPECT_TRUE(methods[1].handlingFeePercent.is_null());
 
-    const UserPlanEntity pro = runTask(f.repo().getById(2));
+    const UserPlanEntity pro = valueOf(f.repo().getById(2));
     const auto one = hitsOf(panel, kPlans);
     ASSERT_EQ(one.size(), 2u);
     EXPECT_EQ(one[1].query, "id=2");
@@ -226,7 +225,7 @@ TEST(PlanRepository, PlanListFillsItsClientFieldsFromTheCache) {
     }
     f.replyData(kPlans, all);
 
-    QList<UserPlanEntity> plans = runTask(f.repo().selectAll());
+    QList<UserPlanEntity> plans = valueOf(f.repo().selectAll());
     ASSERT_EQ(plans.size(), 7);
     for (const auto &p : plans) {
         SCOPED_TRACE(*p.id);
@@ -238,7 +237,7 @@ TEST(PlanRepository, PlanListFillsItsClientFieldsFromTheCache) {
 
     f.cacheConfig(QStringLiteral("USD"), std::nullopt);
     f.cacheSubscription(3);
-    plans = runTask(f.repo().selectAll());
+    plans = valueOf(f.repo().selectAll());
     for (const auto &p : plans) {
         EXPECT_EQ(p.currency, "USD");
         EXPECT_EQ(p.currencySymbol, QStringLiteral("\uFFE5"));
@@ -288,7 +287,7 @@ TEST(PlanRepository, ListsOfTheWrongShapeFail) {
     }
     PlanFixture f;
     f.server.reply(kPlans, Reply{200, R"({"data":[{"id":12.0,"month_price":1500.0}]})"});
-    const auto plans = runTask(f.repo().selectAll());
+    const auto plans = valueOf(f.repo().selectAll());
     ASSERT_EQ(plans.size(), 1);
     EXPECT_EQ(plans[0].id, 12);
     EXPECT_EQ(plans[0].monthPrice, 1500);
@@ -320,7 +319,7 @@ TEST(PlanRepository, MobileChannelsAreLeftOutByPrefix) {
         f.replyData(kMethods, methods);
         if (c.code)
             f.cache().setCode(QStringLiteral("mobile_payment"), *c.code);
-        const auto got = runTask(f.repo().selectOrderPaymentMethodList());
+        const auto got = valueOf(f.repo().selectOrderPaymentMethodList());
         QList<qint64> ids;
         for (const auto &m : got)
             ids << *m.id;
@@ -335,7 +334,7 @@ TEST(PlanRepository, MobileChannelsAreLeftOutByPrefix) {
     PlanFixture f;
     f.replyData(kMethods, ojson::array());
     f.cache().setCode(QStringLiteral("mobile_payment"), QStringLiteral("mobile"));
-    EXPECT_TRUE(runTask(f.repo().selectOrderPaymentMethodList()).isEmpty());
+    EXPECT_TRUE(valueOf(f.repo().selectOrderPaymentMethodList()).isEmpty());
 }
 
 // The periods a plan is sold for: prices present (0 too) from month to one time in order,

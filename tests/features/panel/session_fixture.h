@@ -20,7 +20,7 @@ struct SessionFixture : PanelFixture {
     // Signs the demo account in: the token is stored and in use. Answers it.
     QString signIn() {
         const auto token = runTask(users().login(QString::fromLatin1(DevPanel::kDemoEmail),
-                                                 QString::fromLatin1(DevPanel::kDemoPassword)).run());
+                                                 QString::fromLatin1(DevPanel::kDemoPassword)));
         EXPECT_TRUE(token);
         if (!token)
             return {};

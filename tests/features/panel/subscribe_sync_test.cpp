@@ -42,8 +42,7 @@ struct SyncFixture : ConnectionFixture {
         container.get<JsonPreferences>().open(container.get<PreferencesStore>());
         cache().setBaseUrl(panel.url().toString());
         const auto token = runTask(container.get<UserRepository>()
-                                       .login(QString::fromLatin1(DevPanel::kDemoEmail), QString::fromLatin1(DevPanel::kDemoPassword))
-                                       .run());
+                                       .login(QString::fromLatin1(DevPanel::kDemoEmail), QString::fromLatin1(DevPanel::kDemoPassword)));
         EXPECT_TRUE(token);
         if (token)
             authData = token->authData;
@@ -273,7 +272,7 @@ TEST_F(SubscribeSyncTest, LinksOfOtherSchemesOrNoneDownloadNothing) {
                                    QByteArray(R"("ftp://127.0.0.1/sub")"), QByteArray(R"("")")}) {
         SCOPED_TRACE(link.toStdString());
         panel.options().subscribeMembers = {{QStringLiteral("subscribe_url"), link}};
-        const auto record = runTask(container.get<SubscribeRepository>().getSubscriptions().run());
+        const auto record = runTask(container.get<SubscribeRepository>().getSubscriptions());
         ASSERT_TRUE(record);
         EXPECT_THROW(runTask(sync().selectActiveProfile(*record)), std::exception);
     }
@@ -300,7 +299,7 @@ TEST_F(SubscribeSyncTest, LinksOfOtherSchemesOrNoneDownloadNothing) {
 // A sync started while another runs waits for it: each one's download, check and add happen
 // before the next one downloads.
 TEST_F(SubscribeSyncTest, TwoSyncsAtOnceRunOneAfterTheOther) {
-    const auto record = runTask(container.get<SubscribeRepository>().getSubscriptions().run());
+    const auto record = runTask(container.get<SubscribeRepository>().getSubscriptions());
     ASSERT_TRUE(record);
     bool firstDone = false, secondDone = false;
     auto first = [](SubscribeSync &s, SubscribeEntity r, bool &done) -> QCoro::Task<void> {

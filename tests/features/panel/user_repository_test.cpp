@@ -26,9 +26,9 @@ TEST(UserRepository, SignInStoresTheTokenAndLaterCallsCarryIt) {
                    Reply{200, R"({"data":{"token":"t1","is_admin":0,"auth_data":"abc|def"}})"});
     f.server.reply("/api/v1/user/comm/config", Reply{200, R"({"data":{"currency":"CNY","currency_symbol":"¥"}})"});
 
-    const auto op = repo(f).login(QStringLiteral("a@b.co"), QStringLiteral("password1"));
-    EXPECT_EQ(f.server.hits("/api/v1/passport/auth/login"), 0);  // nothing before it runs
-    const auto token = runTask(op.run());
+    auto op = repo(f).login(QStringLiteral("a@b.co"), QStringLiteral("password1"));
+    EXPECT_EQ(f.server.hits("/api/v1/passport/auth/login"), 0);  // sent once the loop runs
+    const auto token = runTask(std::move(op));
     ASSERT_TRUE(token) << token.error().toString().toStdString();
     EXPECT_EQ(token->authData, QStringLiteral("abc|def"));
     EXPECT_EQ(runTask(f.cache().getToken()), QStringLiteral("abc|def"));
@@ -37,7 +37,7 @@ TEST(UserRepository, SignInStoresTheTokenAndLaterCallsCarryIt) {
     EXPECT_EQ(login[0].body, R"({"email":"a@b.co","password":"password1"})");
 
     f.auth().login(token->authData);
-    const auto config = runTask(repo(f).getUserConfig().run());
+    const auto config = runTask(repo(f).getUserConfig());
     ASSERT_TRUE(config);
     EXPECT_EQ(config->currencySymbol, QStringLiteral("¥"));
     EXPECT_EQ(f.cache().getUserConfig(), *config);
@@ -64,7 +64,7 @@ TEST(UserRepository, SignInFailuresStoreNoToken) {
         SCOPED_TRACE(c.name);
         PanelFixture f;
         f.server.reply("/api/v1/passport/auth/login", c.reply);
-        const auto result = runTask(repo(f).login(QStringLiteral("a@b.co"), QStringLiteral("password1")).run());
+        const auto result = runTask(repo(f).login(QStringLiteral("a@b.co"), QStringLiteral("password1")));
         ASSERT_FALSE(result);
         EXPECT_TRUE(result.error().as<UserUnexpectedFailure>());
         const PresentationPair pair = presented(result.error());
@@ -77,7 +77,7 @@ TEST(UserRepository, SignInFailuresStoreNoToken) {
         SCOPED_TRACE("token write refused");
         PanelFixture f(std::make_unique<UnreachableSecureStore>());
         f.server.reply("/api/v1/passport/auth/login", Reply{200, R"({"data":{"token":"t","is_admin":0,"auth_data":"a"}})"});
-        EXPECT_FALSE(runTask(repo(f).login(QStringLiteral("a@b.co"), QStringLiteral("p")).run()));
+        EXPECT_FALSE(runTask(repo(f).login(QStringLiteral("a@b.co"), QStringLiteral("p"))));
     }
 }
 
@@ -90,26 +90,26 @@ TEST(UserRepository, PasswordsTravelInTheBodyOnly) {
                              "/api/v1/user/changePassword", "/api/v1/passport/auth/register"})
         f.server.reply(path, Reply{200, R"({"data":true})"});
 
-    ASSERT_TRUE(runTask(repo(f).passportAuthForget(QStringLiteral("a+b@c.de"), QStringLiteral("new pass"), QStringLiteral("12")).run()));
+    ASSERT_TRUE(runTask(repo(f).passportAuthForget(QStringLiteral("a+b@c.de"), QStringLiteral("new pass"), QStringLiteral("12"))));
     const auto forget = f.server.requests("/api/v1/passport/auth/forget");
     ASSERT_EQ(forget.size(), 1u);
     EXPECT_EQ(forget[0].url.query(QUrl::FullyEncoded), QStringLiteral("k=v&email=a%2Bb%40c.de&email_code=12"));
     EXPECT_EQ(forget[0].body, R"({"email":"a+b@c.de","password":"new pass","email_code":"12"})");
 
-    ASSERT_TRUE(runTask(repo(f).sendEmail(QStringLiteral("a@b.co")).run()));
+    ASSERT_TRUE(runTask(repo(f).sendEmail(QStringLiteral("a@b.co"))));
     const auto email = f.server.requests("/api/v1/passport/comm/sendEmailVerify");
     ASSERT_EQ(email.size(), 1u);
     EXPECT_EQ(email[0].url.query(QUrl::FullyEncoded), QStringLiteral("k=v&email=a%40b.co&recaptcha_data="));
     EXPECT_EQ(email[0].body, R"({"email":"a@b.co","recaptcha_data":""})");
 
-    ASSERT_TRUE(runTask(repo(f).addAccount(QStringLiteral("a@b.co"), QStringLiteral("pw1"), QStringLiteral("7"), QString()).run()));
+    ASSERT_TRUE(runTask(repo(f).addAccount(QStringLiteral("a@b.co"), QStringLiteral("pw1"), QStringLiteral("7"), QString())));
     const auto added = f.server.requests("/api/v1/passport/auth/register");
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0].url.query(QUrl::FullyEncoded), QStringLiteral("k=v"));
     EXPECT_EQ(added[0].body, R"({"email":"a@b.co","password":"pw1","email_code":"7","invite_code":""})");
 
     f.auth().login(QStringLiteral("tok"));
-    ASSERT_TRUE(runTask(repo(f).updatePassword(QStringLiteral("old pw"), QStringLiteral("new pw")).run()));
+    ASSERT_TRUE(runTask(repo(f).updatePassword(QStringLiteral("old pw"), QStringLiteral("new pw"))));
     const auto changed = f.server.requests("/api/v1/user/changePassword");
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0].url.query(QUrl::FullyEncoded), QStringLiteral("k=v"));
@@ -118,15 +118,15 @@ TEST(UserRepository, PasswordsTravelInTheBodyOnly) {
 
 TEST(UserRepository, GatesAnswerAsFailuresWithTheirTexts) {
     PanelFixture f;
-    const auto config = runTask(repo(f).getUserConfig().run());
+    const auto config = runTask(repo(f).getUserConfig());
     ASSERT_FALSE(config);
     EXPECT_EQ(presented(config.error()).message, notLoggedIn);
-    const auto change = runTask(repo(f).updatePassword(QStringLiteral("a"), QStringLiteral("b")).run());
+    const auto change = runTask(repo(f).updatePassword(QStringLiteral("a"), QStringLiteral("b")));
     ASSERT_FALSE(change);
     EXPECT_EQ(presented(change.error()).message, notLoggedIn);
 
     *f.offline = true;
-    const auto guest = runTask(repo(f).getGustConfig().run());
+    const auto guest = runTask(repo(f).getGustConfig());
     ASSERT_FALSE(guest);
     EXPECT_EQ(presented(guest.error()).message, network);
     EXPECT_EQ(f.server.hits("/api/v1/guest/comm/config"), 0);
@@ -152,7 +152,7 @@ TEST(UserRepository, GuestConfigurationWhitelist) {
     PanelFixture f;
     f.server.reply("/api/v1/guest/comm/config",
                    Reply{200, R"({"data":{"tos_url":null,"is_email_verify":1,"email_whitelist_suffix":["a.co","b.co"]}})"});
-    const auto config = runTask(repo(f).getGustConfig().run());
+    const auto config = runTask(repo(f).getGustConfig());
     ASSERT_TRUE(config) << config.error().toString().toStdString();
     EXPECT_EQ(config->whitelist, QStringList({"a.co", "b.co"}));
     EXPECT_EQ(config->isEmailVerify, 1);

@@ -3,12 +3,13 @@
 
 #include "core/async/detached.h"
 #include "core/widget/custom_toast.h"
-#include "core/widget/in_app_notification_controller.h"
 #include "support/recording_haptics.h"
 #include "support/refused_writes.h"
 #include "support/shown_view.h"
 
 #include <QCoroTimer>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -94,12 +95,15 @@ TEST_F(ProfileNotifiersTest, AFailedAddKeepsTheWorkingSubscriptionProfile) {
     const auto before = row(kAutoProfileId);
     const QByteArray config = configOf(kAutoProfileId);
 
+    QSignalSpy failed(&adder(), &AddProfile::failed);
     runTask(adder().run(deepLink("/broken"), true, true));
     ASSERT_TRUE(adder().state().hasError());
-    // The download's own failure, in the HTTP client's words; the dialog asks for a page to
-    // show over (the home screen is one).
+    // The download's own failure, in the HTTP client's words; it leaves the holder for the
+    // page shown to present as a dialog.
     EXPECT_EQ(adder().state().errorType(), "Bad Response") << adder().state().toString().toStdString();
-    EXPECT_TRUE(logs->messages("InAppNotificationController").contains("context is null"));
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
+    EXPECT_EQ(failed.at(0).at(0).toString(), "Failed to Add Profile");
+    EXPECT_TRUE(failed.at(0).at(1).toString().startsWith("Bad Response"));
     EXPECT_EQ(row(kAutoProfileId), before);
     EXPECT_EQ(configOf(kAutoProfileId), config);
     EXPECT_TRUE(logs->messages("AddProfile").contains("Failed to add profile  Disable all network connections"));
@@ -115,28 +119,32 @@ TEST_F(ProfileNotifiersTest, AFailedAddKeepsTheWorkingSubscriptionProfile) {
 // Over a shown page, a link the adder does not fetch is an "Invalid URL" toast and any other
 // failure the "Failed to Add Profile" dialog with the failure's own text.
 TEST_F(ProfileNotifiersTest, AFailedAddShowsItsToastOrDialogOverTheShownPage) {
-    ShownView shown("import QtQuick\nItem { objectName: \"page\" }");
-    container.get<InAppNotificationController>().registerContext(shown.root);
-    auto &toasts = container.get<ToastOverlay>();
+    AppContainer::setRoot(&container);
+    const auto unroot = qScopeGuard([] { AppContainer::setRoot(nullptr); });
+    {
+        ShownView shown("import QtQuick\nimport Varcel\nItem { AddProfileFailures {} }");
+        auto &toasts = container.get<ToastOverlay>();
 
-    EXPECT_FALSE(runTask(adder().addLink("ftp://example.com/sub", true, false)));
-    ASSERT_EQ(toasts.count(), 1);
-    EXPECT_EQ(toasts.toastAt(0), CustomToast::error("Invalid URL"));
+        EXPECT_FALSE(runTask(adder().addLink("ftp://example.com/sub", true, false)));
+        ASSERT_TRUE(waitUntil([&] { return toasts.count() == 1; }));
+        EXPECT_EQ(toasts.toastAt(0), CustomToast::error("Invalid URL"));
 
-    server.reply("/broken", {500, "down", {}});
-    runTask(adder().run(deepLink("/broken")));
-    ASSERT_TRUE(adder().state().hasError());
-    QObject *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QObject *o : shown.view.contentItem()->findChildren<QObject *>())
-            if (o->inherits("QQuickDialog") && o->property("visible").toBool())
-                dialog = o;
-        return dialog != nullptr;
-    }));
-    EXPECT_EQ(dialog->property("title").toString(), "Failed to Add Profile");
-    EXPECT_TRUE(dialog->property("message").toString().startsWith("Bad Response"))
-        << dialog->property("message").toString().toStdString();
-    EXPECT_EQ(toasts.count(), 1);  // no toast for it
+        server.reply("/broken", {500, "down", {}});
+        runTask(adder().run(deepLink("/broken")));
+        ASSERT_TRUE(adder().state().hasError());
+        QObject *dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QObject *o : shown.view.contentItem()->findChildren<QObject *>())
+                if (o->inherits("QQuickDialog") && o->property("visible").toBool())
+                    dialog = o;
+            return dialog != nullptr;
+        }));
+        EXPECT_EQ(dialog->property("title").toString(), "Failed to Add Profile");
+        EXPECT_TRUE(dialog->property("message").toString().startsWith("Bad Response"))
+            << dialog->property("message").toString().toStdString();
+        QTest::qWait(20);
+        EXPECT_EQ(toasts.count(), 1);  // no toast for it
+    }
 }
 
 // Selecting moves the one mark with a light tap; clearing the active profile leaves none;

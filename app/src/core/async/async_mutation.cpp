@@ -30,21 +30,18 @@ const Translations &MutationTracker::translations() const {
     return english;
 }
 
-QString MutationTracker::stateName() const {
-    switch (m_state.kind) {
-    case AsyncMutation::Kind::Idle: return QStringLiteral("idle");
-    case AsyncMutation::Kind::InProgress: return QStringLiteral("inProgress");
-    case AsyncMutation::Kind::Fail: return QStringLiteral("fail");
-    case AsyncMutation::Kind::Success: return QStringLiteral("success");
-    }
-    return {};
-}
+static_assert(int(AsyncMutation::Kind::Idle) == int(MutationTracker::State::Idle) &&
+              int(AsyncMutation::Kind::InProgress) == int(MutationTracker::State::InProgress) &&
+              int(AsyncMutation::Kind::Fail) == int(MutationTracker::State::Fail) &&
+              int(AsyncMutation::Kind::Success) == int(MutationTracker::State::Success));
 
-void MutationTracker::start(QCoro::Task<std::optional<ErrorObject>> action) {
+QCoro::Task<bool> MutationTracker::notRun() { co_return false; }
+
+quint64 MutationTracker::begin() {
     const quint64 generation = ++m_generation;
     m_state = AsyncMutation::inProgress();
     Q_EMIT stateChanged();
-    run(std::move(action), generation);
+    return generation;
 }
 
 MutationTracker::FailureCallback MutationTracker::setOnFailure(FailureCallback callback) {
@@ -61,7 +58,7 @@ void MutationTracker::setOnSuccess(SuccessCallback callback) {
         scheduleCallback();
 }
 
-QCoro::Task<void> MutationTracker::run(QCoro::Task<std::optional<ErrorObject>> action, quint64 generation) {
+QCoro::Task<bool> MutationTracker::follow(QCoro::Task<std::optional<ErrorObject>> action, quint64 generation) {
     QPointer<MutationTracker> self(this);
     std::optional<ErrorObject> error;
     try {
@@ -70,24 +67,24 @@ QCoro::Task<void> MutationTracker::run(QCoro::Task<std::optional<ErrorObject>> a
         error = ErrorObject::fromCurrentException();
     }
     if (!self)
-        co_return;
-    if (!error) {
-        self->settle(AsyncMutation::success(), generation);
-        co_return;
-    }
+        co_return false;
+    if (!error)
+        co_return self->settle(AsyncMutation::success(), generation);
     const PresentationPair presented = ErrorPresenter(self->translations()).errorToPair(*error);
     QString stackTrace;
     if (const Failure *f = error->failure(); f && f->asUnexpected() && f->asUnexpected()->stackTrace)
         stackTrace = *f->asUnexpected()->stackTrace;
     self->settle(AsyncMutation::fail(error->toString(), stackTrace, presented), generation);
+    co_return false;
 }
 
-void MutationTracker::settle(AsyncMutation state, quint64 generation) {
+bool MutationTracker::settle(AsyncMutation state, quint64 generation) {
     if (generation != m_generation)
-        return;  // replaced by a newer action
+        return false;  // replaced by a newer action
     m_state = std::move(state);
     Q_EMIT stateChanged();
     scheduleCallback();
+    return m_state.kind == AsyncMutation::Kind::Success;
 }
 
 void MutationTracker::scheduleCallback() {

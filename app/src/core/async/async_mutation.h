@@ -30,20 +30,29 @@ struct AsyncMutation {
     bool operator==(const AsyncMutation &) const = default;
 };
 
-// Tracks one action for a view: its state, and a callback run once per outcome after the
-// current frame (never while the view is being built). A new action replaces the old one;
-// the outcome of a replaced action is ignored. Replacing a callback while the state is a
-// failure hands that failure once to the new callback; however often callbacks and outcomes
-// change within one turn, each callback runs at most once for it.
+// The engine of a user action: one action at a time, its state for the view (a Q_ENUM), and
+// its outcome once per action after the current frame (never while the view is being built),
+// to the callbacks and as `failed` / `succeeded`. An action started with `run` is not even
+// made while another runs (a second press does nothing), unless it asks to replace it;
+// `setFuture` replaces the running one. The outcome of a replaced action is ignored.
+// Replacing a callback while the state is a failure hands that failure once to the new
+// callback; however often callbacks and outcomes change within one turn, each callback runs
+// at most once for it.
 class MutationTracker : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("handed out by a state holder")
-    Q_PROPERTY(QString state READ stateName NOTIFY stateChanged)
+    Q_PROPERTY(State state READ status NOTIFY stateChanged)
     Q_PROPERTY(bool inProgress READ inProgress NOTIFY stateChanged)
     Q_PROPERTY(QString errorType READ errorType NOTIFY stateChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
 public:
+    // AsyncMutation::Kind, value for value.
+    enum class State { Idle, InProgress, Fail, Success };
+    Q_ENUM(State)
+    // What a new action does while one runs: nothing, or take its place.
+    enum class Overlap { Ignore, Replace };
+
     using FailureCallback = std::function<void(const PresentationPair &presented)>;
     using SuccessCallback = std::function<void()>;
 
@@ -51,17 +60,28 @@ public:
     explicit MutationTracker(const Translations *translations = nullptr, FailureCallback onFailure = {},
                              SuccessCallback onSuccess = {}, QObject *parent = nullptr);
 
-    // Starts tracking an action of any failure family; a failure it throws instead of
-    // answering counts as its failure too.
+    // Starts the action `make()` answers (a QCoro::Task<Result<void, F>> of any failure
+    // family); with Overlap::Ignore nothing is made while an action runs. Completes with
+    // whether this action ran to its success (false: ignored, failed or replaced); nobody
+    // needs to await it. A failure it throws instead of answering counts as its failure too.
+    template <class Make>
+    QCoro::Task<bool> run(Make make, Overlap overlap = Overlap::Ignore) {
+        if (overlap == Overlap::Ignore && inProgress())
+            return notRun();
+        const quint64 generation = begin();
+        return follow(outcomeOf(make()), generation);
+    }
+    // Tracks an action already started, in place of the running one.
     template <class F>
     void setFuture(QCoro::Task<Result<void, F>> action) {
-        start(outcomeOf(std::move(action)));
+        const quint64 generation = begin();
+        follow(outcomeOf(std::move(action)), generation);
     }
     FailureCallback setOnFailure(FailureCallback callback);
     void setOnSuccess(SuccessCallback callback);
 
     const AsyncMutation &state() const { return m_state; }
-    QString stateName() const;
+    State status() const { return State(int(m_state.kind)); }
     bool inProgress() const { return m_state.kind == AsyncMutation::Kind::InProgress; }
     QString errorType() const { return m_state.presented.type; }
     QString errorMessage() const { return m_state.presented.message.value_or(QString()); }
@@ -80,9 +100,10 @@ private:
         co_return ErrorObject(result.error());
     }
 
-    void start(QCoro::Task<std::optional<ErrorObject>> action);
-    QCoro::Task<void> run(QCoro::Task<std::optional<ErrorObject>> action, quint64 generation);
-    void settle(AsyncMutation state, quint64 generation);
+    static QCoro::Task<bool> notRun();
+    quint64 begin();
+    QCoro::Task<bool> follow(QCoro::Task<std::optional<ErrorObject>> action, quint64 generation);
+    bool settle(AsyncMutation state, quint64 generation);
     void scheduleCallback();
     const Translations &translations() const;
 

@@ -9,6 +9,7 @@ template <class Family, class Unexpected, class WithMessage>
 class MessageFailureFamily : public FailureFamily<Family, Unexpected, WithMessage> {
 public:
     using FailureFamily<Family, Unexpected, WithMessage>::FailureFamily;
+    using MessageCase = WithMessage;
 
     PresentationPair present(const Translations &t) const override {
         const QString type = t.text(QT_TRID_NOOP("failure.unexpected"));

@@ -1,7 +1,9 @@
 #include "features/connection/connection_notifier.h"
 
+#include "core/async/async_mutation.h"
 #include "core/async/detached.h"
 #include "core/async/task_outcome.h"
+#include "core/async/wait_for.h"
 #include "core/container/app_container.h"
 #include "core/failure/error_presenter.h"
 #include "core/haptic/haptic_service.h"
@@ -19,13 +21,14 @@
 
 struct ConnectionNotifier::State {
     State(const Translations &t, std::function<void()> changed)
-        : value(t, std::move(changed), ConnectionStatus::disconnected()) {}
+        : value(t, std::move(changed), ConnectionStatus::disconnected()), action(&t) {}
     AsyncValue<ConnectionStatus> value;
     StreamSubscription subscription;
     std::optional<ProfileEntity> lastProfile;
-    // A toggle's operation runs, or it asked the core and waits for the status that follows:
-    // a second toggle then would start the core twice.
-    bool busy = false;
+    // The user's connection action: its operation runs, or a toggle asked the core and waits
+    // for the status that follows. A second one then would start the core twice.
+    MutationTracker action;
+    // Statuses and stream errors that came.
     quint64 statusEvents = 0;
 };
 
@@ -107,7 +110,6 @@ void ConnectionNotifier::onStatus(const ConnectionStatus &status) {
         writeStartedByUser(false);
     log().info(QStringLiteral("connection status: ") + status.format());
     ++m_state->statusEvents;
-    m_state->busy = false;
     m_state->value.setData(status);
     if (previous && !previous->isConnected() && status.isConnected()) {
         QCoro::Task<void> feedback = m_haptics.heavyImpact();
@@ -116,16 +118,16 @@ void ConnectionNotifier::onStatus(const ConnectionStatus &status) {
     if (wasConnected != isConnected())
         Q_EMIT runningChanged();
     if (status.connectionFailure())
-        Q_EMIT failureRaised(failureType(), failureMessage());
+        Q_EMIT failed(failureType(), failureMessage());
 }
 
 void ConnectionNotifier::onStatusError(const QString &error) {
     const bool wasConnected = isConnected();
-    m_state->busy = false;
+    ++m_state->statusEvents;
     m_state->value.setError(ErrorObject(error));
     if (wasConnected)
         Q_EMIT runningChanged();
-    Q_EMIT failureRaised(failureType(), failureMessage());
+    Q_EMIT failed(failureType(), failureMessage());
 }
 
 void ConnectionNotifier::setFailure(const ConnectionFailure &failure) {
@@ -133,7 +135,7 @@ void ConnectionNotifier::setFailure(const ConnectionFailure &failure) {
     m_state->value.setError(ErrorObject(failure));
     if (wasConnected)
         Q_EMIT runningChanged();
-    Q_EMIT failureRaised(failureType(), failureMessage());
+    Q_EMIT failed(failureType(), failureMessage());
 }
 
 void ConnectionNotifier::writeStartedByUser(bool value) {
@@ -156,16 +158,21 @@ void ConnectionNotifier::onActiveProfile() {
 void ConnectionNotifier::toggle() { runDetached(toggleConnection(), QStringLiteral("toggling the connection")); }
 
 QCoro::Task<void> ConnectionNotifier::toggleConnection() {
-    QPointer<ConnectionNotifier> self(this);
-    const AsyncState state = this->state();
-    if (state.isLoading())
+    if (state().isLoading())
         co_return;
     const auto current = status();
-    if (m_state->busy || (current && current->isSwitching())) {
+    if (m_state->action.inProgress() || (current && current->isSwitching())) {
         log().warning(QStringLiteral("switching status, debounce"));
         co_return;
     }
-    m_state->busy = true;
+    QCoro::Task<bool> toggling = m_state->action.run([this] { return toggleNow(); });
+    co_await std::move(toggling);
+}
+
+QCoro::Task<Result<void, ConnectionFailure>> ConnectionNotifier::toggleNow() {
+    QPointer<ConnectionNotifier> self(this);
+    const AsyncState state = this->state();
+    const auto current = status();
     const quint64 seen = m_state->statusEvents;
     bool asked = false;
     if (state.hasError()) {
@@ -186,8 +193,12 @@ QCoro::Task<void> ConnectionNotifier::toggleConnection() {
         }
     }
     // Waits on for the status the core was asked for, unless it came already.
-    if (self && (!asked || m_state->statusEvents != seen))
-        m_state->busy = false;
+    if (self && asked) {
+        const std::function<bool()> came = [self, seen] { return !self || self->m_state->statusEvents != seen; };
+        co_await waitFor(self.data(), &ConnectionNotifier::changed, came);
+    }
+    // Failures are shown through the connection's own state and `failed`.
+    co_return Result<void, ConnectionFailure>();
 }
 
 QCoro::Task<bool> ConnectionNotifier::connectActive() {
@@ -249,6 +260,33 @@ QCoro::Task<void> ConnectionNotifier::reconnect(std::optional<ProfileEntity> pro
         co_return;
     log().warning(QStringLiteral("error reconnecting"), ErrorObject(result.error()));
     setFailure(result.error());
+}
+
+QCoro::Task<void> ConnectionNotifier::reconnectActive(ReconnectReason reason) {
+    if (m_state->action.inProgress()) {
+        log().warning(QStringLiteral("switching status, debounce"));
+        co_return;
+    }
+    QCoro::Task<bool> reconnecting = m_state->action.run([this, reason] { return reconnectNow(reason); });
+    co_await std::move(reconnecting);
+}
+
+QCoro::Task<Result<void, ConnectionFailure>> ConnectionNotifier::reconnectNow(ReconnectReason reason) {
+    QPointer<ConnectionNotifier> self(this);
+    std::optional<ProfileEntity> profile;
+    try {
+        profile = co_await m_activeProfile.first();
+    } catch (...) {
+        // Without a profile the reconnect stops the connection, as for no active profile.
+        log().warning(QStringLiteral("cannot read the active profile to reconnect"),
+                      ErrorObject::fromCurrentException().toString());
+        profile.reset();
+    }
+    if (self) {
+        QCoro::Task<void> reconnecting = reconnect(profile, reason);
+        co_await std::move(reconnecting);
+    }
+    co_return Result<void, ConnectionFailure>();
 }
 
 QCoro::Task<void> ConnectionNotifier::abortConnection() {

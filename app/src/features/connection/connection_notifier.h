@@ -22,8 +22,11 @@ class Preferences;
 class ConfigOptionNotifier;
 
 // The connection as the app follows it: the core's status, and the one object through which
-// views connect, disconnect and reconnect. A change of the active profile while connected
-// moves the connection to it. Views reach it as the QML singleton ConnectionNotifier.
+// views connect, disconnect and reconnect. The user's connect, disconnect and reconnect are
+// one tracked action at a time: one started while another runs (or while a connect or
+// disconnect waits for the status it asked the core for) does nothing. A change of the
+// active profile while connected moves the connection to it. Views reach it as the QML
+// singleton ConnectionNotifier.
 class ConnectionNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -60,6 +63,9 @@ public:
     // Only while connected: restarts with that profile, or disconnects when there is none.
     QCoro::Task<void> reconnect(std::optional<ProfileEntity> profile,
                                 ReconnectReason reason = ReconnectReason::activeProfileChanged);
+    // The user's reconnect: restarts with the active profile as it is once settled (none:
+    // disconnects).
+    QCoro::Task<void> reconnectActive(ReconnectReason reason);
     // Stops a live or starting connection.
     QCoro::Task<void> abortConnection();
 
@@ -75,10 +81,12 @@ Q_SIGNALS:
     void runningChanged();
     // A failure to show the user: a failed operation, a stop the core reported with a reason, or
     // a status the connection could not follow (its error state).
-    void failureRaised(const QString &type, const QString &message);
+    void failed(const QString &errorType, const QString &errorMessage);
 
 private:
     struct State;
+    QCoro::Task<Result<void, ConnectionFailure>> toggleNow();
+    QCoro::Task<Result<void, ConnectionFailure>> reconnectNow(ReconnectReason reason);
     // Both answer whether the core was asked and will report a status.
     QCoro::Task<bool> connectActive();
     QCoro::Task<bool> disconnectNow();

@@ -139,9 +139,9 @@ AbstractButton {
 
     Connections {
         target: ConnectionNotifier
-        function onFailureRaised(type, message) {
-            alert.title = message.length > 0 ? type : ""
-            alert.message = message.length > 0 ? message : type
+        function onFailed(errorType, errorMessage) {
+            alert.title = errorMessage.length > 0 ? errorType : ""
+            alert.message = errorMessage.length > 0 ? errorMessage : errorType
             alert.open()
         }
     }

@@ -9,7 +9,7 @@ import Varcel
 // the subscription sync and the plan-expiry check (both go with the page, so each visit
 // fetches them anew); a failed sync sends the user to the sign-in screen, and an expired
 // plan raises a prompt to buy one, never two at a time. It is also the context of in-app
-// error notifications while shown.
+// error notifications while shown, and shows the profile adder's failures.
 Page {
     id: page
     objectName: "indexPage"
@@ -24,6 +24,8 @@ Page {
 
     Component.onCompleted: InAppNotificationController.registerContext(page)
     Component.onDestruction: InAppNotificationController.unregisterContext(page)
+
+    AddProfileFailures {}
 
     // One check now, then one every 5 s for as long as the page is shown; a new start
     // replaces the running timer.

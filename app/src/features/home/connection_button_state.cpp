@@ -88,20 +88,9 @@ void ConnectionButtonState::disconnect() {
 }
 
 QCoro::Task<void> ConnectionButtonState::reconnectWithActiveProfile() {
-    QPointer<ConnectionNotifier> connection(&m_connection);
-    std::optional<ProfileEntity> profile;
-    try {
-        profile = co_await m_activeProfile.first();
-    } catch (...) {
-        // Without a profile the reconnect stops the connection, as for no active profile.
-        log().warning(QStringLiteral("cannot read the active profile to reconnect"),
-                      ErrorObject::fromCurrentException().toString());
-        profile.reset();
-    }
-    if (!connection)
-        co_return;
     // The button offers a reconnect only after an option change.
-    co_await connection->reconnect(profile, ConnectionNotifier::ReconnectReason::optionsChanged);
+    QCoro::Task<void> reconnecting = m_connection.reconnectActive(ConnectionNotifier::ReconnectReason::optionsChanged);
+    co_await std::move(reconnecting);
 }
 
 QCoro::Task<void> ConnectionButtonState::disconnectNow() {

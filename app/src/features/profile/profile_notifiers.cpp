@@ -7,7 +7,6 @@
 #include "core/haptic/haptic_service.h"
 #include "core/localization/translations_provider.h"
 #include "core/preferences/preferences.h"
-#include "core/widget/in_app_notification_controller.h"
 #include "features/profile/link_parser.h"
 #include "features/profile/profile_repository.h"
 
@@ -79,10 +78,13 @@ void ProfilesOverviewNotifier::select(const QString &id) { m_selection.setFuture
 // ---------------------------------------------------------------------------------------------
 
 AddProfile::AddProfile(ProfileRepository &repository, ActiveProfile &activeProfile, Preferences &preferences,
-                       InAppNotificationController *notifications, const Translations &t, QObject *parent)
+                       const Translations &t, QObject *parent)
     : QObject(parent), m_repository(repository), m_activeProfile(activeProfile), m_preferences(preferences),
-      m_notifications(notifications), m_translations(t), m_value(t, [this] { Q_EMIT changed(); }) {
+      m_translations(t), m_value(t, [this] { Q_EMIT changed(); }), m_adding(&t) {
     m_value.setData(true);
+    // Waiting adds wake when the running one is over.
+    connect(&m_adding, &MutationTracker::stateChanged, this, &AddProfile::changed);
+    connect(&m_adding, &MutationTracker::failed, this, &AddProfile::reportFailure);
 }
 
 AddProfile::~AddProfile() {
@@ -124,8 +126,12 @@ QCoro::Task<bool> AddProfile::addLink(QString url, bool markActive, bool forceUp
 }
 
 QCoro::Task<bool> AddProfile::perform(QString input, bool isLink, bool markActive, bool forceUpdate) {
-    if (loading())
-        co_return false;
+    QCoro::Task<bool> adding = m_adding.run(
+        [=, this] { return tracked(input, isLink, markActive, forceUpdate); });
+    co_return co_await std::move(adding);
+}
+
+QCoro::Task<Result<void, PF>> AddProfile::tracked(QString input, bool isLink, bool markActive, bool forceUpdate) {
     m_value.setLoading();
     QPointer<AddProfile> self(this);
     std::optional<Result<bool, PF>> result;
@@ -136,17 +142,18 @@ QCoro::Task<bool> AddProfile::perform(QString input, bool isLink, bool markActiv
         thrown = ErrorObject::fromCurrentException();
     }
     if (!self)
-        co_return false;
+        co_return failure(PF::unexpected(QStringLiteral("the add was abandoned")));
     if (thrown)
         m_value.setError(*thrown);
     else if (!*result)
         m_value.setError(ErrorObject(result->error()));
     else
         m_value.setData(true);
-    if (!m_value.state().hasError())
-        co_return true;
-    report();
-    co_return false;
+    if (thrown)
+        co_return failure(PF::unexpected(*thrown));
+    if (!*result)
+        co_return failure(result->error());
+    co_return Result<void, PF>();
 }
 
 QCoro::Task<Result<bool, PF>> AddProfile::addInput(QString rawInput, bool isLink, bool markActive, bool forceUpdate) {
@@ -204,17 +211,18 @@ QCoro::Task<Result<bool, PF>> AddProfile::addInput(QString rawInput, bool isLink
     co_return true;
 }
 
-void AddProfile::report() {
+void AddProfile::reportFailure() {
     const auto &error = m_value.error();
-    if (!error || !m_notifications)
+    if (!error)
         return;
     const auto *profileFailure = dynamic_cast<const PF *>(error->failure());
     if (profileFailure && profileFailure->as<ProfileInvalidUrlFailure>()) {
-        m_notifications->showErrorToast(m_translations.text(QT_TRID_NOOP("failure.profiles.invalidUrl")));
+        Q_EMIT failed(m_translations.text(QT_TRID_NOOP("failure.profiles.invalidUrl")), QString());
         return;
     }
-    m_notifications->showErrorDialog(
-        ErrorPresenter(m_translations).presentError(*error, m_translations.text(QT_TRID_NOOP("profile.add.failureMsg"))));
+    const PresentationPair presented =
+        ErrorPresenter(m_translations).presentError(*error, m_translations.text(QT_TRID_NOOP("profile.add.failureMsg")));
+    Q_EMIT failed(presented.type, presented.message.value_or(QString()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -232,7 +240,7 @@ void registerProfileHolders(AppContainer &container) {
         kAddProfile,
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new AddProfile(c.get<ProfileRepository>(), c.get<ActiveProfile>(), c.get<Preferences>(),
-                                  &c.get<InAppNotificationController>(), c.get<TranslationsProvider>().translations());
+                                  c.get<TranslationsProvider>().translations());
         },
         60s);
 }

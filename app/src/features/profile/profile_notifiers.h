@@ -20,7 +20,6 @@
 
 class AppContainer;
 class HapticService;
-class InAppNotificationController;
 class Preferences;
 class ProfileRepository;
 
@@ -96,8 +95,10 @@ private:
 };
 
 // Adds a profile from a link (the subscription profile) or from pasted content (a local
-// profile). Never fails: the outcome is the state; an invalid link shows an error toast,
-// any other failure an error dialog.
+// profile), one add at a time. Never fails: the outcome is the state, and a failure also
+// leaves as `failed`: for a link it does not fetch, the "Invalid URL" text alone (shown as
+// an error toast); for any other failure the "Failed to Add Profile" title and the
+// failure's text (shown as an error dialog).
 class AddProfile : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -107,11 +108,12 @@ class AddProfile : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
 public:
     AddProfile(ProfileRepository &repository, ActiveProfile &activeProfile, Preferences &preferences,
-               InAppNotificationController *notifications, const Translations &t, QObject *parent = nullptr);
+               const Translations &t, QObject *parent = nullptr);
     ~AddProfile() override;
 
     AsyncState state() const { return m_value.state(); }
-    bool loading() const { return m_value.state().isLoading(); }
+    // An add runs.
+    bool loading() const { return m_adding.inProgress(); }
     // The failure of the last add, when it failed.
     const std::optional<ErrorObject> &error() const { return m_value.error(); }
 
@@ -127,20 +129,22 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void failed(const QString &errorType, const QString &errorMessage);
 
 private:
     QCoro::Task<void> addAfterOthers(QString rawInput);
     // The outcome of the add (false: ignored, or failed).
     QCoro::Task<bool> perform(QString input, bool isLink, bool markActive, bool forceUpdate);
+    QCoro::Task<Result<void, ProfileFailure>> tracked(QString input, bool isLink, bool markActive, bool forceUpdate);
     QCoro::Task<Result<bool, ProfileFailure>> addInput(QString rawInput, bool isLink, bool markActive, bool forceUpdate);
-    void report();
+    void reportFailure();
 
     ProfileRepository &m_repository;
     ActiveProfile &m_activeProfile;
     Preferences &m_preferences;
-    QPointer<InAppNotificationController> m_notifications;
     const Translations &m_translations;
     AsyncValue<bool> m_value;
+    MutationTracker m_adding;
     QPointer<HttpCancelToken> m_cancelToken;
 };
 

@@ -7,6 +7,8 @@
 #include "core/container/app_container.h"
 #include "core/localization/translations_provider.h"
 
+#include <QPointer>
+
 namespace {
 
 using AccountOutcome = QCoro::Task<Result<std::optional<AccountEntity>, AccountFailure>>;
@@ -16,8 +18,7 @@ AccountOutcome buildAccount(CacheManager &cache, AccountRepository &repository, 
     const std::optional<AccountEntity> cached = co_await std::move(reading);
     if (cached)
         co_return cached;
-    const AccountRepository::Op<AccountEntity> fetch = repository.getAccountInfo();
-    QCoro::Task<Result<AccountEntity, AccountFailure>> fetching = fetch.run();
+    QCoro::Task<Result<AccountEntity, AccountFailure>> fetching = repository.getAccountInfo();
     const Result<AccountEntity, AccountFailure> fetched = co_await std::move(fetching);
     if (!fetched) {
         log.error(QStringLiteral("error getting persisted AccountEntity ") + fetched.error().toString(),
@@ -29,8 +30,7 @@ AccountOutcome buildAccount(CacheManager &cache, AccountRepository &repository, 
 
 QCoro::Task<Result<bool, UserFailure>> changePassword(UserRepository &users, QString newPassword,
                                                       QString currentPassword, const Logger &log) {
-    const UserRepository::Op<void> change = users.updatePassword(currentPassword, newPassword);
-    QCoro::Task<Result<void, UserFailure>> changing = change.run();
+    QCoro::Task<Result<void, UserFailure>> changing = users.updatePassword(currentPassword, newPassword);
     const Result<void, UserFailure> changed = co_await std::move(changing);
     if (!changed) {
         log.warning(QStringLiteral("failed to update ") + changed.error().toString(), ErrorObject(changed.error()));
@@ -54,12 +54,28 @@ QString AccountInfoNotifier::email() const {
 }
 
 UpdatePasswordNotifier::UpdatePasswordNotifier(UserRepository &users, const Translations &t, QObject *parent)
-    : QObject(parent), m_users(users), m_value(t, [this] { Q_EMIT changed(); }, false) {
+    : QObject(parent), m_users(users), m_value(t, [this] { Q_EMIT changed(); }, false), m_change(&t) {
     m_value.setData(false);
+    connect(&m_change, &MutationTracker::failed, this, &UpdatePasswordNotifier::failed);
 }
 
 void UpdatePasswordNotifier::update(const QString &newPassword, const QString &currentPassword) {
-    m_value.load(changePassword(m_users, newPassword, currentPassword, log()));
+    m_change.run([=, this] { return change(newPassword, currentPassword); });
+}
+
+QCoro::Task<Result<void, UserFailure>> UpdatePasswordNotifier::change(QString newPassword, QString currentPassword) {
+    QPointer<UpdatePasswordNotifier> self(this);
+    m_value.setLoading();
+    QCoro::Task<Result<bool, UserFailure>> changing = changePassword(m_users, newPassword, currentPassword, log());
+    const Result<bool, UserFailure> changed = co_await std::move(changing);
+    if (!changed) {
+        if (self)
+            self->m_value.setError(ErrorObject(changed.error()));
+        co_return failure(changed.error());
+    }
+    if (self)
+        self->m_value.setData(*changed);
+    co_return Result<void, UserFailure>();
 }
 
 void registerAccountHolders(AppContainer &container) {

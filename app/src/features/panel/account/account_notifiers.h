@@ -2,7 +2,9 @@
 
 #include "features/panel/account/account_entity.h"
 #include "features/panel/account/account_failure.h"
+#include "features/panel/user/user_failure.h"
 
+#include "core/async/async_mutation.h"
 #include "core/async/async_state.h"
 #include "core/logger/logger.h"
 
@@ -41,7 +43,8 @@ private:
 };
 
 // The password change: data holding nothing before any change, then loading, then data
-// holding the completion marker (`done`) or the error, for each update().
+// holding the completion marker (`done`) or the error, for each update(). One change at a
+// time: an update() while one runs does nothing; a failure also leaves as `failed`.
 class UpdatePasswordNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -61,10 +64,14 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void failed(const QString &errorType, const QString &errorMessage);
 
 private:
+    QCoro::Task<Result<void, UserFailure>> change(QString newPassword, QString currentPassword);
+
     UserRepository &m_users;
     AsyncValue<bool> m_value;
+    MutationTracker m_change;
 };
 
 // Registers "accountInfoNotifier" and "updatePasswordNotifier", both gone with their last lease.

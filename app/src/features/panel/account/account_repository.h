@@ -3,38 +3,35 @@
 #include "features/panel/account/account_entity.h"
 #include "features/panel/account/account_failure.h"
 
-#include "core/failure/exception_handler.h"
+#include "core/utils/result.h"
 
+#include <QCoroTask>
 #include <memory>
 
 class ApiProvider;
 class AppContainer;
 class CacheManager;
 
-// Reads the signed-in user's account from the panel. Each operation is a deferred result:
-// nothing is sent before it runs, and each run sends anew. Every failure is
+// Reads the signed-in user's account from the panel. Each call sends once. Every failure is
 // AccountUnexpectedFailure; when the panel or the HTTP layer answered with an error, it
 // carries AccountExceptionError with that text. Nothing here throws or logs.
 class AccountRepository {
 public:
-    template <class T>
-    using Op = ExceptionHandler::Guarded<T, AccountFailure>;
-
     virtual ~AccountRepository() = default;
     static std::unique_ptr<AccountRepository> create(AppContainer &container);
 
     // With `forceCache` the record is stored as "StoreKey.user" before it is answered.
-    virtual Op<AccountEntity> getAccountInfo(bool forceCache = false) = 0;
+    virtual QCoro::Task<Result<AccountEntity, AccountFailure>> getAccountInfo(bool forceCache = false) = 0;
     // True when the panel accepts the token in use; a refusal is a failure, never false.
-    virtual Op<bool> validateToken() = 0;
+    virtual QCoro::Task<Result<bool, AccountFailure>> validateToken() = 0;
 };
 
 class AccountRepositoryImpl : public AccountRepository {
 public:
     AccountRepositoryImpl(ApiProvider &api, CacheManager &cache) : m_api(api), m_cache(cache) {}
 
-    Op<AccountEntity> getAccountInfo(bool forceCache = false) override;
-    Op<bool> validateToken() override;
+    QCoro::Task<Result<AccountEntity, AccountFailure>> getAccountInfo(bool forceCache = false) override;
+    QCoro::Task<Result<bool, AccountFailure>> validateToken() override;
 
 private:
     ApiProvider &m_api;

@@ -49,18 +49,16 @@ Item {
         target: form.auth
         function onPublished() {
             switch (form.auth.state) {
-            case "error":
-                Toasts.showError(form.auth.errorMessage)
-                break
-            case "loggedIn":
+            case AuthNotifier.LoggedIn:
                 form.auth.init()
                 Router.go("/index")
                 break
-            case "loggedOut":
+            case AuthNotifier.LoggedOut:
                 Router.go("/login")
                 break
             }
         }
+        function onFailed(errorType, errorMessage) { Toasts.showError(errorMessage) }
         function onRememberedCredentials(email, password) {
             emailField.text = email
             passwordField.text = password

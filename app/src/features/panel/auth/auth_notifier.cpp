@@ -17,8 +17,7 @@ namespace {
 
 // Runs a prefetch whose failure nobody handles: it ends in the log of unhandled errors.
 template <class T, class F>
-QCoro::Task<void> failLoudly(ExceptionHandler::Guarded<T, F> op) {
-    QCoro::Task<Result<T, F>> running = op.run();
+QCoro::Task<void> failLoudly(QCoro::Task<Result<T, F>> running) {
     const Result<T, F> result = co_await std::move(running);
     if (!result)
         throw result.error();
@@ -42,7 +41,16 @@ QString AuthState::toString() const {
     return QStringLiteral("AuthState.%1()").arg(kindName());
 }
 
-AuthNotifier::AuthNotifier(Services services, QObject *parent) : QObject(parent), m_services(std::move(services)) {}
+static_assert(int(AuthState::Kind::loading) == int(AuthNotifier::Status::Loading) &&
+              int(AuthState::Kind::loggedIn) == int(AuthNotifier::Status::LoggedIn) &&
+              int(AuthState::Kind::loggedOut) == int(AuthNotifier::Status::LoggedOut) &&
+              int(AuthState::Kind::error) == int(AuthNotifier::Status::Error));
+
+AuthNotifier::AuthNotifier(Services services, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_signIn(&m_services.translations.translations()) {
+    connect(&m_signIn, &MutationTracker::stateChanged, this, &AuthNotifier::submittingChanged);
+    connect(&m_signIn, &MutationTracker::failed, this, &AuthNotifier::failed);
+}
 
 void AuthNotifier::publish(AuthState state) {
     m_state = std::move(state);
@@ -59,8 +67,7 @@ QCoro::Task<AuthState> AuthNotifier::login(QString email, QString password) {
     UserRepository &users = m_services.users;
     AuthStateProvider &auth = m_services.auth;
     publish(AuthState::loading());
-    const UserRepository::Op<TokenEntity> signIn = users.login(email, password);
-    QCoro::Task<Result<TokenEntity, UserFailure>> signing = signIn.run();
+    QCoro::Task<Result<TokenEntity, UserFailure>> signing = users.login(email, password);
     const Result<TokenEntity, UserFailure> token = co_await std::move(signing);
     AuthState outcome = AuthState::loggedIn();
     if (token)
@@ -100,8 +107,7 @@ QCoro::Task<AuthState> AuthNotifier::fetch() {
     } else {
         // The panel client takes the token from the session.
         auth.login(token);
-        const AccountRepository::Op<bool> check = accounts.validateToken();
-        QCoro::Task<Result<bool, AccountFailure>> checking = check.run();
+        QCoro::Task<Result<bool, AccountFailure>> checking = accounts.validateToken();
         const Result<bool, AccountFailure> valid = co_await std::move(checking);
         if (!valid)
             cause = valid.error().toString();
@@ -137,32 +143,17 @@ QCoro::Task<void> AuthNotifier::logout() {
 
 void AuthNotifier::submit(const QString &email, const QString &password, bool remember) {
     // A second press while the panel answers the first would sign in twice.
-    if (m_submitting)
-        return;
-    runDetached(submitAndRemember(email, password, remember), QStringLiteral("signing in"));
+    m_signIn.run([=, this] { return submitAndRemember(email, password, remember); });
 }
 
-QCoro::Task<void> AuthNotifier::submitAndRemember(QString email, QString password, bool remember) {
-    const QPointer<AuthNotifier> self(this);
+QCoro::Task<Result<void, UserFailure>> AuthNotifier::submitAndRemember(QString email, QString password, bool remember) {
     CacheManager &cache = m_services.cache;
-    setSubmitting(true);
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<AuthState> signing = login(email, password);
-        co_await std::move(signing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self)
-        self->setSubmitting(false);
-    if (failure)
-        std::rethrow_exception(failure);
+    QCoro::Task<AuthState> signing = login(email, password);
+    const AuthState outcome = co_await std::move(signing);
     cache.saveCacheCredentials(email, password, remember);
-}
-
-void AuthNotifier::setSubmitting(bool submitting) {
-    if (std::exchange(m_submitting, submitting) != submitting)
-        Q_EMIT submittingChanged();
+    if (outcome.failure())
+        co_return failure(*outcome.failure());
+    co_return Result<void, UserFailure>();
 }
 
 void AuthNotifier::loadRememberedCredentials() {

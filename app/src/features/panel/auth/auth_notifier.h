@@ -2,6 +2,7 @@
 
 #include "features/panel/user/user_failure.h"
 
+#include "core/async/async_mutation.h"
 #include "core/logger/logger.h"
 
 #include <QCoroTask>
@@ -48,18 +49,23 @@ private:
 // The sign-in actions: signing in, the prefetch after it, the start-up token check and
 // logging out. Every state it reaches is published (`published`), also one equal to the
 // last. Views read the state's kind and, for a failed sign-in, its message as the error
-// presenter gives it in the language of that moment. Work that outlives the holder still
-// changes the session, but publishes nothing.
+// presenter gives it in the language of that moment. A press of the sign-in form is one
+// tracked action: a second press while it runs does nothing, and its failure leaves as
+// `failed`. Work that outlives the holder still changes the session, but publishes nothing.
 class AuthNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("leased as \"authNotifier\"")
     VARCEL_INFRA_LOGGER(AuthNotifier)
-    Q_PROPERTY(QString state READ stateName NOTIFY published)
+    Q_PROPERTY(Status state READ status NOTIFY published)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY published)
     // A press of the sign-in form is being answered (by the panel, then the keyring).
     Q_PROPERTY(bool submitting READ submitting NOTIFY submittingChanged)
 public:
+    // AuthState::Kind, value for value.
+    enum class Status { Loading, LoggedIn, LoggedOut, Error };
+    Q_ENUM(Status)
+
     struct Services {
         UserRepository &users;
         AccountRepository &accounts;
@@ -73,9 +79,9 @@ public:
     explicit AuthNotifier(Services services, QObject *parent = nullptr);
 
     const AuthState &state() const { return m_state; }
-    QString stateName() const { return m_state.kindName(); }
+    Status status() const { return Status(int(m_state.kind())); }
     QString errorMessage() const { return m_errorMessage; }
-    bool submitting() const { return m_submitting; }
+    bool submitting() const { return m_signIn.inProgress(); }
 
     // Signs in (the repository stores the token) and turns the session logged in; answers
     // loggedIn() or error(failure).
@@ -99,18 +105,19 @@ public:
 Q_SIGNALS:
     void published();
     void submittingChanged();
+    // A press of the sign-in form failed: the failure as the user reads it.
+    void failed(const QString &errorType, const QString &errorMessage);
     void rememberedCredentials(const QString &email, const QString &password);
 
 private:
     void publish(AuthState state);
-    void setSubmitting(bool submitting);
-    QCoro::Task<void> submitAndRemember(QString email, QString password, bool remember);
+    QCoro::Task<Result<void, UserFailure>> submitAndRemember(QString email, QString password, bool remember);
     QCoro::Task<void> readRemembered();
 
     Services m_services;
     AuthState m_state = AuthState::loading();
     QString m_errorMessage;
-    bool m_submitting = false;
+    MutationTracker m_signIn;
 };
 
 // Registers "authNotifier", gone with its last lease.

@@ -13,19 +13,9 @@
 
 #include <stdexcept>
 
-namespace {
-
-// A repository call as a holder's load: what it throws becomes the holder's error.
-template <class T>
-QCoro::Task<Result<T, PlanFailure>> settled(QCoro::Task<T> call) {
-    co_return co_await std::move(call);
-}
-
-}  // namespace
-
 PlanListNotifier::PlanListNotifier(PlanRepository &repository, const Translations &t, QObject *parent)
     : QObject(parent), m_value(t, [this] { Q_EMIT changed(); }) {
-    m_value.load(settled(repository.selectAll()));
+    m_value.load(repository.selectAll());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -40,7 +30,11 @@ void PlanDetailNotifier::fetch() { m_value.load(fetchInfo(m_repository, m_cache,
 
 QCoro::Task<Result<PlanInfoEntity, PlanFailure>> PlanDetailNotifier::fetchInfo(PlanRepository &repository,
                                                                               CacheManager &cache, qint64 id) {
-    const UserPlanEntity plan = co_await repository.getById(id);
+    QCoro::Task<Result<UserPlanEntity, PlanFailure>> reading = repository.getById(id);
+    const Result<UserPlanEntity, PlanFailure> read = co_await std::move(reading);
+    if (!read)
+        co_return failure(read.error());
+    const UserPlanEntity &plan = *read;
     PlanInfoEntity info;
     info.contentList = PlanRepositoryImpl::contentList(plan.content);
     info.packages = planPackageItem(plan, cache.getUserConfig());
@@ -80,7 +74,7 @@ PlanDetailEntity PlanDetailNotifier::buildDetail(qint64 price, const QString &pe
 
 PaymentMethodNotifier::PaymentMethodNotifier(PlanRepository &repository, const Translations &t, QObject *parent)
     : QObject(parent), m_value(t, [this] { Q_EMIT changed(); }) {
-    m_value.load(settled(repository.selectOrderPaymentMethodList()));
+    m_value.load(repository.selectOrderPaymentMethodList());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -144,7 +138,7 @@ void registerPlanHolders(AppContainer &container) {
         [](AppContainer &c, const QVariant &) -> QObject * {
             // The record straight from the panel, not cached.
             SubscribeRepository *subscriptions = &c.get<SubscribeRepository>();
-            auto *made = new PlanExpiredNotifier([subscriptions] { return subscriptions->getSubscriptions().run(); },
+            auto *made = new PlanExpiredNotifier([subscriptions] { return subscriptions->getSubscriptions(); },
                                                  c.get<TranslationsProvider>().translations());
             c.get<AuthStateProvider>().onNewSession(made, [made] { made->build(); });
             return made;

@@ -2,12 +2,12 @@
 
 #include "features/panel/cache/cache_manager.h"
 #include "features/panel/http/api_provider.h"
+#include "features/panel/http/panel_call.h"
 #include "features/panel/plan/plan_requests.h"
 #include "features/panel/utils/panel_format.h"
 
 #include "core/container/app_container.h"
 #include "core/env/app_config.h"
-#include "core/utils/json_read.h"
 
 namespace {
 
@@ -23,6 +23,14 @@ QList<R> readList(const nlohmann::json &data, const char *what) {
         records << R::fromJson(element);
     }
     return records;
+}
+
+// A list call whose error answer is an empty list.
+template <class R>
+Result<QList<R>, PlanFailure> emptyOnError(Result<QList<R>, PlanFailure> result) {
+    if (!result && result.error().template as<PlanExceptionError>())
+        return QList<R>();
+    return result;
 }
 
 void applyCurrency(UserPlanEntity &plan, const std::optional<UserConfigEntity> &config) {
@@ -60,23 +68,27 @@ std::optional<QList<PlanContentEntity>> PlanRepositoryImpl::contentList(const st
     return list;
 }
 
-QCoro::Task<QList<UserPlanEntity>> PlanRepositoryImpl::selectAll() {
+QCoro::Task<Result<QList<UserPlanEntity>, PlanFailure>> PlanRepositoryImpl::selectAll() {
     CacheManager &cache = m_cache;
-    PlanRequest request;
-    QCoro::Task<APIResponse> sent = m_api.request(std::move(request));
-    const APIResponse response = co_await std::move(sent);
-    const APISuccess *success = response.success();
-    if (!success)
-        co_return QList<UserPlanEntity>();
-    QList<UserPlanEntity> plans = readList<UserPlanEntity>(success->value, "plans");
+    const auto read = [](const nlohmann::json &data) { return readList<UserPlanEntity>(data, "plans"); };
+    QCoro::Task<Result<QList<UserPlanEntity>, PlanFailure>> calling =
+        panelCall<QList<UserPlanEntity>, PlanFailure>(m_api, PlanRequest(), read);
+    Result<QList<UserPlanEntity>, PlanFailure> plans = co_await std::move(calling);
+    if (!plans)
+        co_return emptyOnError(std::move(plans));
 
     // The record holds the subscription's token and link: only its plan id is logged.
-    const std::optional<SubscribeEntity> subscription = co_await cache.getSubscriptionData();
+    std::optional<SubscribeEntity> subscription;
+    try {
+        subscription = co_await cache.getSubscriptionData();
+    } catch (...) {
+        co_return failure(PlanFailure::unexpected(ErrorObject::fromCurrentException()));
+    }
     const std::optional<qint64> currentPlanId = subscription ? subscription->planId : std::nullopt;
     log().info(QStringLiteral("currentPlanId get ") +
                (currentPlanId ? QString::number(*currentPlanId) : QStringLiteral("null")));
     const std::optional<UserConfigEntity> config = cache.getUserConfig();
-    for (UserPlanEntity &plan : plans) {
+    for (UserPlanEntity &plan : *plans) {
         if (auto lines = contentList(plan.content))
             plan.contentList = std::move(lines);
         if (subscription && currentPlanId == plan.id)
@@ -86,37 +98,32 @@ QCoro::Task<QList<UserPlanEntity>> PlanRepositoryImpl::selectAll() {
     co_return plans;
 }
 
-QCoro::Task<UserPlanEntity> PlanRepositoryImpl::getById(qint64 id) {
-    CacheManager &cache = m_cache;
+QCoro::Task<Result<UserPlanEntity, PlanFailure>> PlanRepositoryImpl::getById(qint64 id) {
+    CacheManager *cache = &m_cache;
     PlanDetailRequest request;
     request.addParam(QStringLiteral("id"), id);
-    QCoro::Task<APIResponse> sent = m_api.request(std::move(request));
-    const APIResponse response = co_await std::move(sent);
-    if (const APIError *error = response.error())
-        throw PlanFailure(PlanExceptionError(error->errorMessage));
-    const APISuccess *success = response.success();
-    if (!success)
-        throw PlanFailure::unexpected(QStringLiteral("Unknown error"));
-    UserPlanEntity plan = UserPlanEntity::fromJson(json_read::object(success->value, "the panel's plan"));
-    applyCurrency(plan, cache.getUserConfig());
-    co_return plan;
+    return panelCall<UserPlanEntity, PlanFailure>(m_api, std::move(request), [cache](const nlohmann::json &data) {
+        UserPlanEntity plan = panelRecord<UserPlanEntity>(data);
+        applyCurrency(plan, cache->getUserConfig());
+        return plan;
+    });
 }
 
-QCoro::Task<QList<OrderPaymentMethodEntity>> PlanRepositoryImpl::selectOrderPaymentMethodList() {
-    CacheManager &cache = m_cache;
+QCoro::Task<Result<QList<OrderPaymentMethodEntity>, PlanFailure>> PlanRepositoryImpl::selectOrderPaymentMethodList() {
+    CacheManager *cache = &m_cache;
     const QString codeName = m_mobilePaymentCode;
-    PaymentMethodRequest request;
-    QCoro::Task<APIResponse> sent = m_api.request(std::move(request));
-    const APIResponse response = co_await std::move(sent);
-    const APISuccess *success = response.success();
-    if (!success)
-        co_return QList<OrderPaymentMethodEntity>();
-    QList<OrderPaymentMethodEntity> methods = readList<OrderPaymentMethodEntity>(success->value, "payment methods");
-    // The panel's mobile-only channels start with this prefix; the desktop client offers none.
-    const QString mobilePrefix = codeName.isEmpty() ? QString() : cache.getCodeData(codeName);
-    if (!methods.isEmpty() && !mobilePrefix.isEmpty())
-        methods.removeIf([&](const OrderPaymentMethodEntity &method) {
-            return method.payment && method.payment->startsWith(mobilePrefix, Qt::CaseSensitive);
-        });
-    co_return methods;
+    const auto read = [cache, codeName](const nlohmann::json &data) {
+        QList<OrderPaymentMethodEntity> methods = readList<OrderPaymentMethodEntity>(data, "payment methods");
+        // The panel's mobile-only channels start with this prefix; the desktop client offers none.
+        const QString mobilePrefix = codeName.isEmpty() ? QString() : cache->getCodeData(codeName);
+        if (!methods.isEmpty() && !mobilePrefix.isEmpty())
+            methods.removeIf([&](const OrderPaymentMethodEntity &method) {
+                return method.payment && method.payment->startsWith(mobilePrefix, Qt::CaseSensitive);
+            });
+        return methods;
+    };
+    QCoro::Task<Result<QList<OrderPaymentMethodEntity>, PlanFailure>> calling =
+        panelCall<QList<OrderPaymentMethodEntity>, PlanFailure>(m_api, PaymentMethodRequest(), read);
+    Result<QList<OrderPaymentMethodEntity>, PlanFailure> methods = co_await std::move(calling);
+    co_return emptyOnError(std::move(methods));
 }

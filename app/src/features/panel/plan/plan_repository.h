@@ -5,6 +5,7 @@
 #include "features/panel/plan/user_plan_entity.h"
 
 #include "core/logger/logger.h"
+#include "core/utils/result.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -17,9 +18,10 @@ class AppContainer;
 class CacheManager;
 struct UserConfigEntity;
 
-// The panel calls that read the plans on sale and the payment methods. Each call sends when
-// awaited and fails by throwing: getById a PlanFailure; a reply whose data are not of the
-// stated shape a FormatError; the panel client's own errors pass unchanged.
+// The panel calls that read the plans on sale and the payment methods. Nothing here throws:
+// an error answer of the panel is PlanExceptionError with its text (where a list is read,
+// an empty list instead); a reply whose data are not of the stated shape, or anything else
+// that fails, is PlanUnexpectedFailure.
 class PlanRepository {
 public:
     virtual ~PlanRepository() = default;
@@ -27,13 +29,13 @@ public:
 
     // The plans in the panel's order, with the user's currency and current plan marked; an
     // error answer of the panel is an empty list.
-    virtual QCoro::Task<QList<UserPlanEntity>> selectAll() = 0;
+    virtual QCoro::Task<Result<QList<UserPlanEntity>, PlanFailure>> selectAll() = 0;
     // One plan with the user's currency (its feature lines are not parsed here).
-    virtual QCoro::Task<UserPlanEntity> getById(qint64 id) = 0;
+    virtual QCoro::Task<Result<UserPlanEntity, PlanFailure>> getById(qint64 id) = 0;
     // The methods this client offers, in the panel's order: the panel's mobile-only channels
     // (a payment beginning with the stored mobile-payment code) are left out. An error answer
     // is an empty list.
-    virtual QCoro::Task<QList<OrderPaymentMethodEntity>> selectOrderPaymentMethodList() = 0;
+    virtual QCoro::Task<Result<QList<OrderPaymentMethodEntity>, PlanFailure>> selectOrderPaymentMethodList() = 0;
 };
 
 class PlanRepositoryImpl : public PlanRepository {
@@ -46,9 +48,9 @@ public:
     PlanRepositoryImpl(ApiProvider &api, CacheManager &cache, QString mobilePaymentCode)
         : m_api(api), m_cache(cache), m_mobilePaymentCode(std::move(mobilePaymentCode)) {}
 
-    QCoro::Task<QList<UserPlanEntity>> selectAll() override;
-    QCoro::Task<UserPlanEntity> getById(qint64 id) override;
-    QCoro::Task<QList<OrderPaymentMethodEntity>> selectOrderPaymentMethodList() override;
+    QCoro::Task<Result<QList<UserPlanEntity>, PlanFailure>> selectAll() override;
+    QCoro::Task<Result<UserPlanEntity, PlanFailure>> getById(qint64 id) override;
+    QCoro::Task<Result<QList<OrderPaymentMethodEntity>, PlanFailure>> selectOrderPaymentMethodList() override;
 
     // The symbol prices are shown with: the settings' own, else "￥".
     static QString currencySymbol(const std::optional<UserConfigEntity> &config);

@@ -157,8 +157,8 @@ QCoro::Task<Result<SubscribeEntity, UserFailure>> SubscribeNotifier::fetch() {
     m_value.setLoading();
     log().info(QStringLiteral("watching active Subscribe"));
     TranslationsProvider &translations = m_translations;
-    const auto op = m_subscribeRepository.getSubscriptions(true);
-    auto result = co_await op.run();
+    QCoro::Task<Result<SubscribeEntity, UserFailure>> fetching = m_subscribeRepository.getSubscriptions(true);
+    auto result = co_await std::move(fetching);
     if (!result) {
         log().warning(QStringLiteral("error getting Subscribe info"), ErrorObject(result.error()));
         co_return result;
@@ -174,7 +174,8 @@ QCoro::Task<void> SubscribeNotifier::selectActiveProfile(SubscribeEntity record)
 // ---------------------------------------------------------------------------------------------
 
 PollingSubscribeNotifier::PollingSubscribeNotifier(SubscribeRepository &repository, const Translations &t, QObject *parent)
-    : QObject(parent), m_repository(repository), m_translations(t), m_value(t, [this] { Q_EMIT changed(); }) {
+    : QObject(parent), m_repository(repository), m_translations(t), m_value(t, [this] { Q_EMIT changed(); }),
+      m_fetch(&t) {
     // The first fetch is a refresh from loading: one path, so a later one never loses to it.
     refresh();
 }
@@ -188,36 +189,39 @@ SubscribeEntity PollingSubscribeNotifier::display() const {
 QString PollingSubscribeNotifier::durationText(int unit) const { return panel_format::getDurationText(unit, m_translations); }
 
 QCoro::Task<Result<SubscribeEntity, UserFailure>> PollingSubscribeNotifier::fetchData() {
-    const auto op = m_repository.getSubscriptions(false);
-    co_return co_await op.run();
+    QCoro::Task<Result<SubscribeEntity, UserFailure>> fetching = m_repository.getSubscriptions(false);
+    co_return co_await std::move(fetching);
 }
 
 void PollingSubscribeNotifier::refresh() {
-    if (m_fetching)
-        return;
-    runDetached(refreshNow(), QStringLiteral("refreshing the subscription"));
+    m_fetch.run([this] { return fetchOnce(); }, MutationTracker::Overlap::Ignore);
 }
 
 QCoro::Task<void> PollingSubscribeNotifier::refreshNow() {
+    QCoro::Task<bool> fetching = m_fetch.run([this] { return fetchOnce(); }, MutationTracker::Overlap::Replace);
+    co_await std::move(fetching);
+}
+
+QCoro::Task<Result<void, UserFailure>> PollingSubscribeNotifier::fetchOnce() {
     const quint64 refresh = ++m_refreshes;
     QPointer<PollingSubscribeNotifier> self(this);
-    m_fetching = true;
-    const auto fetched = co_await fetchData();
+    QCoro::Task<Result<SubscribeEntity, UserFailure>> fetching = fetchData();
+    const Result<SubscribeEntity, UserFailure> fetched = co_await std::move(fetching);
     if (!self || refresh != m_refreshes)
-        co_return;
-    m_fetching = false;
-    if (fetched) {
-        m_hasRecord = true;
-        m_value.setData(*fetched);
-    } else {
+        co_return Result<void, UserFailure>();
+    if (!fetched) {
         m_value.setError(ErrorObject(fetched.error()));
+        co_return failure(fetched.error());
     }
+    m_hasRecord = true;
+    m_value.setData(*fetched);
+    co_return Result<void, UserFailure>();
 }
 
 void PollingSubscribeNotifier::restart() {
     m_hasRecord = false;
     m_value.setLoading();
-    runDetached(refreshNow(), QStringLiteral("refreshing the subscription"));
+    m_fetch.run([this] { return fetchOnce(); }, MutationTracker::Overlap::Replace);
 }
 
 // ---------------------------------------------------------------------------------------------

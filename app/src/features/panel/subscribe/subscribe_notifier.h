@@ -4,6 +4,7 @@
 #include "features/panel/subscribe/subscribe_repository.h"
 #include "features/profile/profile_path_resolver.h"
 
+#include "core/async/async_mutation.h"
 #include "core/async/async_state.h"
 #include "core/async/turn_gate.h"
 #include "core/logger/logger.h"
@@ -120,6 +121,7 @@ public:
     // Fetches again, without passing through loading; ignored while a fetch is under way
     // (a stalled panel must not gather one request per poll).
     Q_INVOKABLE void refresh();
+    // Fetches again at once, in place of a fetch under way.
     QCoro::Task<void> refreshNow();
     // A new session: the previous account's record goes and the fetch starts over.
     void restart();
@@ -129,12 +131,14 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<Result<SubscribeEntity, UserFailure>> fetchData();
+    // One fetch; one that was replaced changes nothing.
+    QCoro::Task<Result<void, UserFailure>> fetchOnce();
 
     SubscribeRepository &m_repository;
     const Translations &m_translations;
     AsyncValue<SubscribeEntity> m_value;
+    MutationTracker m_fetch;
     quint64 m_refreshes = 0;
-    bool m_fetching = false;
     bool m_hasRecord = false;
 };
 

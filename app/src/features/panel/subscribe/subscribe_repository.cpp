@@ -2,30 +2,33 @@
 
 #include "features/panel/cache/cache_manager.h"
 #include "features/panel/http/api_provider.h"
+#include "features/panel/http/panel_call.h"
 
 #include "core/container/app_container.h"
-#include "core/utils/json_read.h"
+
+namespace {
+
+// The record read from the answer; with a cache, kept there before it is yielded.
+QCoro::Task<SubscribeEntity> readSubscription(CacheManager *cache, nlohmann::json data) {
+    SubscribeEntity record = panelRecord<SubscribeEntity>(data);
+    if (cache) {
+        QCoro::Task<void> stored = cache->setSubscriptionData(record);
+        co_await std::move(stored);
+    }
+    co_return record;
+}
+
+}  // namespace
 
 std::unique_ptr<SubscribeRepository> SubscribeRepository::create(AppContainer &container) {
     return std::make_unique<SubscribeRepositoryImpl>(container.get<ApiProvider>(), container.get<CacheManager>());
 }
 
-ExceptionHandler::Guarded<SubscribeEntity, UserFailure> SubscribeRepositoryImpl::getSubscriptions(bool forceCache) {
-    ApiProvider *api = &m_api;
-    CacheManager *cache = &m_cache;
-    return ExceptionHandler::exceptionHandler(
-        [api, cache, forceCache]() -> QCoro::Task<Result<SubscribeEntity, UserFailure>> {
-            UserGetSubscribeRequest request;
-            const APIResponse response = co_await api->request(std::move(request));
-            if (const APIError *error = response.error())
-                throw UserFailure(UserExceptionError(error->errorMessage));
-            const nlohmann::json &data = json_read::object(response.success()->value, "the panel's data");
-            SubscribeEntity record = SubscribeEntity::fromJson(data);
-            if (forceCache)
-                co_await cache->setSubscriptionData(record);
-            co_return record;
-        },
-        [](const ErrorObject &error, const std::optional<QString> &stackTrace) {
-            return UserFailure::unexpected(error, stackTrace);
-        });
+QCoro::Task<Result<SubscribeEntity, UserFailure>> SubscribeRepositoryImpl::getSubscriptions(bool forceCache) {
+    CacheManager *cache = forceCache ? &m_cache : nullptr;
+    const auto read = [cache](const nlohmann::json &data) { return readSubscription(cache, data); };
+    QCoro::Task<Result<SubscribeEntity, UserFailure>> calling =
+        panelCall<SubscribeEntity, UserFailure>(m_api, UserGetSubscribeRequest(), read);
+    Result<SubscribeEntity, UserFailure> result = co_await std::move(calling);
+    co_return unexpectedOnly(std::move(result));
 }

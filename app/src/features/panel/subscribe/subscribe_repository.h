@@ -4,8 +4,9 @@
 #include "features/panel/http/base_request.h"
 #include "features/panel/user/user_failure.h"
 
-#include "core/failure/exception_handler.h"
+#include "core/utils/result.h"
 
+#include <QCoroTask>
 #include <memory>
 
 class ApiProvider;
@@ -16,8 +17,7 @@ struct UserGetSubscribeRequest : BaseRequest {
     UserGetSubscribeRequest() : BaseRequest(QStringLiteral("/api/v1/user/getSubscribe"), HttpMethod::GET, true) {}
 };
 
-// The user's subscription record from the panel. A deferred result: nothing is sent before
-// it runs, and each run sends anew. Every failure is UserUnexpectedFailure; a panel or HTTP
+// The user's subscription record from the panel; each call sends once. Every failure is UserUnexpectedFailure; a panel or HTTP
 // layer error carries UserExceptionError with its text. A record of the wrong shape fails
 // before anything is cached.
 class SubscribeRepository {
@@ -27,13 +27,13 @@ public:
 
     // `forceCache`: the record, as fetched (display fields null), is kept under
     // "StoreKey.subscribe" before it is yielded.
-    virtual ExceptionHandler::Guarded<SubscribeEntity, UserFailure> getSubscriptions(bool forceCache = false) = 0;
+    virtual QCoro::Task<Result<SubscribeEntity, UserFailure>> getSubscriptions(bool forceCache = false) = 0;
 };
 
 class SubscribeRepositoryImpl : public SubscribeRepository {
 public:
     SubscribeRepositoryImpl(ApiProvider &api, CacheManager &cache) : m_api(api), m_cache(cache) {}
-    ExceptionHandler::Guarded<SubscribeEntity, UserFailure> getSubscriptions(bool forceCache) override;
+    QCoro::Task<Result<SubscribeEntity, UserFailure>> getSubscriptions(bool forceCache) override;
 
 private:
     ApiProvider &m_api;
