@@ -144,15 +144,17 @@ QCoro::Task<void> AddProfile::run(QString rawInput, bool markActive, bool forceU
     co_await perform(std::move(rawInput), false, markActive, forceUpdate);
 }
 
-QCoro::Task<bool> AddProfile::addLink(QString url, bool markActive, bool forceUpdate) {
+QCoro::Task<bool> AddProfile::addLink(QString url, bool markActive, bool forceUpdate,
+                                      std::optional<DownloadedSubscription> downloaded) {
     QPointer<AddProfile> self(this);
     const std::function<bool()> idle = [self] { return self && !self->loading(); };
     if (!co_await waitFor(this, &AddProfile::changed, idle) || !self)
         co_return false;
-    co_return co_await perform(std::move(url), true, markActive, forceUpdate);
+    co_return co_await perform(std::move(url), true, markActive, forceUpdate, std::move(downloaded));
 }
 
-QCoro::Task<bool> AddProfile::perform(QString input, bool isLink, bool markActive, bool forceUpdate) {
+QCoro::Task<bool> AddProfile::perform(QString input, bool isLink, bool markActive, bool forceUpdate,
+                                      std::optional<DownloadedSubscription> downloaded) {
     if (loading())
         co_return false;
     m_value.setLoading();
@@ -160,7 +162,7 @@ QCoro::Task<bool> AddProfile::perform(QString input, bool isLink, bool markActiv
     std::optional<Result<bool, PF>> result;
     std::optional<ErrorObject> thrown;
     try {
-        result.emplace(co_await addInput(std::move(input), isLink, markActive, forceUpdate));
+        result.emplace(co_await addInput(std::move(input), isLink, markActive, forceUpdate, std::move(downloaded)));
     } catch (...) {
         thrown = ErrorObject::fromCurrentException();
     }
@@ -178,7 +180,8 @@ QCoro::Task<bool> AddProfile::perform(QString input, bool isLink, bool markActiv
     co_return false;
 }
 
-QCoro::Task<Result<bool, PF>> AddProfile::addInput(QString rawInput, bool isLink, bool markActive, bool forceUpdate) {
+QCoro::Task<Result<bool, PF>> AddProfile::addInput(QString rawInput, bool isLink, bool markActive, bool forceUpdate,
+                                                   std::optional<DownloadedSubscription> downloaded) {
     QPointer<AddProfile> self(this);
     ProfileRepository &repository = m_repository;
     const auto active = co_await m_activeProfile.first();
@@ -203,7 +206,7 @@ QCoro::Task<Result<bool, PF>> AddProfile::addInput(QString rawInput, bool isLink
         if (m_cancelToken)
             m_cancelToken->deleteLater();
         m_cancelToken = new HttpCancelToken(this);
-        added = co_await repository.addByUrl(*url, m_cancelToken, forceUpdate, markAsActive);
+        added = co_await repository.addByUrl(*url, m_cancelToken, forceUpdate, markAsActive, std::move(downloaded));
     } else {
         auto decoded = LinkParser::protocol(rawInput);
         if (!decoded)
