@@ -39,20 +39,69 @@ QHash<int, QByteArray> ProxyMemberModel::roleNames() const {
             {SelectedNameRole, "selectedName"}, {DelayRole, "delay"}, {SelectedRole, "selected"}};
 }
 
-void ProxyMemberModel::setGroup(const std::optional<ProxyGroupEntity> &group) {
-    const ProxyGroupEntity next = group.value_or(ProxyGroupEntity{});
-    bool sameRows = next.items.size() == m_group.items.size();
-    for (qsizetype i = 0; sameRows && i < next.items.size(); ++i)
-        sameRows = next.items[i].tag == m_group.items[i].tag;
-    const bool groupMoved = next.tag != m_group.tag || next.selected != m_group.selected;
-    if (!sameRows) {
-        beginResetModel();
+namespace {
+// Each tag once: the rows of such lists can be followed by their tags.
+bool distinctTags(const QList<ProxyItemEntity> &items, QHash<QString, qsizetype> *rowOfTag) {
+    rowOfTag->reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (rowOfTag->contains(items[i].tag))
+            return false;
+        else
+            rowOfTag->insert(items[i].tag, i);
+    return true;
+}
+}  // namespace
+
+bool ProxyMemberModel::followMembers(const ProxyGroupEntity &next) {
+    QHash<QString, qsizetype> oldRow, newRow;
+    if (next.tag != m_group.tag || !distinctTags(m_group.items, &oldRow) || !distinctTags(next.items, &newRow))
+        return false;
+    // Members that left go row by row from the end, and newcomers join at the end: the
+    // delegates of the members that stay are kept.
+    for (qsizetype end = m_group.items.size(); end > 0;) {
+        if (newRow.contains(m_group.items[end - 1].tag)) {
+            --end;
+            continue;
+        }
+        qsizetype first = end - 1;
+        while (first > 0 && !newRow.contains(m_group.items[first - 1].tag))
+            --first;
+        beginRemoveRows({}, int(first), int(end - 1));
+        m_group.items.remove(first, end - first);
+        endRemoveRows();
+        end = first;
+    }
+    QList<ProxyItemEntity> joining;
+    for (const ProxyItemEntity &item : next.items)
+        if (!oldRow.contains(item.tag))
+            joining << item;
+    if (!joining.isEmpty()) {
+        const int first = int(m_group.items.size());
+        beginInsertRows({}, first, first + int(joining.size()) - 1);
+        m_group.items << joining;
+        endInsertRows();
+    }
+
+    // The members now are the next list's, perhaps in another order: a reordering (sorted
+    // by delay, the order changes with every test) moves rows, it does not make them again.
+    bool sameOrder = true;
+    for (qsizetype i = 0; sameOrder && i < next.items.size(); ++i)
+        sameOrder = m_group.items[i].tag == next.items[i].tag;
+    const ProxyGroupEntity previous = m_group;
+    if (!sameOrder) {
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList before = persistentIndexList();
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex &at : before)
+            after << index(int(newRow.value(m_group.items[at.row()].tag)), at.column());
         m_group = next;
-        endResetModel();
-        Q_EMIT countChanged();
-    } else {
-        const ProxyGroupEntity previous = std::exchange(m_group, next);
-        // Only the rows whose shown values changed.
+        changePersistentIndexList(before, after);
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+    m_group = next;
+    // The rows whose shown values changed (after a reordering views read every row anyway).
+    if (sameOrder) {
         for (qsizetype i = 0; i < next.items.size(); ++i) {
             const bool wasSelected = previous.items[i].tag == previous.selected;
             const bool isSelected = next.items[i].tag == next.selected;
@@ -62,6 +111,24 @@ void ProxyMemberModel::setGroup(const std::optional<ProxyGroupEntity> &group) {
             }
         }
     }
+    return true;
+}
+
+void ProxyMemberModel::setGroup(const std::optional<ProxyGroupEntity> &group) {
+    const ProxyGroupEntity next = group.value_or(ProxyGroupEntity{});
+    const qsizetype count = m_group.items.size();
+    bool sameRows = next.items.size() == count;
+    for (qsizetype i = 0; sameRows && i < count; ++i)
+        sameRows = next.items[i].tag == m_group.items[i].tag;
+    const bool groupMoved = next.tag != m_group.tag || next.selected != m_group.selected;
+    if (!followMembers(next)) {
+        // Another group, or tags given twice: its rows are made anew.
+        beginResetModel();
+        m_group = next;
+        endResetModel();
+    }
+    if (m_group.items.size() != count)
+        Q_EMIT countChanged();
     if (groupMoved || !sameRows)
         Q_EMIT groupChanged();
 }

@@ -5,9 +5,10 @@
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 
-// The members of one group for the proxies grid. A new list of the same members in the same
-// order updates the rows in place (latencies and the selection change often); any other list
-// resets the model.
+// The members of one group for the proxies grid. A new list of the same group updates the
+// rows in place (latencies and the selection change often): members that left are removed,
+// newcomers inserted and a new order is a layout change, so the grid keeps the delegates of
+// the members that stay. Another group resets the model.
 class ProxyMemberModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -40,5 +41,9 @@ Q_SIGNALS:
     void countChanged();
 
 private:
+    // Moves the rows to the next list of the same group; false (nothing changed) for another
+    // group or a list that gives a tag twice.
+    bool followMembers(const ProxyGroupEntity &next);
+
     ProxyGroupEntity m_group;
 };
