@@ -1,5 +1,7 @@
 #include "core/database/app_database.h"
 
+#include <QFileInfo>
+
 #include "core/database/schema_versions.h"
 #include "core/database/table_accessor.h"
 
@@ -89,6 +91,9 @@ Result<void, DatabaseFailure> AppDatabase::openAndMigrate() {
                         .arg(version)
                         .arg(schemaVersion)});
     if (version == 0) {
+        // A new, empty file has nothing to keep as it was: its tables go straight to the log.
+        if (QFileInfo(file()).size() == 0)
+            switchToWriteAheadLog(m_connection);
         auto created = transaction([this]() -> Result<void, DatabaseFailure> {
             for (const TableDefinition &table : allTables())
                 if (auto made = execute(table.createSql()); !made)
