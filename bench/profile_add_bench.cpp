@@ -3,10 +3,12 @@
 // against a bare QNetworkAccessManager download of the same body from the same local server.
 // Two subscriptions: 10,000 Shadowsocks share links and a 5,000-proxy Clash YAML file.
 //   bench_profile_add [rounds]
-// For each: the median add and bare download times, their ratio, and the longest stall of the
-// event loop during the add (the longest gap between ticks of a 2 ms timer). An add may not
-// hold the loop for 50 ms or more (PASS/FAIL on the median, the worst round shown beside;
-// the exit code is 1 on a FAIL).
+// For each: the median add and bare download times, the core's own check of the same body
+// (its parse: what an add cannot do without), the add against the floor of download plus
+// check (target at most 1.5 times: PASS/MISS), and the longest stall of the event loop during
+// the add (the longest gap between ticks of a 2 ms timer). An add may not hold the loop for
+// 50 ms or more (PASS/FAIL on the median, the worst round shown beside; the exit code is 1 on
+// a FAIL). Bare download, core check and add run interleaved, round after round.
 #include "bare_download.h"
 #include "core/container/app_container.h"
 #include "core/database/app_database.h"
@@ -26,6 +28,7 @@
 #include <QCoroTask>
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -40,6 +43,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr double kStallLimitMs = 50;
+constexpr double kFloorTarget = 1.5;
 
 QByteArray shareLinkSubscription(int links) {
     static const char *const cities[] = {"Tokyo", "Frankfurt", "Amsterdam", "Singapore", "Toronto", "Sao%20Paulo"};
@@ -109,7 +113,7 @@ struct Subscription {
     const char *label;
     QByteArray path;
     QByteArray body;
-    std::vector<double> addMs, bareMs, addStallMs, bareStallMs;
+    std::vector<double> addMs, bareMs, addStallMs, bareStallMs, coreMs;
 };
 
 double median(std::vector<double> values) {
@@ -150,7 +154,23 @@ QCoro::Task<bool> bareOnce(QNetworkAccessManager &bare, const Subscription &s, c
     co_return bytes == s.body.size();
 }
 
-// Alternates bare downloads and adds so that a busy machine weighs on both alike.
+// The core's own check of the body, as the add has it made (from a file to the profile's file).
+QCoro::Task<bool> coreOnce(Services &services, const Subscription &s, double *ms) {
+    const QString in = services.dir.filePath(QStringLiteral("bench-body.tmp")), out = services.dir.filePath(QStringLiteral("bench-out.json"));
+    QFile file(in);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(s.body) != s.body.size())
+        co_return false;
+    file.close();
+    ProfileRepository &repository = services.repository();
+    QElapsedTimer took;
+    took.start();
+    const auto checked = co_await repository.validateConfig(out, in);
+    *ms = took.nsecsElapsed() / 1e6;
+    QFile::remove(out);
+    co_return bool(checked);
+}
+
+// Alternates bare downloads, core checks and adds so that a busy machine weighs on all alike.
 QCoro::Task<bool> measure(Services &services, LocalHttpServer &server, std::vector<Subscription> &subscriptions,
                           int rounds) {
     QNetworkAccessManager bare;
@@ -167,6 +187,9 @@ QCoro::Task<bool> measure(Services &services, LocalHttpServer &server, std::vect
             if (!co_await bareOnce(bare, s, url, stalls, &ms, &stallMs))
                 co_return false;
             s.bareMs.push_back(ms), s.bareStallMs.push_back(stallMs);
+            if (!co_await coreOnce(services, s, &ms))
+                co_return false;
+            s.coreMs.push_back(ms);
             if (!co_await addOnce(services, url, stalls, &ms, &stallMs))
                 co_return false;
             s.addMs.push_back(ms), s.addStallMs.push_back(stallMs);
@@ -206,18 +229,21 @@ int main(int argc, char **argv) {
         return 1;
 
     std::printf("adding a subscription by link from 127.0.0.1, median of %d rounds\n", rounds);
-    std::printf("%-24s %8s %9s %9s %9s %15s %11s\n", "", "size", "add", "bare", "add/bare", "longest stall",
-                "bare stall");
+    std::printf("%-24s %8s %9s %9s %9s %9s %15s %15s %11s\n", "", "size", "add", "bare", "core", "add/bare",
+                "add/(bare+core)", "longest stall", "bare stall");
     bool pass = true;
     for (const auto &s : subscriptions) {
         const double stall = median(s.addStallMs);
         const double worst = *std::max_element(s.addStallMs.begin(), s.addStallMs.end());
+        const double floorRatio = median(s.addMs) / (median(s.bareMs) + median(s.coreMs));
         pass = pass && stall < kStallLimitMs;
-        std::printf("%-24s %5lld KiB %6.0f ms %6.1f ms %8.1fx %6.1f ms %s %8.1f ms   (worst stall %.1f ms)\n", s.label,
-                    static_cast<long long>(s.body.size() >> 10), median(s.addMs), median(s.bareMs),
-                    median(s.addMs) / median(s.bareMs), stall, stall < kStallLimitMs ? "PASS" : "FAIL",
+        std::printf("%-24s %5lld KiB %6.0f ms %6.1f ms %6.1f ms %8.1fx %9.2fx %s %6.1f ms %s %8.1f ms   (worst stall %.1f ms)\n",
+                    s.label, static_cast<long long>(s.body.size() >> 10), median(s.addMs), median(s.bareMs),
+                    median(s.coreMs), median(s.addMs) / median(s.bareMs), floorRatio,
+                    floorRatio <= kFloorTarget ? "PASS" : "MISS", stall, stall < kStallLimitMs ? "PASS" : "FAIL",
                     median(s.bareStallMs), worst);
     }
+    std::printf("an add at most %.1f times download + core check: see add/(bare+core)\n", kFloorTarget);
     std::printf("longest stall of the event loop during an add under %.0f ms: %s\n", kStallLimitMs,
                 pass ? "PASS" : "FAIL");
     return pass ? 0 : 1;

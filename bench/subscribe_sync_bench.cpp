@@ -5,10 +5,11 @@
 // bytes from the same link, measured in the same run.
 //   bench_subscribe_sync [rounds]
 // Each round is a first sync (no profile, no stored hash). Printed: the median of the whole
-// sync and of its parts (fetch of the record; the two downloads of the link, the snapshot's
-// and the profile adder's; the snapshot's hash; the core's check; the database), the rest
-// (the event loop, the active mark reaching its watchers), the bare download and the ratio.
-// The hash and the adder's download are timed apart on the same bytes right after each sync.
+// sync and of its parts (fetch of the record; the one download of the link, into the snapshot
+// that the profile adder takes; the snapshot's hash; the core's check; the database), the
+// rest (the event loop, the active mark reaching its watchers), the bare download and the
+// ratios, the sync against the floor of download plus core check among them (target at most
+// 1.5 times: PASS/MISS). The hash is timed apart on the same bytes right after each sync.
 #include "bare_download.h"
 #include "core/app_info/app_info_entity.h"
 #include "core/container/app_container.h"
@@ -144,7 +145,7 @@ public:
 };
 
 struct Round {
-    double total, fetch, snapshotDownload, hash, profileDownload, headers, core, database, rest, bare;
+    double total, fetch, snapshotDownload, hash, headers, core, database, rest, bare;
 };
 
 // The app's services over a temporary folder, signed in to the local panel.
@@ -247,21 +248,11 @@ QCoro::Task<std::optional<Round>> syncOnce(Services &s, Marks &marks, QNetworkAc
     }
     hashes.erase(hashes.begin());
     r.hash = median(hashes);
-    // The adder's download apart as well: the same link through the same client.
-    std::vector<double> downloads;
-    for (int i = 0; i < 3; ++i) {
-        const auto downloadStart = Clock::now();
-        const auto again = co_await s.container.get<AppHttpClient>().download(link, s.dir.filePath("apart.bin"));
-        downloads.push_back(msSince(downloadStart));
-        if (!again)
-            co_return std::nullopt;
-    }
-    r.profileDownload = median(downloads);
     r.snapshotDownload = span(marks.at["emergency: "], marks.at["force update"]) - r.hash;
     r.core = s.core.ms;
     r.database = s.database.ms;
-    r.headers = span(marks.at["force update"], marks.at["successfully added profile"]) - r.profileDownload - r.core - r.database;
-    r.rest = r.total - r.fetch - r.snapshotDownload - r.hash - r.profileDownload - r.headers - r.core - r.database;
+    r.headers = span(marks.at["force update"], marks.at["successfully added profile"]) - r.core - r.database;
+    r.rest = r.total - r.fetch - r.snapshotDownload - r.hash - r.headers - r.core - r.database;
 
     // The next round starts afresh: no profile, no stored hash.
     const auto removed = co_await s.container.get<ProfileRepository>().deleteById(kAutoProfileId);
@@ -330,7 +321,6 @@ int main(int argc, char **argv) {
     std::printf("  %-44s %8.1f ms\n", "record fetch (panel call, cache write)", med(&Round::fetch));
     std::printf("  %-44s %8.1f ms\n", "download into the snapshot", med(&Round::snapshotDownload));
     std::printf("  %-44s %8.1f ms\n", "hash of the snapshot (apart, same file)", med(&Round::hash));
-    std::printf("  %-44s %8.1f ms\n", "download by the profile adder (apart)", med(&Round::profileDownload));
     std::printf("  %-44s %8.1f ms\n", "adder's header reading, files, holder", med(&Round::headers));
     std::printf("  %-44s %8.1f ms\n", "core check", med(&Round::core));
     std::printf("  %-44s %8.1f ms\n", "database", med(&Round::database));
@@ -338,5 +328,8 @@ int main(int argc, char **argv) {
     std::printf("  %-44s %8.1f ms\n", "whole sync, fetch to active mark", total);
     std::printf("  %-44s %8.1f ms\n", "bare download of the same bytes", bare);
     std::printf("  %-44s %8.1fx\n", "sync / bare download", total / bare);
+    const double floorRatio = total / (bare + med(&Round::core));
+    std::printf("  %-44s %8.2fx  target <= 1.5: %s\n", "sync / (bare download + core check)", floorRatio,
+                floorRatio <= 1.5 ? "PASS" : "MISS");
     return 0;
 }

@@ -138,7 +138,8 @@ void varcelMain() {
     auto *container = new AppContainer(qApp);  // lives until the application object goes
     AppContainer::setRoot(container);
     registerProviders(*container);
-    container->provideInstance(std::make_unique<EnvironmentValue>(EnvironmentValue{Environment::dev}));
+    // "dev" in development builds, "prod" in a release build (VARCEL_ENVIRONMENT).
+    container->provideInstance(std::make_unique<EnvironmentValue>(EnvironmentValue{Environment::VARCEL_ENVIRONMENT}));
     if (!Platform::windowFrame()) {
         Logger::logPlatformError(QStringLiteral("the host registered no main window"));
         Bootstrap::reportStartFailure(QString(), QStringLiteral("the host registered no main window"));

@@ -2,6 +2,7 @@
 #include "core/container/app_container.h"
 #include "core/database/raw_sqlite.h"
 #include "core/env/app_config.h"
+#include "core/logger/logger_controller.h"
 #include "core/preferences/preferences_store.h"
 #include "core/router/app_router.h"
 #include "features/panel/auth/auth_notifier.h"
@@ -86,9 +87,9 @@ protected:
         prepare(container);
     }
     // A container as start-up finds it: the app's providers, this test's secure store and network.
-    void prepare(AppContainer &c) {
+    void prepare(AppContainer &c, Environment environment = Environment::dev) {
         registerProviders(c);
-        c.provideInstance(std::make_unique<EnvironmentValue>(EnvironmentValue{Environment::dev}));
+        c.provideInstance(std::make_unique<EnvironmentValue>(EnvironmentValue{environment}));
         c.provide<SecureStore>([this](AppContainer &) { return std::make_unique<SharedSecureStore>(secrets); });
         c.provide<NetworkStatus>([this](AppContainer &) { return std::make_unique<FakeNetworkStatus>(offline); });
     }
@@ -173,6 +174,39 @@ TEST_F(BootstrapTest, TheIndicatorShowsWhileTheSignInIsChecked) {
     EXPECT_EQ(order, (QStringList{"indicator", "mount"}));
     EXPECT_EQ(silentSeen, std::optional<bool>(false));
     EXPECT_TRUE(logs->messages("bootstrap").contains("initializing [check login token]"));
+}
+
+// A release build ("prod") writes Info and above unless "debug_mode" is turned on; a
+// development build everything.
+TEST_F(BootstrapTest, TheLogLevelFollowsTheEnvironmentAndTheDebugMode) {
+    const struct {
+        Environment environment;
+        std::optional<bool> debugMode;
+        LogLevel level;
+    } cases[] = {
+        {Environment::dev, std::nullopt, LogLevel::All},
+        {Environment::prod, std::nullopt, LogLevel::Info},
+        {Environment::prod, true, LogLevel::All},
+        {Environment::dev, false, LogLevel::Info},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.environment) * 10 + c.debugMode.value_or(2));
+        {
+            auto store = PreferencesStore::open(PreferencesStore::defaultPath());
+            ASSERT_TRUE(store->set("enable_analytics", false));  // no crash reporter outliving its start
+            if (c.debugMode)
+                ASSERT_TRUE(store->set("debug_mode", *c.debugMode));
+            else
+                ASSERT_TRUE(store->remove("debug_mode"));
+        }
+        AppConfig::resetForTesting();
+        AppContainer next;
+        prepare(next, c.environment);
+        Bootstrap b(next, {});
+        runTask(b.lazyBootstrap());
+        EXPECT_EQ(LoggerController::minimumLevel(), c.level);
+    }
+    LoggerController::postInit(true);
 }
 
 TEST_F(BootstrapTest, SilentStartKeepsTheWindowHidden) {

@@ -262,16 +262,18 @@ TEST_F(FFISingboxServiceTest, CommandMessagesErrorsAndWrongKinds) {
     core.script({{{"call", "startCommandClient"},
                   {"command", 1},
                   {"answer", ""},
-                  {"post",
-                   {{{"to", "arg"}, {"text", "error: boom"}},
-                    {{"to", "arg"}, {"text", R"({"uplink":1})"}},
-                    {{"to", "arg"}, {"text", "[]"}},
-                    {{"to", "arg"},
-                     {"text", R"({"connections-in":1,"connections-out":2,"uplink":3.9,"downlink":4,"uplink-total":5,)"
-                              R"("downlink-total":6})"}}}}}});
+                  {"post", {{{"to", "arg"}, {"text", "error: boom"}}}}}});
     Recorder stats;
     stats.listen(service.watchStats(), [](const SingboxStats &s) { return s.toString(); });
-    ASSERT_TRUE(stats.waitFor(4));
+    ASSERT_TRUE(stats.waitFor(1));
+    // One at a time: of messages that arrive together only the newest is read.
+    for (const char *text : {R"({"uplink":1})", "[]",
+                             R"({"connections-in":1,"connections-out":2,"uplink":3.9,"downlink":4,"uplink-total":5,)"
+                             R"("downlink-total":6})"}) {
+        const qsizetype before = stats.events.size();
+        ASSERT_EQ(ReceivePort::post(commandPort(1), text), 1);
+        ASSERT_TRUE(stats.waitFor(before + 1));
+    }
     EXPECT_EQ(stats.events[0], QStringLiteral("error: boom"));
     EXPECT_TRUE(stats.events[1].startsWith(QStringLiteral("error:missing \"connections-in\"")));
     EXPECT_TRUE(stats.events[2].startsWith(QStringLiteral("error:statistics must be an object")));
@@ -284,6 +286,28 @@ TEST_F(FFISingboxServiceTest, CommandMessagesErrorsAndWrongKinds) {
     const QStringList lines = logs->messages("FFISingboxService");
     EXPECT_TRUE(lines.contains("[service stats client] error received: error: boom"));
     EXPECT_EQ(lines.filter("[service stats client] unexpected type, msg: ").size(), 1);
+}
+
+// Groups messages are read off the UI thread, one at a time: of those that arrive while one is
+// read only the newest is kept, so a burst costs the window one list, not one per message.
+TEST_F(FFISingboxServiceTest, OfMessagesArrivingTogetherTheNewestWins) {
+    setUpCore();
+    core.script({{{"call", "startCommandClient"}, {"command", 5}, {"answer", ""}}});
+    Recorder groups;
+    groups.listen(service.watchGroups(), groupsText);
+    ASSERT_TRUE(waitUntil([&] { return commandPort(5) != 0; }));
+    for (int i = 0; i < 50; ++i) {
+        const QByteArray text = R"([{"tag":"g)" + QByteArray::number(i) + R"(","selected":"a","items":[]}])";
+        ASSERT_EQ(ReceivePort::post(commandPort(5), text.constData()), 1);
+    }
+    ASSERT_TRUE(waitUntil([&] { return groups.events.contains(QStringLiteral("g49")); }));
+    QTest::qWait(50);
+    EXPECT_EQ(groups.events, (QStringList{"g0", "g49"}));
+
+    // A later message is read again as usual; so is an error, in its turn.
+    ASSERT_EQ(ReceivePort::post(commandPort(5), "error: later"), 1);
+    ASSERT_TRUE(groups.waitFor(3));
+    EXPECT_EQ(groups.events.last(), QStringLiteral("error: later"));
 }
 
 // A refused start is an error event, for a listener that comes after it too; the next call

@@ -6,6 +6,7 @@
 #include "core/directories/app_directories.h"
 #include "core/localization/app_locale.h"
 #include "support/async.h"
+#include "support/disk_syncs.h"
 #include "support/log_capture.h"
 
 #include <QDir>
@@ -277,8 +278,8 @@ TEST_F(AppDatabaseTest, ADamagedFileIsKeptAsideAndANewDatabaseTakesItsPlace) {
     }
 }
 
-// The database holds the subscription link with its token: the file and its journal are
-// their owner's alone from their creation, and a file left open to others is restricted.
+// The database holds the subscription link with its token: the file and its write-ahead log
+// are their owner's alone from their creation, and a file left open to others is restricted.
 TEST_F(AppDatabaseTest, TheFileAndItsJournalAreTheirOwnersAlone) {
     const auto mode = [](const QString &file) { return QFileInfo(file).permissions() & 0x7777 & ~0x0700; };
     const QFileDevice::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
@@ -287,8 +288,10 @@ TEST_F(AppDatabaseTest, TheFileAndItsJournalAreTheirOwnersAlone) {
     EXPECT_EQ(mode(path()), ownerOnly);
     const auto inserted = db->transaction([&]() -> Result<void, DatabaseFailure> {
         auto row = db->profileEntries().insert(profileRow("a"));
-        EXPECT_TRUE(QFile::exists(path() + "-journal"));
-        EXPECT_EQ(mode(path() + "-journal"), ownerOnly);
+        for (const char *log : {"-wal", "-shm"}) {
+            EXPECT_TRUE(QFile::exists(path() + log)) << log;
+            EXPECT_EQ(mode(path() + log), ownerOnly) << log;
+        }
         return row;
     });
     ASSERT_TRUE(inserted) << text(inserted.error());
@@ -299,6 +302,23 @@ TEST_F(AppDatabaseTest, TheFileAndItsJournalAreTheirOwnersAlone) {
     ASSERT_TRUE(db->ensureOpen());
     EXPECT_EQ(mode(path()), ownerOnly);
     EXPECT_EQ(db->profileEntries().select()->size(), 1);
+}
+
+// Commits go to a write-ahead log synced at checkpoints only: a commit forces nothing to
+// the disk, and what was committed is there for the next run.
+TEST_F(AppDatabaseTest, CommitsGoToAWriteAheadLogWithoutASyncEach) {
+    auto db = database();
+    ASSERT_TRUE(db->ensureOpen());
+    ASSERT_TRUE(db->profileEntries().insert(profileRow("a")));  // starts the log: its header is synced
+    {
+        DiskSyncs syncs;
+        for (const char *id : {"b", "c", "d"})
+            ASSERT_TRUE(db->profileEntries().insert(profileRow(id)));
+        EXPECT_EQ(syncs.count(), 0);
+    }
+    EXPECT_EQ(RawSqlite(path()).rows("PRAGMA journal_mode"), QStringList{"wal"});
+    db.reset();
+    EXPECT_EQ(database()->profileEntries().select()->size(), 4);
 }
 
 TEST_F(AppDatabaseTest, AFolderItCannotWriteInFailsTheOpeningNamingTheFile) {

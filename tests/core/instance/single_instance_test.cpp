@@ -2,6 +2,8 @@
 #include "support/async.h"
 
 #include <QLocalSocket>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <future>
@@ -146,4 +148,33 @@ TEST(SingleInstance, AFirstThatNeverFinishesStartingIsNotHandedOverTo) {
     EXPECT_LT(std::chrono::steady_clock::now() - afterFailure, 5s);
     QCoreApplication::processEvents();
     EXPECT_TRUE(received.isEmpty());
+}
+
+// Without XDG_RUNTIME_DIR the lock goes to the user's own in-memory folder when it is there,
+// the user's and closed to others; anything else leaves Qt's choice.
+TEST(SingleInstanceFolder, WithoutARuntimeVariableTheUsersOwnRunFolderIsTaken) {
+    QTemporaryDir dir;
+    const QString own = dir.filePath("own"), open = dir.filePath("open"), link = dir.filePath("link");
+    ASSERT_TRUE(QDir().mkpath(own) && QDir().mkpath(open));
+    ASSERT_TRUE(QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                QFileDevice::ReadOther | QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::link(own, link));
+    const QString qtChoice = SingleInstance::runtimeFolder("set", QString());
+    const struct {
+        QByteArray variable;
+        QString folder;
+        QString expected;
+    } cases[] = {
+        {"", own, own},
+        {"", open, qtChoice},
+        {"", link, qtChoice},
+        {"", dir.filePath("missing"), qtChoice},
+        {"", QString(), qtChoice},
+        {"set", own, qtChoice},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.variable + " " + c.folder).toStdString());
+        EXPECT_EQ(SingleInstance::runtimeFolder(c.variable, c.folder), c.expected);
+    }
 }

@@ -97,7 +97,7 @@ TEST(ListModels, PassTheModelTesterThroughEveryKindOfChange) {
 
 // The roles are the table's JSON keys without the secrets; a row reads as the record's QML
 // form does; the same keys in the same order change only the rows whose values changed.
-TEST(ListModels, RolesComeFromTheTableAndTheSameKeysUpdateInPlace) {
+TEST(ListModels, RolesComeFromTheTableAndRowsFollowTheirKeys) {
     RecordListModel model(RecordListModel::rolesOf<SubscribeEntity>());
     QStringList roles;
     for (const QByteArray &role : model.roleNames())
@@ -124,7 +124,13 @@ TEST(ListModels, RolesComeFromTheTableAndTheSameKeysUpdateInPlace) {
     ASSERT_EQ(changes.count(), 1);
     EXPECT_EQ(changes.at(0).at(0).value<QModelIndex>().row(), 1);
     EXPECT_EQ(model.data(model.index(1), emailRole).toString(), "b@example.com");
+    // A new order moves the rows; a list that gives a key twice is made anew.
+    QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
     model.setRecords(QList<SubscribeEntity>{second, first});
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(layouts.count(), 1);
+    EXPECT_EQ(model.data(model.index(0), emailRole).toString(), "b@example.com");
+    model.setRecords(QList<SubscribeEntity>{first, first});
     EXPECT_EQ(resets.count(), 1);
     EXPECT_FALSE(model.data(model.index(5), emailRole).isValid());
     EXPECT_FALSE(model.data(model.index(0), Qt::UserRole + 500).isValid());

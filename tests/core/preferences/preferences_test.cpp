@@ -2,6 +2,7 @@
 #include "core/preferences/preferences.h"
 #include "core/preferences/preferences_entry.h"
 #include "core/preferences/preferences_store.h"
+#include "support/disk_syncs.h"
 #include "support/log_capture.h"
 #include "support/refused_writes.h"
 
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -110,6 +112,43 @@ TEST_F(PreferencesTest, AChangeThatChangesNothingWritesNothing) {
     EXPECT_FALSE(QFile::exists(dir.filePath("prefs.json")));
     EXPECT_EQ(changes.count(), 1);
     EXPECT_FALSE(saved.isEmpty());
+}
+
+// A value that can be made again reaches readers and watchers at once and the file only with
+// the next write: a save of another key, the delay, an explicit flush or the store's end.
+TEST_F(PreferencesTest, AValueSetForLaterCostsNoWriteOfItsOwn) {
+    {
+        DiskSyncs syncs;
+        ASSERT_TRUE(store->set("kept", true));
+        EXPECT_GE(syncs.count(), 1);  // a plain change is synced
+    }
+    const QByteArray before = fileBytes();
+    QSignalSpy changes(store.get(), &PreferencesStore::changed);
+    DiskSyncs syncs;
+    store->setLater("checked", QString("10:00"));
+    EXPECT_EQ(syncs.count(), 0);
+    EXPECT_EQ(store->get("checked"), PrefValue(QString("10:00")));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(fileBytes(), before);
+    store->setLater("checked", QString("10:00"));  // the same value: nothing at all
+    EXPECT_EQ(changes.count(), 1);
+
+    // With the next save of another key.
+    ASSERT_TRUE(store->set("other", qint64(2)));
+    EXPECT_EQ(reopen()->get("checked"), PrefValue(QString("10:00")));
+
+    // Through the delay, an explicit flush, or the store going away.
+    const auto reopened = [&] { return reopen()->get("checked"); };
+    store->setLaterSaveDelay(std::chrono::milliseconds(50));
+    store->setLater("checked", QString("10:15"));
+    EXPECT_EQ(reopened(), PrefValue(QString("10:00")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reopened() == PrefValue(QString("10:15")); }, 5000));
+    store->setLater("checked", QString("10:30"));
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(reopened(), PrefValue(QString("10:30")));
+    store->setLater("checked", QString("10:45"));
+    store.reset();
+    EXPECT_EQ(reopened(), PrefValue(QString("10:45")));
 }
 
 // A disk that refuses the write: the file keeps its bytes, memory its values, and the caller

@@ -5,6 +5,7 @@
 #include "features/geo_asset/geo_asset_repository.h"
 #include "features/geo_asset/geo_assets_dao.h"
 #include "support/async.h"
+#include "support/disk_syncs.h"
 #include "support/refused_writes.h"
 
 #include <QDir>
@@ -54,9 +55,14 @@ TEST(GeoAssetPathResolver, NamesFilesFromProviderAndFileName) {
     EXPECT_EQ(paths.resolvePath("/elsewhere/geoip.db"), "/elsewhere/geoip.db");
 }
 
+// The copies are made again when missing, so making them forces nothing to the disk.
 TEST(GeoAssetRepository, CopiesMissingFilesOnlyAndKeepsExistingOnes) {
     GeoAssetFixture f;
+    DiskSyncs syncs;
     ASSERT_TRUE(runTask(f.repository.init()));
+    EXPECT_EQ(syncs.count(), 0);
+    EXPECT_EQ(QDir(f.dir.filePath("geo-assets")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({"sagernet-sing-geoip-geoip.db", "sagernet-sing-geosite-geosite.db"}));
     EXPECT_EQ(contents(f.geoip()), contents(":/assets/core/geoip.db"));
     EXPECT_EQ(contents(f.geosite()), contents(":/assets/core/geosite.db"));
     EXPECT_FALSE(contents(f.geoip()).isEmpty());

@@ -112,15 +112,21 @@ TEST_F(SubscribeSyncTest, FirstSyncMakesThePlanTheActiveProfile) {
     SubscribeNotifier &holder = lease();
     ASSERT_TRUE(holder.state().hasData()) << holder.state().toString().toStdString();
 
-    ASSERT_GE(panel.requests().size(), 3u);
-    const auto &fetch = panel.requests()[panel.requests().size() - 3];  // the record, then the link twice
+    ASSERT_GE(panel.requests().size(), 2u);
+    const auto &fetch = panel.requests()[panel.requests().size() - 2];  // the record, then the link once
     EXPECT_EQ(fetch.path, "/api/v1/user/getSubscribe");
     EXPECT_EQ(fetch.header("Authorization"), container.get<AuthStateProvider>().authData().toUtf8());
-    EXPECT_EQ(linkHits(), 2);  // the snapshot, then the profile adder
+    EXPECT_EQ(linkHits(), 1);  // the snapshot, which the profile adder takes
     EXPECT_TRUE(panel.requests().back().header("User-Agent").contains("ClashMeta"));
 
     EXPECT_EQ(activeIds(), QStringList{kAutoProfileId});
     EXPECT_EQ(remote().url, panel.subscribeUrl().toString(QUrl::FullyEncoded));
+    // The snapshot's response headers made the profile, as a download of its own would.
+    EXPECT_EQ(remote().name, QStringLiteral("Varcel Dev Panel"));
+    ASSERT_TRUE(remote().subInfo);
+    EXPECT_EQ(remote().subInfo->download, 3 * (qint64(1) << 30));
+    ASSERT_TRUE(remote().options);
+    EXPECT_EQ(remote().options->updateInterval, std::chrono::hours(24));
     EXPECT_EQ(snapshot(), panel.clashConfig());
     EXPECT_EQ(int(QFileInfo(paths().tempFile("base64_data")).permissions()),
               int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser));
@@ -171,7 +177,7 @@ TEST_F(SubscribeSyncTest, LaterSyncsRefreshOnlyWhatChangedAndNeverLoseTheProfile
         panel.options().linkBody = bad;
         const int before = linkHits();
         remount();
-        EXPECT_EQ(linkHits(), before + 2);
+        EXPECT_EQ(linkHits(), before + 1);
         EXPECT_EQ(snapshot(), bad);
         ASSERT_TRUE(adder());
         EXPECT_TRUE(adder()->state().hasError());
@@ -317,7 +323,7 @@ TEST_F(SubscribeSyncTest, TwoSyncsAtOnceRunOneAfterTheOther) {
             order << r.message.section(QLatin1Char(':'), 0, 0).section(QLatin1Char(','), 0, 0).trimmed();
     EXPECT_EQ(order, (QStringList{"force update", "successfully added profile", "force update", "no changes",
                                   "successfully added profile"}));
-    EXPECT_EQ(linkHits(), 3);  // the second add finds the profile current and downloads nothing
+    EXPECT_EQ(linkHits(), 2);  // one request per sync; the second add finds the profile current
     EXPECT_EQ(activeIds(), QStringList{kAutoProfileId});
 }
 

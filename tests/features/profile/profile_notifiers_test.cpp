@@ -7,6 +7,7 @@
 #include "support/refused_writes.h"
 #include "support/shown_view.h"
 
+#include <QFile>
 #include <QCoroTimer>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -207,10 +208,21 @@ TEST_F(UpdateWorkerTest, RunsOnlyAfterTheIntroAndKeepsCyclesApart) {
 
     const QDateTime fiveMinutesAgo = now.addSecs(-300);
     stored(fiveMinutesAgo);
+    // The preferences file is not rewritten for the stamp: a later start writes nothing.
+    const QString file = container.get<PreferencesStore>().path();
+    const auto bytes = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    ASSERT_FALSE(before.isEmpty());
     runTask(w->updateProfiles());
     EXPECT_TRUE(logs->messages("ForegroundProfilesUpdateNotifier")
                     .contains(QString("too soon! previous run: [%1]").arg(fiveMinutesAgo.toString(Qt::ISODateWithMs))));
     EXPECT_EQ(check(), now);
+    EXPECT_EQ(bytes(), before);
+    ASSERT_TRUE(container.get<PreferencesStore>().flush());
+    EXPECT_TRUE(bytes().contains(now.toString(Qt::ISODateWithMs).toUtf8()));
 }
 
 // Due subscriptions are refreshed and the others not; a failed refresh keeps the profile.
@@ -293,16 +305,21 @@ TEST(PeriodicTaskScheduler, RunsAtOnceThenOnScheduleOneAtATime) {
     EXPECT_EQ(most, 1);
 }
 
-// A disk that refuses the time of the check: the cycle still ends, says so, and stores nothing.
+// A disk that refuses the time of the check: the cycle still ends and keeps the time for this
+// run; the write of it fails, says so and leaves the file as it was; a later write takes it.
 TEST_F(UpdateWorkerTest, ACycleWhoseTimeCannotBeStoredStillEnds) {
     auto w = worker();
     all();  // the database is open before the disk fills
+    auto &store = container.get<PreferencesStore>();
+    const auto stampInFile = [&] { return PreferencesStore::open(store.path())->get(ForegroundProfilesUpdateNotifier::checkKey); };
     {
         RefusedWrites full;
         runTask(w->updateProfiles());
+        EXPECT_FALSE(store.flush());
     }
-    EXPECT_FALSE(check().isValid());
-    EXPECT_TRUE(logs->messages("ForegroundProfilesUpdateNotifier").contains("the time of the update check could not be stored"));
-    runTask(w->updateProfiles());
     EXPECT_EQ(check(), now);
+    EXPECT_FALSE(stampInFile());
+    EXPECT_FALSE(logs->messages("preferences").filter("could not save the preferences").isEmpty());
+    ASSERT_TRUE(store.set("other", true));
+    EXPECT_TRUE(stampInFile());
 }

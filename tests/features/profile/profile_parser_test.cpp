@@ -1,3 +1,4 @@
+#include "features/profile/link_parser.h"
 #include "features/profile/profile_parser.h"
 #include "support/log_capture.h"
 
@@ -182,4 +183,50 @@ TEST(SubscriptionHeaderReader, CompletesFewResponseHeadersFromTheBodysFirstComme
     const auto notText = SubscriptionHeaderReader::populateHeaders(response, "\xff\xfe");
     ASSERT_FALSE(notText);
     EXPECT_TRUE(notText.error().isUnexpected());
+}
+
+// The body is checked as UTF-8 whole but only its first lines become text: marks, Base64
+// forms, characters of several bytes at the length limit and faults anywhere in it.
+TEST(SubscriptionHeaderReader, ReadsTheBodyAsWholeTextWouldReadIt) {
+    const QByteArray lines = "#profile-title: Body\n#profile-update-interval: 24\nvless://a\n";
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray tail = QByteArray("vmess://x\n").repeated(50000);
+    const qsizetype room = SubscriptionHeaderReader::kMaxValueLength - qsizetype(strlen("#profile-title:"));
+    const QString wideTitle = QString(room, QChar(0x4E2D));
+    const QByteArray wide = "#profile-title:" + wideTitle.toUtf8() + "\n";                    // just fits
+    const QByteArray tooWide = "#profile-title:" + wideTitle.toUtf8() + "\xE4\xB8\xAD\n";  // one over
+    const std::optional<QString> failed;  // not UTF-8: the unexpected failure
+    const QString none;                   // no title found
+    const struct {
+        const char *name;
+        QByteArray body;
+        std::optional<QString> title;
+    } cases[] = {
+        {"plain", lines + tail, "Body"},
+        {"byte-order mark", bom + lines, "Body"},
+        {"Base64", (lines + tail).toBase64(), "Body"},
+        {"Base64 with blanks and line breaks", lines.toBase64().insert(8, "\r\n").insert(4, " "), "Body"},
+        {"Base64 of text with a mark", (bom + lines).toBase64(), "Body"},
+        {"URL-safe Base64", QByteArray("#profile-title: ??>>\n").toBase64(QByteArray::Base64UrlEncoding), "??>>"},
+        {"Base64 of bytes that are no text", QByteArray("\xff\xfe\xfd\xfc").toBase64(), none},
+        {"a mark before Base64", bom + lines.toBase64(), "Body"},
+        {"characters of three bytes at the limit", wide + lines, wideTitle},
+        {"characters of three bytes past the limit", tooWide + lines, "Body"},
+        {"no comment lines", tail, none},
+        {"a fault after the first lines", lines + tail + "\xC3", failed},
+        {"a surrogate encoded", lines + "\xED\xA0\x80", failed},
+        {"an overlong encoding", lines + "\xC0\xAF", failed},
+        {"empty", QByteArray(), none},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto got = SubscriptionHeaderReader::populateHeaders({}, c.body);
+        ASSERT_EQ(bool(got), bool(c.title));
+        ASSERT_EQ(bool(got), bool(decodeUtf8(c.body)));  // as the whole text's decoding says
+        if (!got)
+            continue;
+        EXPECT_EQ(got->value("profile-title").value(0), *c.title);
+        if (*c.title == "Body")
+            EXPECT_EQ(got->value("profile-update-interval"), QStringList{"24"});
+    }
 }

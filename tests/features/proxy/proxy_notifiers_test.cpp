@@ -8,8 +8,10 @@
 #include <QCoroTimer>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 #include "support/quick_items.h"
+#include "support/shown_view.h"
 #include "support/recording_haptics.h"
 #include "peers.h"
 
@@ -147,11 +149,123 @@ TEST(ProxyMemberModel, UpdatesRowsInPlaceOrResets) {
     std::sort(changedRows.begin(), changedRows.end());
     EXPECT_EQ(changedRows, (QList<int>{0, 1, 2}));  // A unselected, B's delay, C selected
     EXPECT_EQ(model.data(model.index(1), ProxyMemberModel::DelayRole).toLongLong(), 90);
+    // A member that left is a removed row, a newcomer an inserted one, a new order a layout
+    // change; another group, or tags given twice, reset it.
+    QList<int> removed, inserted;
+    int layouts = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex &, int first, int last) { removed << first << last; });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int last) { inserted << first << last; });
+    QObject::connect(&model, &QAbstractItemModel::layoutChanged, [&] { ++layouts; });
+    QSignalSpy counts(&model, &ProxyMemberModel::countChanged);
+    const QPersistentModelIndex c(model.index(2));
+    group.items = {member("C", 120), member("E"), member("A", 300)};
+    model.setGroup(group);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(removed, (QList<int>{1, 1}));   // B
+    EXPECT_EQ(inserted, (QList<int>{2, 2}));  // E, at the end first
+    EXPECT_EQ(layouts, 1);
+    EXPECT_EQ(counts.count(), 0);  // three members before and after
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(); ++row)
+        shown << model.data(model.index(row), ProxyMemberModel::TagRole).toString();
+    EXPECT_EQ(shown, (QStringList{"C", "E", "A"}));
+    EXPECT_EQ(c.row(), 0);  // followed to its new row
+    EXPECT_EQ(model.data(model.index(2), ProxyMemberModel::DelayRole).toLongLong(), 300);
+
     group.items.removeLast();
     model.setGroup(group);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(counts.count(), 1);
+    model.setGroup(ProxyGroupEntity{"other", ProxyType::selector, "A", {member("A"), member("A")}});
     EXPECT_EQ(resets, 2);
+    model.setGroup(ProxyGroupEntity{"other", ProxyType::selector, "A", {member("B"), member("A")}});
+    EXPECT_EQ(resets, 3);
     model.setGroup(std::nullopt);
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+// With the grid attached: a new order of the same members keeps every tile (none is made
+// again), each showing its row's member; a member that left takes only its own tile along.
+TEST(ProxyMemberModel, ANewOrderKeepsTheGridsTiles) {
+    ProxyMemberModel model;
+    ShownView shown(R"(
+        import QtQuick
+        Item {
+            id: host
+            property QtObject members
+            property int made: 0
+            GridView {
+                objectName: "grid"
+                anchors.fill: parent
+                cellWidth: 200; cellHeight: 20
+                model: host.members
+                delegate: Text {
+                    required property string tag
+                    required property var delay
+                    objectName: "tile"
+                    text: tag + " " + delay
+                    Component.onCompleted: host.made++
+                }
+            }
+        })");
+    ASSERT_TRUE(shown.root);
+    QList<ProxyItemEntity> items;
+    for (int i = 0; i < 40; ++i)
+        items << member(QStringLiteral("M%1").arg(i), 10 * i);
+    model.setGroup(ProxyGroupEntity{"select", ProxyType::urltest, "M0", items});
+    shown.root->setProperty("members", QVariant::fromValue<QObject *>(&model));
+    auto *grid = qobject_cast<QQuickItem *>(shown.find("grid"));
+    ASSERT_TRUE(grid);
+    const auto tiles = [&] {
+        QMap<QString, QPointer<QQuickItem>> byText;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QQuickItem *tile = nullptr;
+            QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, row));
+            if (tile)
+                byText.insert(tile->property("text").toString(), tile);
+        }
+        return byText;
+    };
+    // Settled: the grid made all the tiles it shows.
+    int made = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        const int before = shown.root->property("made").toInt();
+        QTest::qWait(100);
+        made = shown.root->property("made").toInt();
+        return made > 0 && made == before;
+    }));
+    QList<QPointer<QQuickItem>> before;
+    for (const auto &tile : tiles())
+        before << tile;
+
+    // Sorted by delay the other way round, with new delays.
+    std::reverse(items.begin(), items.end());
+    for (int i = 0; i < items.size(); ++i)
+        items[i].urlTestDelay = 1000 + i;
+    model.setGroup(ProxyGroupEntity{"select", ProxyType::urltest, "M0", items});
+    QTest::qWait(50);
+    EXPECT_EQ(shown.root->property("made").toInt(), made);
+    for (const auto &tile : before)
+        EXPECT_TRUE(tile);  // none destroyed
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QQuickItem *tile = nullptr;
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, row));
+        if (tile)
+            EXPECT_EQ(tile->property("text").toString(), QStringLiteral("%1 %2").arg(items[row].tag).arg(1000 + row));
+    }
+
+    // The first row's member leaves: its tile alone goes.
+    QQuickItem *first = nullptr;
+    QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, 0));
+    const QPointer<QQuickItem> leaving(first);
+    ASSERT_TRUE(leaving);
+    items.removeFirst();
+    model.setGroup(ProxyGroupEntity{"select", ProxyType::urltest, "M0", items});
+    EXPECT_TRUE(waitUntil([&] { return !leaving; }));
+    int kept = 0;
+    for (const auto &tile : before)
+        kept += bool(tile);
+    EXPECT_EQ(kept, before.size() - 1);
 }
 
 // Through the development core: the groups of a selector profile, the member in use, a

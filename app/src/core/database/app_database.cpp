@@ -1,5 +1,7 @@
 #include "core/database/app_database.h"
 
+#include <QFileInfo>
+
 #include "core/database/schema_versions.h"
 #include "core/database/table_accessor.h"
 
@@ -58,6 +60,18 @@ Result<void, DatabaseFailure> AppDatabase::ensureOpen() {
     return {};
 }
 
+namespace {
+// Once the file is known to be ours and current (a file this version cannot use is left as it
+// was): a write-ahead log synced at checkpoints only. A commit then costs no disk sync of its
+// own and still survives a crash of the program; a power cut may lose the last commits, never
+// the file. Where the file system cannot hold the log, SQLite keeps its rollback journal.
+void switchToWriteAheadLog(DatabaseConnection &connection) {
+    for (const QString &pragma : {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=NORMAL")})
+        if (auto set = connection.run(pragma))
+            set->finish();
+}
+}  // namespace
+
 Result<void, DatabaseFailure> AppDatabase::openAndMigrate() {
     auto opened = m_connection.open();
     if (!m_connection.keptAside().isEmpty())
@@ -76,8 +90,11 @@ Result<void, DatabaseFailure> AppDatabase::openAndMigrate() {
             file(), QStringLiteral("schema version %1 is newer than %2, the newest this version of the application knows")
                         .arg(version)
                         .arg(schemaVersion)});
-    if (version == 0)
-        return transaction([this]() -> Result<void, DatabaseFailure> {
+    if (version == 0) {
+        // A new, empty file has nothing to keep as it was: its tables go straight to the log.
+        if (QFileInfo(file()).size() == 0)
+            switchToWriteAheadLog(m_connection);
+        auto created = transaction([this]() -> Result<void, DatabaseFailure> {
             for (const TableDefinition &table : allTables())
                 if (auto made = execute(table.createSql()); !made)
                     return failure(made.error());
@@ -85,6 +102,10 @@ Result<void, DatabaseFailure> AppDatabase::openAndMigrate() {
                 return populated;
             return setUserVersion(schemaVersion);
         });
+        if (created)
+            switchToWriteAheadLog(m_connection);
+        return created;
+    }
     for (int from = version; from < schemaVersion; ++from) {
         auto step = transaction([this, from]() -> Result<void, DatabaseFailure> {
             if (auto migrated = migrateFrom(from); !migrated)
@@ -94,8 +115,10 @@ Result<void, DatabaseFailure> AppDatabase::openAndMigrate() {
         if (!step)
             return step;
     }
+    switchToWriteAheadLog(m_connection);
     return {};
 }
+
 
 Result<void, DatabaseFailure> AppDatabase::migrateFrom(int version) {
     QStringList statements;

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <unistd.h>
 
 namespace {
 constexpr int kMaxPendingConnections = 8;
@@ -45,12 +46,25 @@ bool handOver(const QString &socketPath, const QByteArray &message, QDeadlineTim
 }
 }  // namespace
 
-QString SingleInstance::defaultBasePath() {
+QString SingleInstance::runtimeFolder(const QByteArray &xdgRuntimeDir, const QString &userRunFolder) {
+    if (xdgRuntimeDir.isEmpty()) {
+        const QFileInfo own(userRunFolder);
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        if (!userRunFolder.isEmpty() && own.isDir() && !own.isSymLink() && own.ownerId() == ::geteuid() &&
+            !(own.permissions() & others))
+            return own.absoluteFilePath();
+    }
     // The runtime folder is the user's own (mode 0700), unlike the shared temporary folder.
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
         dir = QDir::tempPath();
-    return dir + QStringLiteral("/Varcel");
+    return dir;
+}
+
+QString SingleInstance::defaultBasePath() {
+    const QString userRun = QStringLiteral("/run/user/%1").arg(::geteuid());
+    return runtimeFolder(qgetenv("XDG_RUNTIME_DIR"), userRun) + QStringLiteral("/Varcel");
 }
 
 SingleInstance::SingleInstance(const QString &basePath)

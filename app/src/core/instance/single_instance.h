@@ -31,6 +31,11 @@ public:
 
     // The lock and socket of this user: "<runtime folder>/Varcel.lock" and ".../Varcel.socket".
     static QString defaultBasePath();
+    // The folder of the lock and socket. Without XDG_RUNTIME_DIR (a session started without
+    // one) the user's own folder under /run/user is taken when it is there, owned by this
+    // user and closed to others: it is in memory, so the lock's sync costs nothing; failing
+    // that, Qt's fallback.
+    static QString runtimeFolder(const QByteArray &xdgRuntimeDir, const QString &userRunFolder);
 
     // Claims the instance at `basePath` (".lock" and ".socket" are added). A primary starts
     // listening; otherwise `message` is handed to the running instance, reached within

@@ -1,5 +1,7 @@
 #include "core/model/record_list_model.h"
 
+#include <QHash>
+
 RecordListModel::RecordListModel(QByteArrayList roles, QObject *parent)
     : QAbstractListModel(parent), m_roles(std::move(roles)) {}
 
@@ -20,26 +22,96 @@ QHash<int, QByteArray> RecordListModel::roleNames() const {
     return names;
 }
 
-void RecordListModel::setRows(QList<QVariantList> rows) {
-    bool sameKeys = rows.size() == m_rows.size();
-    for (qsizetype i = 0; sameKeys && i < rows.size(); ++i)
-        sameKeys = rows[i].value(0) == m_rows[i].value(0);
-    if (!sameKeys) {
-        const bool countMoves = rows.size() != m_rows.size();
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
-        if (countMoves)
-            Q_EMIT countChanged();
-        return;
-    }
+namespace {
+QString rowKey(const QVariantList &row) { return row.value(0).toString(); }
+
+// Each key once: the rows of such lists can be followed by their keys.
+bool distinctKeys(const QList<QVariantList> &rows, QHash<QString, qsizetype> *rowOfKey) {
+    rowOfKey->reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows[i] == m_rows[i])
-            continue;
-        m_rows[i] = std::move(rows[i]);
-        const QModelIndex at = index(int(i));
-        Q_EMIT dataChanged(at, at);
+        const QString key = rowKey(rows[i]);
+        if (rowOfKey->contains(key))
+            return false;
+        rowOfKey->insert(key, i);
     }
+    return true;
+}
+}  // namespace
+
+void RecordListModel::setRows(QList<QVariantList> rows) {
+    if (!followRows(rows))
+        resetRows(std::move(rows));
+}
+
+void RecordListModel::resetRows(QList<QVariantList> rows) {
+    const bool countMoves = rows.size() != m_rows.size();
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+    if (countMoves)
+        Q_EMIT countChanged();
+}
+
+bool RecordListModel::followRows(QList<QVariantList> &next) {
+    QHash<QString, qsizetype> oldRow, newRow;
+    if (!distinctKeys(m_rows, &oldRow) || !distinctKeys(next, &newRow))
+        return false;
+    const qsizetype count = m_rows.size();
+    // Rows whose key left go, a run at a time from the end; newcomers join at the end.
+    for (qsizetype end = m_rows.size(); end > 0;) {
+        if (newRow.contains(rowKey(m_rows[end - 1]))) {
+            --end;
+            continue;
+        }
+        qsizetype first = end - 1;
+        while (first > 0 && !newRow.contains(rowKey(m_rows[first - 1])))
+            --first;
+        beginRemoveRows({}, int(first), int(end - 1));
+        m_rows.remove(first, end - first);
+        endRemoveRows();
+        end = first;
+    }
+    QList<QVariantList> joining;
+    for (const QVariantList &row : next)
+        if (!oldRow.contains(rowKey(row)))
+            joining << row;
+    if (!joining.isEmpty()) {
+        const int first = int(m_rows.size());
+        beginInsertRows({}, first, first + int(joining.size()) - 1);
+        m_rows << joining;
+        endInsertRows();
+    }
+
+    // The same keys now, perhaps in another order: a new order (a list sorted by a value that
+    // changes) moves the rows instead of making them again.
+    bool sameOrder = true;
+    for (qsizetype i = 0; sameOrder && i < next.size(); ++i)
+        sameOrder = rowKey(m_rows[i]) == rowKey(next[i]);
+    if (sameOrder) {
+        for (qsizetype i = 0; i < next.size(); ++i) {
+            if (next[i] == m_rows[i])
+                continue;
+            m_rows[i] = std::move(next[i]);
+            const QModelIndex at = index(int(i));
+            Q_EMIT dataChanged(at, at);
+        }
+    } else {
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList before = persistentIndexList();
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex &at : before)
+            after << index(int(newRow.value(rowKey(m_rows[at.row()]))), at.column());
+        m_rows = std::move(next);
+        changePersistentIndexList(before, after);
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        // The moved rows' values may have changed with their places.
+        if (!m_rows.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+    }
+    if (m_rows.size() != count)
+        Q_EMIT countChanged();
+    return true;
 }
 
 #include "moc_record_list_model.cpp"

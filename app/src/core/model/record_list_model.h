@@ -8,9 +8,10 @@
 #include <QtQml/qqmlregistration.h>
 
 // A list of records for QML: one role per field of the record's table, named by its JSON key
-// (secrets have none), as a single record's QML form names them. A new list whose rows
-// have the same keys (the first role) in the same order changes only the rows whose values
-// differ; any other list resets the model.
+// (secrets have none), as a single record's QML form names them. A new list is followed by
+// the rows' keys (the first role): rows whose key left are removed, newcomers inserted, a new
+// order is a layout change and only rows whose values differ change, so a view keeps the
+// delegates of the rows that stay. Lists that give a key twice reset the model.
 class RecordListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -37,6 +38,15 @@ public:
             rows << json_record::qmlRow(record, R::jsonTable());
         setRows(std::move(rows));
     }
+    // The same list, all rows made anew (another list altogether).
+    template <class R>
+    void resetRecords(const QList<R> &records) {
+        QList<QVariantList> rows;
+        rows.reserve(records.size());
+        for (const R &record : records)
+            rows << json_record::qmlRow(record, R::jsonTable());
+        resetRows(std::move(rows));
+    }
 
 Q_SIGNALS:
     void countChanged();
@@ -44,8 +54,13 @@ Q_SIGNALS:
 protected:
     // Each row holds one value per role, in the roles' order.
     void setRows(QList<QVariantList> rows);
+    void resetRows(QList<QVariantList> rows);
 
 private:
+    // Moves the rows to the next list by their keys; false (nothing changed) when either list
+    // gives a key twice.
+    bool followRows(QList<QVariantList> &next);
+
     QByteArrayList m_roles;
     QList<QVariantList> m_rows;
 };

@@ -152,6 +152,15 @@ std::unique_ptr<PreferencesStore> PreferencesStore::open(const QString &path) {
     return store;
 }
 
+PreferencesStore::PreferencesStore(QString path) : m_path(std::move(path)) {
+    m_laterSave.setSingleShot(true);
+    m_laterSave.setInterval(kLaterSaveDelay);
+    // A timer that fired is no longer active: the save is made here, not through flush().
+    connect(&m_laterSave, &QTimer::timeout, this, [this] { save(m_values, m_unread); });
+}
+
+PreferencesStore::~PreferencesStore() { flush(); }
+
 std::optional<PrefValue> PreferencesStore::get(const QString &key) const {
     const auto it = m_values.constFind(key);
     if (it == m_values.cend())
@@ -163,6 +172,24 @@ bool PreferencesStore::set(const QString &key, const PrefValue &value) {
     PreferencesBatch batch(*this);
     batch.set(key, value);
     return batch.commit();
+}
+
+void PreferencesStore::setLater(const QString &key, const PrefValue &value) {
+    const auto current = m_values.constFind(key);
+    if (current != m_values.cend() && *current == value && !m_unread.contains(key))
+        return;
+    m_values.insert(key, value);
+    m_unread.remove(key);
+    if (!m_laterSave.isActive())
+        m_laterSave.start();
+    Q_EMIT changed(key);
+}
+
+bool PreferencesStore::flush() {
+    if (!m_laterSave.isActive())
+        return true;
+    m_laterSave.stop();
+    return save(m_values, m_unread);
 }
 
 bool PreferencesStore::remove(const QString &key) {
@@ -216,6 +243,7 @@ bool PreferencesBatch::commit() {
         return true;
     if (!m_store.save(values, unread))
         return false;
+    m_store.m_laterSave.stop();  // the values kept for later went with this write
     m_store.m_values = std::move(values);
     m_store.m_unread = std::move(unread);
     for (const QString &key : std::as_const(changedKeys))

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -40,6 +42,16 @@ public:
     // as they were. A change that changes nothing writes nothing.
     bool set(const QString &key, const PrefValue &value);
     bool remove(const QString &key);
+    // For values that can be made again (times of the last check, ...): memory and watchers
+    // at once, the file with the next save, or after `kLaterSaveDelay`, or when the store
+    // goes, whichever comes first. Keeps such a value from costing a disk sync on the way to
+    // the first frame.
+    void setLater(const QString &key, const PrefValue &value);
+    static constexpr std::chrono::seconds kLaterSaveDelay{60};
+    void setLaterSaveDelay(std::chrono::milliseconds delay) { m_laterSave.setInterval(delay); }
+    // Writes a value kept by setLater() now; true when nothing was waiting.
+    bool flush();
+    ~PreferencesStore() override;
 
     const QString &path() const { return m_path; }
 
@@ -48,12 +60,13 @@ Q_SIGNALS:
 
 private:
     friend class PreferencesBatch;
-    explicit PreferencesStore(QString path) : m_path(std::move(path)) {}
+    explicit PreferencesStore(QString path);
     bool save(const QHash<QString, PrefValue> &values, const QJsonObject &unread) const;
 
     QString m_path;
     QHash<QString, PrefValue> m_values;
     QJsonObject m_unread;  // values of kinds not read here, written back untouched
+    QTimer m_laterSave;    // running while a setLater() value is not in the file yet
 };
 
 // Several changes to a store saved in one write. Reads through the batch see its own

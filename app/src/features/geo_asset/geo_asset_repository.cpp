@@ -9,7 +9,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -18,17 +20,26 @@ GeoAssetFailure asUnexpected(const ErrorObject &error, const std::optional<QStri
 }
 
 // A copy is written under a temporary name and renamed into place, so a half-written file is
-// never taken for a good one.
+// never taken for a good one. It is a copy of a bundled asset that start-up makes again when
+// it is missing, so it is not synced to the disk (a sync here stalls the first frame).
 void copyAsset(const QString &asset, const QString &target) {
     QFile source(asset);
     if (!source.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("cannot read the asset %1: %2").arg(asset, source.errorString()).toStdString());
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    const QString partial = target + QStringLiteral(".part");
+    QFile out(partial);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(target, out.errorString()).toStdString());
     const QByteArray bytes = source.readAll();
-    if (out.write(bytes) != bytes.size() || !out.flush() || !out.commit())
-        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(target, out.errorString()).toStdString());
+    const bool written = out.write(bytes) == bytes.size() && out.flush();
+    const QString problem = out.errorString();
+    out.close();
+    // rename(2) replaces the target in one step, unlike QFile::rename.
+    if (!written || std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+        const QString reason = written ? QString::fromLocal8Bit(std::strerror(errno)) : problem;
+        QFile::remove(partial);
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(target, reason).toStdString());
+    }
 }
 }  // namespace
 

@@ -8,6 +8,13 @@
 #include <QCoroTask>
 #include <QPointer>
 
+// A subscription link someone has just downloaded: the file holding the body and the
+// response's headers. The profile adder takes it in place of a download of its own.
+struct DownloadedSubscription {
+    QString path;
+    QList<QPair<QByteArray, QByteArray>> headers;
+};
+
 // The download step of adding or updating a subscription profile: the link into the
 // profile's temporary file, and the subscription headers of the response, completed from the
 // body's comment lines. The caller has the core check the file and removes it afterwards.
@@ -20,6 +27,10 @@ public:
     // failure, and leaves no temporary file.
     QCoro::Task<Result<SubscriptionHeaders, ProfileFailure>> download(QString url, QString tempPath,
                                                                      QPointer<HttpCancelToken> cancelToken = {});
+
+    // The subscription headers of a download made elsewhere, completed from its body (read
+    // off the UI thread). The file is left as it is.
+    static QCoro::Task<Result<SubscriptionHeaders, ProfileFailure>> headersOf(DownloadedSubscription downloaded);
 
 private:
     AppHttpClient *m_client;

@@ -117,27 +117,31 @@ QCoro::Task<void> AddProfile::run(QString rawInput, bool markActive, bool forceU
     co_await perform(std::move(rawInput), false, markActive, forceUpdate);
 }
 
-QCoro::Task<bool> AddProfile::addLink(QString url, bool markActive, bool forceUpdate) {
+QCoro::Task<bool> AddProfile::addLink(QString url, bool markActive, bool forceUpdate,
+                                      std::optional<DownloadedSubscription> downloaded) {
     QPointer<AddProfile> self(this);
     const std::function<bool()> idle = [self] { return self && !self->loading(); };
     if (!co_await waitFor(this, &AddProfile::changed, idle) || !self)
         co_return false;
-    co_return co_await perform(std::move(url), true, markActive, forceUpdate);
+    co_return co_await perform(std::move(url), true, markActive, forceUpdate, std::move(downloaded));
 }
 
-QCoro::Task<bool> AddProfile::perform(QString input, bool isLink, bool markActive, bool forceUpdate) {
-    QCoro::Task<bool> adding = m_adding.run(
-        [=, this] { return tracked(input, isLink, markActive, forceUpdate); });
+QCoro::Task<bool> AddProfile::perform(QString input, bool isLink, bool markActive, bool forceUpdate,
+                                      std::optional<DownloadedSubscription> downloaded) {
+    QCoro::Task<bool> adding = m_adding.run([=, this] {
+        return tracked(input, isLink, markActive, forceUpdate, downloaded);
+    });
     co_return co_await std::move(adding);
 }
 
-QCoro::Task<Result<void, PF>> AddProfile::tracked(QString input, bool isLink, bool markActive, bool forceUpdate) {
+QCoro::Task<Result<void, PF>> AddProfile::tracked(QString input, bool isLink, bool markActive, bool forceUpdate,
+                                                 std::optional<DownloadedSubscription> downloaded) {
     m_value.setLoading();
     QPointer<AddProfile> self(this);
     std::optional<Result<bool, PF>> result;
     std::optional<ErrorObject> thrown;
     try {
-        result.emplace(co_await addInput(std::move(input), isLink, markActive, forceUpdate));
+        result.emplace(co_await addInput(std::move(input), isLink, markActive, forceUpdate, std::move(downloaded)));
     } catch (...) {
         thrown = ErrorObject::fromCurrentException();
     }
@@ -156,7 +160,8 @@ QCoro::Task<Result<void, PF>> AddProfile::tracked(QString input, bool isLink, bo
     co_return Result<void, PF>();
 }
 
-QCoro::Task<Result<bool, PF>> AddProfile::addInput(QString rawInput, bool isLink, bool markActive, bool forceUpdate) {
+QCoro::Task<Result<bool, PF>> AddProfile::addInput(QString rawInput, bool isLink, bool markActive, bool forceUpdate,
+                                                   std::optional<DownloadedSubscription> downloaded) {
     QPointer<AddProfile> self(this);
     ProfileRepository &repository = m_repository;
     const auto active = co_await m_activeProfile.first();
@@ -181,7 +186,7 @@ QCoro::Task<Result<bool, PF>> AddProfile::addInput(QString rawInput, bool isLink
         if (m_cancelToken)
             m_cancelToken->deleteLater();
         m_cancelToken = new HttpCancelToken(this);
-        added = co_await repository.addByUrl(*url, m_cancelToken, forceUpdate, markAsActive);
+        added = co_await repository.addByUrl(*url, m_cancelToken, forceUpdate, markAsActive, std::move(downloaded));
     } else {
         auto decoded = LinkParser::protocol(rawInput);
         if (!decoded)

@@ -7,6 +7,7 @@
 #include "core/async/async_state.h"
 #include "core/http_client/app_http_client.h"
 #include "core/logger/logger.h"
+#include "features/profile/profile_download.h"
 #include "features/profile/profile_entity.h"
 #include "features/profile/profile_failure.h"
 
@@ -125,7 +126,9 @@ public:
     // The panel's subscription link, taken as a link whatever its host (a panel may sit on a
     // loopback or private address) as long as it is an http or https address. Waits while
     // another add runs. True when this add succeeded; a failure is reported as by add().
-    QCoro::Task<bool> addLink(QString url, bool markActive, bool forceUpdate);
+    // With `downloaded`, the link's body and headers already fetched, it is not downloaded again.
+    QCoro::Task<bool> addLink(QString url, bool markActive, bool forceUpdate,
+                              std::optional<DownloadedSubscription> downloaded = std::nullopt);
 
 Q_SIGNALS:
     void changed();
@@ -134,9 +137,12 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> addAfterOthers(QString rawInput);
     // The outcome of the add (false: ignored, or failed).
-    QCoro::Task<bool> perform(QString input, bool isLink, bool markActive, bool forceUpdate);
-    QCoro::Task<Result<void, ProfileFailure>> tracked(QString input, bool isLink, bool markActive, bool forceUpdate);
-    QCoro::Task<Result<bool, ProfileFailure>> addInput(QString rawInput, bool isLink, bool markActive, bool forceUpdate);
+    QCoro::Task<bool> perform(QString input, bool isLink, bool markActive, bool forceUpdate,
+                              std::optional<DownloadedSubscription> downloaded = std::nullopt);
+    QCoro::Task<Result<void, ProfileFailure>> tracked(QString input, bool isLink, bool markActive, bool forceUpdate,
+                                                      std::optional<DownloadedSubscription> downloaded);
+    QCoro::Task<Result<bool, ProfileFailure>> addInput(QString rawInput, bool isLink, bool markActive, bool forceUpdate,
+                                                       std::optional<DownloadedSubscription> downloaded);
     void reportFailure();
 
     ProfileRepository &m_repository;

@@ -144,28 +144,66 @@ SubscriptionHeaders SubscriptionHeaderReader::fromResponse(const QList<QPair<QBy
     return headers;
 }
 
+namespace {
+constexpr QByteArrayView kUtf8Bom("\xEF\xBB\xBF");
+
+// What the UTF-8 decoder leaves of valid text: a leading byte-order mark goes.
+QByteArrayView withoutBom(QByteArrayView text) { return text.startsWith(kUtf8Bom) ? text.sliced(kUtf8Bom.size()) : text; }
+
+// The body as safeDecodeBase64 reads it, as UTF-8 bytes: the bytes Base64 (plain, then URL
+// alphabet; blanks and line ends ignored) decodes to when they are UTF-8 text, else the body.
+// Anything outside ASCII is no Base64.
+QByteArray decodedBase64Body(QByteArrayView body) {
+    QByteArray compact;
+    compact.reserve(body.size());
+    for (const char c : body) {
+        if (uchar(c) >= 0x80)
+            return QByteArray();
+        if (c != '\r' && c != '\n' && c != ' ' && c != '\t')
+            compact += c;
+    }
+    if (compact.isEmpty())
+        return QByteArray();
+    for (auto alphabet : {QByteArray::Base64Encoding, QByteArray::Base64UrlEncoding}) {
+        auto bytes = QByteArray::fromBase64Encoding(compact, alphabet | QByteArray::AbortOnBase64DecodingErrors);
+        if (bytes)
+            return QByteArrayView(*bytes).isValidUtf8() ? withoutBom(*bytes).toByteArray() : QByteArray();
+    }
+    return QByteArray();
+}
+}  // namespace
+
 SubscriptionHeaders SubscriptionHeaderReader::parseHeadersFromContent(const QString &content) {
+    return parseHeadersFromUtf8(content.toUtf8());
+}
+
+SubscriptionHeaders SubscriptionHeaderReader::parseHeadersFromUtf8(QByteArrayView content) {
     static const QRegularExpression commentMark(QStringLiteral("^#|//"));
-    const QString text = safeDecodeBase64(content);
+    const QByteArray decoded = decodedBase64Body(content);
+    const QByteArrayView text = decoded.isNull() ? content : QByteArrayView(decoded);
     SubscriptionHeaders headers;
     qsizetype start = 0;
     for (int line = 0; line < kMaxBodyLines && start <= text.size(); ++line) {
-        qsizetype end = text.indexOf(u'\n', start);
+        qsizetype end = text.indexOf('\n', start);
         if (end < 0)
             end = text.size();
-        const QStringView current = QStringView(text).mid(start, end - start);
+        const QByteArrayView bytes = text.sliced(start, end - start);
         start = end + 1;
-        if (current.size() > kMaxValueLength || !(current.startsWith(u'#') || current.startsWith(u"//")))
+        // A UTF-8 character of three bytes is one UTF-16 unit at least: longer lines are too long.
+        if (bytes.size() > 3 * kMaxValueLength || !(bytes.startsWith('#') || bytes.startsWith("//")))
+            continue;
+        const QString current = QString::fromUtf8(bytes);
+        if (current.size() > kMaxValueLength)
             continue;
         const qsizetype colon = current.indexOf(u':');
         if (colon < 0)
             continue;
-        QString key = current.left(colon).toString();
+        QString key = current.left(colon);
         const auto mark = commentMark.match(key);
         if (mark.hasMatch())
             key.remove(mark.capturedStart(), mark.capturedLength());
         key = key.trimmed().toLower();
-        const QString value = current.mid(colon + 1).trimmed().toString();
+        const QString value = current.mid(colon + 1).trimmed();
         // A line without a value takes no key: a later line may still give it.
         if (headers.contains(key) || value.isEmpty() || !SubscriptionHeaderNames::all().contains(key))
             continue;
@@ -193,10 +231,10 @@ Result<SubscriptionHeaders, ProfileFailure> SubscriptionHeaderReader::populateHe
     if (count >= kEnoughHeaders)
         return headers;
     log().debug(QStringLiteral("only [%1] headers found, checking file content for possible information").arg(count));
-    const auto content = decodeUtf8(body);
-    if (!content)
+    // The whole body is checked, but only its first lines become text.
+    if (!QByteArrayView(body).isValidUtf8())
         return failure(malformed(QStringLiteral("the download is not UTF-8 text")));
-    const SubscriptionHeaders found = parseHeadersFromContent(*content);
+    const SubscriptionHeaders found = parseHeadersFromUtf8(withoutBom(body));
     for (auto it = found.cbegin(); it != found.cend(); ++it)
         if (!headers.contains(it.key()) && !it.value().isEmpty())
             headers.insert(it.key(), it.value());

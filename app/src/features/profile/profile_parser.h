@@ -44,11 +44,14 @@ public:
     // The six headers written as comment lines ("#key: value" or "//key: value") among the
     // first lines of a body, which may be Base64 of UTF-8 text; the first line of a key wins.
     static SubscriptionHeaders parseHeadersFromContent(const QString &content);
+    // The same for UTF-8 text as bytes: only the first lines become text.
+    static SubscriptionHeaders parseHeadersFromUtf8(QByteArrayView content);
 
     // Whether the response has fewer than four of the six headers.
     static bool needsBody(const SubscriptionHeaders &headers);
     // With fewer than four of the six headers, adds those the body's comment lines give that
-    // the response lacks. Fails when the body has to be read and is not UTF-8 text.
+    // the response lacks. Fails when the body has to be read and is not UTF-8 text. Safe to
+    // run off the UI thread.
     static Result<SubscriptionHeaders, ProfileFailure> populateHeaders(SubscriptionHeaders headers, const QByteArray &body);
 };
 

@@ -190,15 +190,19 @@ EventStream<Result<QList<ProfileEntity>, PF>> ProfileRepositoryImpl::watchAll(Pr
 }
 
 QCoro::Task<Result<RemoteProfileEntity, PF>> ProfileRepositoryImpl::fetch(QString url, QString fileId,
-                                                                          QPointer<HttpCancelToken> cancelToken) {
+                                                                          QPointer<HttpCancelToken> cancelToken,
+                                                                          std::optional<DownloadedSubscription> downloaded) {
     const QString temp = m_paths.tempFile(fileId);
     const QString staged = m_paths.stagedFile(fileId);
     // The temporary file never stays; the staged one only until the caller moves it in place.
     auto removeTemp = qScopeGuard([temp] { QFile::remove(temp); });
-    auto headers = co_await m_downloader.download(url, temp, cancelToken);
+    const QString body = downloaded ? downloaded->path : temp;
+    QCoro::Task<Result<SubscriptionHeaders, PF>> reading =
+        downloaded ? ProfileDownloader::headersOf(*downloaded) : m_downloader.download(url, temp, cancelToken);
+    auto headers = co_await std::move(reading);
     if (!headers)
         co_return failure(headers.error());
-    auto valid = co_await validateConfig(staged, temp);
+    auto valid = co_await validateConfig(staged, body);
     if (!valid)
         co_return failure(valid.error());
     auto parsed = ProfileParser::parse(url, *headers);
@@ -208,13 +212,14 @@ QCoro::Task<Result<RemoteProfileEntity, PF>> ProfileRepositoryImpl::fetch(QStrin
 }
 
 QCoro::Task<VoidResult> ProfileRepositoryImpl::addByUrl(QString url, QPointer<HttpCancelToken> cancelToken,
-                                                        bool forceUpdate, bool markAsActive) {
+                                                        bool forceUpdate, bool markAsActive,
+                                                        std::optional<DownloadedSubscription> downloaded) {
     const auto guarded = ExceptionHandler::exceptionHandler(
-        [this, url, cancelToken, forceUpdate, markAsActive]() -> QCoro::Task<VoidResult> {
+        [this, url, cancelToken, forceUpdate, markAsActive, downloaded]() -> QCoro::Task<VoidResult> {
             auto hold = co_await TurnGate::enter(m_gate);
             const std::shared_ptr<TurnGate> filesOfProfile = filesGate(kAutoProfileId);
             auto files = co_await TurnGate::enter(filesOfProfile);
-            co_return co_await download(url, cancelToken, forceUpdate, markAsActive);
+            co_return co_await download(url, cancelToken, forceUpdate, markAsActive, downloaded);
         },
         quietly());
     auto result = co_await guarded.run();
@@ -223,14 +228,15 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::addByUrl(QString url, QPointer<Ht
 }
 
 QCoro::Task<VoidResult> ProfileRepositoryImpl::download(QString url, QPointer<HttpCancelToken> cancelToken,
-                                                        bool forceUpdate, bool markAsActive) {
+                                                        bool forceUpdate, bool markAsActive,
+                                                        std::optional<DownloadedSubscription> downloaded) {
     const auto row = orThrow(co_await m_source->getById(kAutoProfileId));
     std::optional<RemoteProfileEntity> existing;
     if (row && row->type == ProfileType::remote)
         existing = *ProfileEntryMapper::toEntity(*row).remote();
 
     if (!existing) {
-        auto fetched = co_await fetch(url, kAutoProfileId, cancelToken);
+        auto fetched = co_await fetch(url, kAutoProfileId, cancelToken, downloaded);
         if (!fetched)
             co_return failure(fetched.error());
         RemoteProfileEntity profile = std::move(*fetched);
@@ -252,7 +258,7 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::download(QString url, QPointer<Ht
     RemoteProfileEntity base = *existing;
     base.url = url;
     if (forceUpdate || existing->url != url || existing->active != markAsActive)
-        co_return co_await refresh(base, cancelToken, markAsActive);
+        co_return co_await refresh(base, cancelToken, markAsActive, downloaded);
     log().info(QStringLiteral("no changes, skipping update"));
     co_return VoidResult();
 }
@@ -264,7 +270,7 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::updateSubscription(RemoteProfileE
             auto hold = co_await TurnGate::enter(m_gate);
             const std::shared_ptr<TurnGate> filesOfProfile = filesGate(profile.id);
             auto files = co_await TurnGate::enter(filesOfProfile);
-            co_return co_await refresh(profile, cancelToken, false);
+            co_return co_await refresh(profile, cancelToken, false, std::nullopt);
         },
         quietly());
     auto result = co_await guarded.run();
@@ -273,11 +279,11 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::updateSubscription(RemoteProfileE
 }
 
 QCoro::Task<VoidResult> ProfileRepositoryImpl::refresh(RemoteProfileEntity profile, QPointer<HttpCancelToken> cancelToken,
-                                                       bool markActive) {
+                                                       bool markActive, std::optional<DownloadedSubscription> downloaded) {
     log().debug(QStringLiteral("updating profile [%1 (%2)]").arg(profile.name, profile.id));
     if (!ProfilePathResolver::isSafeId(profile.id))
         co_return failure(notAProfileId(profile.id));
-    auto fetched = co_await fetch(profile.url, profile.id, cancelToken);
+    auto fetched = co_await fetch(profile.url, profile.id, cancelToken, std::move(downloaded));
     if (!fetched)
         co_return failure(fetched.error());
     const QString staged = m_paths.stagedFile(profile.id);

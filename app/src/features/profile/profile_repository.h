@@ -46,9 +46,11 @@ public:
     virtual EventStream<Result<QList<ProfileEntity>, ProfileFailure>> watchAll(ProfilesSort sort = ProfilesSort::lastUpdate,
                                                                               SortMode sortMode = SortMode::ascending) = 0;
     // Downloads the link as the subscription profile, unless that profile already has this
-    // link and mark and no update is forced.
+    // link and mark and no update is forced. With `downloaded` (the link's body and response
+    // headers, fetched by the caller) nothing is downloaded again; that file is left in place.
     virtual QCoro::Task<Result<void, ProfileFailure>> addByUrl(QString url, QPointer<HttpCancelToken> cancelToken,
-                                                               bool forceUpdate, bool markAsActive) = 0;
+                                                               bool forceUpdate, bool markAsActive,
+                                                               std::optional<DownloadedSubscription> downloaded = std::nullopt) = 0;
     // Has the core read the content (a core configuration or share links) and stores it as a
     // local profile under `profileId`, or a new id. Without `markAsActive` an existing profile
     // keeps the active mark it has when its row is written (a new one is not active).
@@ -79,7 +81,8 @@ public:
     EventStream<Result<std::optional<ProfileEntity>, ProfileFailure>> watchActiveProfile() override;
     EventStream<Result<QList<ProfileEntity>, ProfileFailure>> watchAll(ProfilesSort sort, SortMode sortMode) override;
     QCoro::Task<Result<void, ProfileFailure>> addByUrl(QString url, QPointer<HttpCancelToken> cancelToken,
-                                                       bool forceUpdate, bool markAsActive) override;
+                                                       bool forceUpdate, bool markAsActive,
+                                                       std::optional<DownloadedSubscription> downloaded = std::nullopt) override;
     QCoro::Task<Result<void, ProfileFailure>> addByContent(QString content, std::optional<bool> markAsActive, QString name,
                                                            std::optional<QString> profileId) override;
     QCoro::Task<Result<void, ProfileFailure>> updateSubscription(RemoteProfileEntity profile,
@@ -91,18 +94,21 @@ public:
 private:
     // The mapper of a command that logs its thrown errors as a warning with `message`.
     ExceptionHandler::Mapper<ProfileFailure> logged(QString message) const;
-    // Downloads the link into the profile's temporary file, has the core check it into the
-    // staged file and parses the headers; the caller moves the staged file over the profile's
-    // file as it writes the row, and puts the old file back when the row cannot be written.
+    // Downloads the link into the profile's temporary file (or takes `downloaded`), has the
+    // core check it into the staged file and parses the headers; the caller moves the staged
+    // file over the profile's file as it writes the row, and puts the old file back when the
+    // row cannot be written.
     QCoro::Task<Result<RemoteProfileEntity, ProfileFailure>> fetch(QString url, QString fileId,
-                                                                   QPointer<HttpCancelToken> cancelToken);
+                                                                   QPointer<HttpCancelToken> cancelToken,
+                                                                   std::optional<DownloadedSubscription> downloaded);
     // Downloads the profile again and writes its file and row; `markActive` marks it.
     QCoro::Task<Result<void, ProfileFailure>> refresh(RemoteProfileEntity profile, QPointer<HttpCancelToken> cancelToken,
-                                                      bool markActive);
+                                                      bool markActive, std::optional<DownloadedSubscription> downloaded);
     // Download, header and other unexpected failures of a command, as a warning.
     void warnIfUnexpected(const Result<void, ProfileFailure> &result, const QString &message) const;
     QCoro::Task<Result<void, ProfileFailure>> download(QString url, QPointer<HttpCancelToken> cancelToken,
-                                                       bool forceUpdate, bool markAsActive);
+                                                       bool forceUpdate, bool markAsActive,
+                                                       std::optional<DownloadedSubscription> downloaded);
 
     std::shared_ptr<ProfileDataSource> m_source;
     ProfilePathResolver m_paths;

@@ -55,10 +55,11 @@ QCoro::Task<void> ForegroundProfilesUpdateNotifier::updateProfiles() {
             previousText = *text;
     const QDateTime previous = QDateTime::fromString(previousText, Qt::ISODateWithMs);
 
-    // Whatever happens, the end of this cycle is stored.
+    // Whatever happens, the end of this cycle is stored. It can be made again, so it costs
+    // no disk sync of its own: the file takes it with the next save.
     auto stamp = qScopeGuard([self] {
-        if (self && !self->m_store.set(checkKey, self->m_clock().toString(Qt::ISODateWithMs)))
-            log().warning(QStringLiteral("the time of the update check could not be stored"));
+        if (self)
+            self->m_store.setLater(checkKey, self->m_clock().toString(Qt::ISODateWithMs));
     });
 
     // A run the coarse timer started a little early is on time, not too soon.

@@ -30,6 +30,7 @@ QString ProxyMemberModel::selectedName() const {
 
 void ProxyMemberModel::setGroup(const std::optional<ProxyGroupEntity> &group) {
     ProxyGroupEntity next = group.value_or(ProxyGroupEntity{});
+    const bool anotherGroup = next.tag != m_group.tag;
     const bool groupMoved = next.tag != m_group.tag || next.selected != m_group.selected;
     const bool membersMoved = next.items.size() != m_group.items.size() ||
                               !std::equal(next.items.begin(), next.items.end(), m_group.items.begin(),
@@ -38,7 +39,10 @@ void ProxyMemberModel::setGroup(const std::optional<ProxyGroupEntity> &group) {
     QList<ProxyMemberRow> rows;
     for (const ProxyItemEntity &item : m_group.items)
         rows << ProxyMemberRow::of(item, m_group.selected);
-    setRecords(rows);
+    if (anotherGroup)
+        resetRecords(rows);
+    else
+        setRecords(rows);
     if (groupMoved || membersMoved)
         Q_EMIT groupChanged();
 }

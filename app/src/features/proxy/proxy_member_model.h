@@ -18,9 +18,9 @@ struct ProxyMemberRow {
     static const json_record::Table<ProxyMemberRow> &jsonTable();
 };
 
-// The members of one group for the proxies grid. A new list of the same members in the same
-// order updates the rows in place (latencies and the selection change often); any other list
-// resets the model.
+// The members of one group for the proxies grid. A new list of the same group follows the
+// members by their tags (latencies, the selection and, sorted by delay, the order change
+// often), so the grid keeps the tiles of the members that stay; another group resets it.
 class ProxyMemberModel : public RecordListModel {
     Q_OBJECT
     QML_ELEMENT

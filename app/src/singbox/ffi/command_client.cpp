@@ -1,8 +1,13 @@
 #include "singbox/ffi/command_client.h"
 
+#include "core/async/background.h"
+
 #include "singbox/ffi/core_text.h"
 #include "singbox/model/singbox_outbound_group.h"
 #include "singbox/model/singbox_stats.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
 
 template <class T>
 CommandClient<T>::CommandClient(CommandClientKind kind, Decode decode, Post post)
@@ -91,27 +96,64 @@ void CommandClient<T>::broadcast(const std::function<void(const EventStream<T> &
 }
 
 template <class T>
-void CommandClient<T>::onMessage(const QByteArray &message) {
-    const QString client = QStringLiteral("[service %1 client] ").arg(m_kind.name);
-    if (!message.isValidUtf8()) {
-        m_kind.log.error(client + QStringLiteral("unexpected type, msg: ") + coreTextExcerpt(message));
-        broadcast([](const EventStream<T> &s) { s.addError(QStringLiteral("invalid type")); });
-        return;
-    }
+typename CommandClient<T>::Decoded CommandClient<T>::decodeMessage(const QByteArray &message, const Decode &decode,
+                                                                   const QString &name) {
+    const QString client = QStringLiteral("[service %1 client] ").arg(name);
+    if (!message.isValidUtf8())
+        return {std::nullopt, QStringLiteral("invalid type"), client + QStringLiteral("unexpected type, msg: ") + coreTextExcerpt(message)};
     static constexpr QByteArrayView kErrorMark("error:");
-    if (message.startsWith(kErrorMark)) {
-        m_kind.log.error(client + QStringLiteral("error received: ") + coreTextExcerpt(message));
-        const QString error = coreTextExcerpt(QByteArrayView(message).sliced(kErrorMark.size()));
-        broadcast([&error](const EventStream<T> &s) { s.addError(error); });
+    if (message.startsWith(kErrorMark))
+        return {std::nullopt, coreTextExcerpt(QByteArrayView(message).sliced(kErrorMark.size())),
+                client + QStringLiteral("error received: ") + coreTextExcerpt(message)};
+    Result<T, QString> value = readJsonMessage<T>(message, decode);
+    if (!value)
+        return {std::nullopt, value.error(), QString()};
+    return {std::move(*value), QString(), QString()};
+}
+
+template <class T>
+void CommandClient<T>::onMessage(const QByteArray &message) {
+    if (m_decoding) {
+        m_newest = message;  // an older one still waiting is dropped
         return;
     }
-    const Result<T, QString> value = readJsonMessage<T>(message, m_decode);
-    if (!value) {
-        broadcast([&value](const EventStream<T> &s) { s.addError(value.error()); });
+    startDecoding(message);
+}
+
+template <class T>
+void CommandClient<T>::startDecoding(QByteArray message) {
+    m_decoding = true;
+    const std::weak_ptr<CommandClient> weak = this->shared_from_this();
+    backgroundPool().start([weak, decode = m_decode, name = m_kind.name, message = std::move(message)] {
+        Decoded decoded = decodeMessage(message, decode, name);
+        QCoreApplication *loop = QCoreApplication::instance();
+        if (!loop)
+            return;  // the application is gone: nobody to answer
+        QMetaObject::invokeMethod(
+            loop,
+            [weak, decoded = std::move(decoded)] {
+                if (auto self = weak.lock())
+                    self->onDecoded(decoded);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+template <class T>
+void CommandClient<T>::onDecoded(const Decoded &decoded) {
+    m_decoding = false;
+    if (!m_running)
         return;
+    if (!decoded.logLine.isEmpty())
+        m_kind.log.error(decoded.logLine);
+    if (decoded.value) {
+        m_latest = *decoded.value;
+        broadcast([&decoded](const EventStream<T> &s) { s.add(*decoded.value); });
+    } else {
+        broadcast([&decoded](const EventStream<T> &s) { s.addError(decoded.error); });
     }
-    m_latest = *value;
-    broadcast([&value](const EventStream<T> &s) { s.add(*value); });
+    if (m_running && m_newest)
+        startDecoding(*std::exchange(m_newest, std::nullopt));
 }
 
 template <class T>
@@ -128,6 +170,7 @@ void CommandClient<T>::stop() {
     m_running = false;
     m_kind.log.debug(QStringLiteral("stopping %1 command client").arg(m_kind.name));
     m_port.close();
+    m_newest.reset();
     m_post([command = m_kind.command](SingboxNativeLibrary &box) { return box.stopCommandClient(command); },
            [log = m_kind.log, refused = QStringLiteral("error stopping %1 command client: ").arg(m_kind.name)](
                const CoreAnswer &answer) {

@@ -6,7 +6,9 @@
 // client (a new stream starts with the latest value). The client stops (port closed, core
 // told) when its last stream, having had listeners, loses its last listener. A start the
 // core refuses fails every stream of the client with its answer (EventStream::fail: later
-// listeners receive it too), and the client stays stopped.
+// listeners receive it too), and the client stays stopped. Messages are decoded off the UI
+// thread, one at a time; of those that arrive meanwhile only the newest is kept, so a busy
+// core never piles up work for the window.
 
 #include "core/logger/logger.h"
 #include "core/utils/event_stream.h"
@@ -48,9 +50,20 @@ public:
     CommandClient(CommandClientKind kind, Decode decode, Post post);
 
 private:
+    // A message as read off the UI thread: its value, or the error its streams get and the
+    // line logged for it.
+    struct Decoded {
+        std::optional<T> value;
+        QString error;
+        QString logLine;
+    };
+    static Decoded decodeMessage(const QByteArray &message, const Decode &decode, const QString &name);
+
     void onStartAnswer(const CoreAnswer &answer);
     void attachPort();
     void onMessage(const QByteArray &message);
+    void startDecoding(QByteArray message);
+    void onDecoded(const Decoded &decoded);
     void broadcast(const std::function<void(const EventStream<T> &)> &send);
     void releaseStream(quint64 id);
     void stop();
@@ -65,4 +78,6 @@ private:
     std::optional<QString> m_refusal;
     bool m_attached = false;
     bool m_running = true;
+    bool m_decoding = false;
+    std::optional<QByteArray> m_newest;  // arrived while a message was decoded
 };

@@ -111,7 +111,9 @@ QCoro::Task<void> SubscribeSync::sync(SubscribeEntity record) {
     log().info(QStringLiteral("force update  : ") + flagText(changed));
 
     const HolderLease adder = m_container.lease(kAdderHolder);
-    const bool added = co_await adder.as<AddProfile>()->addLink(link, true, changed);
+    // The adder takes this download: one request, and the hash describes what it stores.
+    const DownloadedSubscription body{snapshot, downloaded->headers};
+    const bool added = co_await adder.as<AddProfile>()->addLink(link, true, changed, body);
     // Only a content that became the profile counts as seen.
     if (added && changed)
         m_cache.setCode(hashKey, hash);

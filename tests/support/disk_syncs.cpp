@@ -1,0 +1,28 @@
+#include "support/disk_syncs.h"
+
+#include <dlfcn.h>
+
+namespace {
+std::atomic<int> g_diskSyncs{0};
+
+template <class Call>
+Call nextDefinition(const char *name) {
+    return reinterpret_cast<Call>(dlsym(RTLD_NEXT, name));
+}
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    static const auto next = nextDefinition<int (*)(int)>("fsync");
+    g_diskSyncs.fetch_add(1);
+    return next(fd);
+}
+
+extern "C" int fdatasync(int fd) {
+    static const auto next = nextDefinition<int (*)(int)>("fdatasync");
+    g_diskSyncs.fetch_add(1);
+    return next(fd);
+}
+
+DiskSyncs::DiskSyncs() : m_start(g_diskSyncs.load()) {}
+DiskSyncs::~DiskSyncs() = default;
+int DiskSyncs::count() const { return g_diskSyncs.load() - m_start; }
