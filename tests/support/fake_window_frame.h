@@ -38,3 +38,9 @@ public:
     QStringList calls;
     std::vector<WindowFrameListener *> listeners;
 };
+
+// The first base of a fixture whose container builds the window holder: bases are destroyed
+// after members and in reverse order, so the frame outlives the holder that still listens to it.
+struct FakeWindowFrameOwner {
+    FakeWindowFrame frame;
+};

@@ -20,7 +20,7 @@
 
 // The root view offscreen over the app's container: a database, preferences and the
 // development core in a temporary folder, as the home screen needs them.
-struct MainViewFixture : ProfileFixture, RootView {
+struct MainViewFixture : FakeWindowFrameOwner, ProfileFixture, RootView {
     MainViewFixture() {
         registerProviders(container);
         container.provide<SecureStore>([](AppContainer &) { return std::make_unique<InMemorySecureStore>(); });
@@ -43,5 +43,4 @@ struct MainViewFixture : ProfileFixture, RootView {
 
     void load() { loadRoot(container.get<TranslationsProvider>(), {860, 540}); }
 
-    FakeWindowFrame frame;
 };

@@ -34,7 +34,7 @@
 #include <optional>
 
 // Everything but the panel; `usePanel` names it once it runs.
-struct RootViewFixture : ConnectionFixture, RootView {
+struct RootViewFixture : FakeWindowFrameOwner, ConnectionFixture, RootView {
     RootViewFixture() : ConnectionFixture(AppInfoEntity::current(Environment::dev).userAgent()) {
         registerProviders(container);
         container.provide<NetworkStatus>([this](AppContainer &) { return std::make_unique<FakeNetworkStatus>(offline); });
@@ -84,7 +84,6 @@ struct RootViewFixture : ConnectionFixture, RootView {
 
     QTemporaryDir envDir;
     std::shared_ptr<bool> offline = std::make_shared<bool>(false);
-    FakeWindowFrame frame;
 };
 
 // With the local panel in this process, recording its requests.

@@ -34,7 +34,7 @@ const QString kViews = QStringLiteral("qrc:/qt/qml/Varcel/src/");
 
 // The app's container over the development core, signed in with the intro done, as the
 // root view and the router need it.
-struct ProxiesViewFixture : ConnectionFixture {
+struct ProxiesViewFixture : FakeWindowFrameOwner, ConnectionFixture {
     ProxiesViewFixture() {
         static bool registered = false;
         if (!registered) {
@@ -99,7 +99,6 @@ struct ProxiesViewFixture : ConnectionFixture {
     }
     AppRouter &router() { return container.get<AppRouter>(); }
 
-    FakeWindowFrame frame;
     std::vector<std::unique_ptr<QQuickView>> views;
 };
 
