@@ -121,7 +121,9 @@ TEST(PlanDetailsView, PricesPeriodsAndARefusedPlanLeavesForTheStore) {
     });
     CommerceFixture f(options);
     f.load();
-    ASSERT_TRUE(f.open(QStringLiteral("/subscription/subscription-details?id=1"), "subscriptionDetailsPage"));
+    // From the store, as a person gets there.
+    ASSERT_TRUE(f.open(QStringLiteral("/subscription"), "subscriptionPage"));
+    f.router().pushPage(QStringLiteral("/subscription/subscription-details?id=1"));
     ASSERT_TRUE(waitUntil([&] { return f.visible("priceCard").size() == 2; }));
     EXPECT_EQ(f.textOf("payButton"), QStringLiteral("Pay(\uFFE5 30.00)"));
     QQuickItem *oneTime = f.visible("priceCard")[1];
@@ -132,7 +134,9 @@ TEST(PlanDetailsView, PricesPeriodsAndARefusedPlanLeavesForTheStore) {
     f.click(oneTime);
     EXPECT_TRUE(waitUntil([&] { return f.textOf("payButton") == QStringLiteral("Pay(\uFFE5 50.00)"); }));
 
-    f.router().go(QStringLiteral("/subscription/subscription-details?id=9"));
+    f.router().pop();
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "subscriptionPage"; }) && f.pagesInPlace());
+    f.router().pushPage(QStringLiteral("/subscription/subscription-details?id=9"));
     EXPECT_TRUE(waitUntil([&] { return f.router().location() == QStringLiteral("/subscription"); }, 10000))
         << f.router().location().toStdString();
 }
@@ -336,7 +340,12 @@ TEST(PurchaseRoad, BuyAPlanPayOnThePanelsPageAndSeeItCompleted) {
     f.load();
     ASSERT_TRUE(f.open(QStringLiteral("/subscription"), "subscriptionPage"));
     ASSERT_TRUE(waitUntil([&] { return f.visible("planCard").size() == 4; }));
-    f.click(f.visible("planCard")[1]->findChild<QQuickItem *>("buyButton"));  // "Pro"
+    QQuickItem *pro = nullptr;
+    for (QQuickItem *card : f.visible("planCard"))
+        if (card->findChild<QQuickItem *>("planCardName")->property("text").toString() == QStringLiteral("Pro"))
+            pro = card;
+    ASSERT_TRUE(pro);
+    f.click(pro->findChild<QQuickItem *>("buyButton"));
     ASSERT_TRUE(waitUntil([&] { return f.one("dialogMessage") != nullptr; }));
     f.click(f.one("okButton"));
     ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "subscriptionDetailsPage"; }));

@@ -226,7 +226,8 @@ QCoro::Task<Result<UserOrderEntity, OrderFailure>> OrderDetailNotifier::fetch() 
     Result<UserOrderEntity, OrderFailure> order = co_await std::move(call);
     if (self && order) {
         self->m_hasOrder = true;
-        if (order->status == 0)
+        // Unpaid, or paid and still opening: the panel moves it on by itself.
+        if (order->status == 0 || order->status == 1)
             self->m_timer.start();
         // Delivered once the value holds it.
         QMetaObject::invokeMethod(

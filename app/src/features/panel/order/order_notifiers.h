@@ -157,8 +157,9 @@ private:
     OrderRepository &m_repository;
 };
 
-// One order's details (a family by trade number). An unpaid order is read again 2 s after
-// each answer while the holder lives; the timer goes with the holder.
+// One order's details (a family by trade number). An unpaid order, and a paid one the panel
+// is still opening, is read again 2 s after each answer while the holder lives; the timer
+// goes with the holder.
 class OrderDetailNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
