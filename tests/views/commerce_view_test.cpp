@@ -6,6 +6,7 @@
 #include "features/panel/order/order_notifiers.h"
 #include "views/panel_view_fixture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -338,8 +339,15 @@ TEST(OrdersView, TenThousandOrdersShowWithoutBuildingEveryCard) {
 TEST(PurchaseRoad, BuyAPlanPayOnThePanelsPageAndSeeItCompleted) {
     CommerceFixture f;
     f.load();
+    // What a person sees on the way, kept for a look.
+    const auto grab = [&](const char *name) {
+        QTest::qWait(300);
+        f.view->grabWindow().save(QStringLiteral(VARCEL_BINARY_DIR "/Testing/") + QLatin1String(name));
+    };
+    QDir().mkpath(QStringLiteral(VARCEL_BINARY_DIR "/Testing"));
     ASSERT_TRUE(f.open(QStringLiteral("/subscription"), "subscriptionPage"));
     ASSERT_TRUE(waitUntil([&] { return f.visible("planCard").size() == 4; }));
+    grab("purchase-store.png");
     QQuickItem *pro = nullptr;
     for (QQuickItem *card : f.visible("planCard"))
         if (card->findChild<QQuickItem *>("planCardName")->property("text").toString() == QStringLiteral("Pro"))
@@ -357,6 +365,7 @@ TEST(PurchaseRoad, BuyAPlanPayOnThePanelsPageAndSeeItCompleted) {
                            !f.container.peek(QStringLiteral("paymentMethods"))->property("state").value<AsyncState>().isLoading(); });
     f.click(f.one("payButton"));
     ASSERT_TRUE(waitUntil([&] { return f.visible("paymentMethodRow").size() >= 2; }));
+    grab("purchase-plan-details-methods.png");
     f.click(f.visible("paymentMethodRow")[0]);
     ASSERT_TRUE(waitUntil([&] { return f.opened.size() == 1; }, 10000));
 
@@ -373,6 +382,7 @@ TEST(PurchaseRoad, BuyAPlanPayOnThePanelsPageAndSeeItCompleted) {
     EXPECT_TRUE(waitUntil([&] { return f.textOf("detailStatus") == QStringLiteral("Completed") &&
                                        f.textOf("detailPlanName") == QStringLiteral("Pro"); }, 5000))
         << f.textOf("detailStatus").toStdString();
+    grab("purchase-orders-paid.png");
     ASSERT_TRUE(f.open(QStringLiteral("/index"), "indexPage"));
     EXPECT_TRUE(waitUntil([&] { return f.textOf("planName") == QStringLiteral("Pro"); }, 10000)) << f.textOf("planName").toStdString();
 }

@@ -39,10 +39,12 @@ Item {
         closePolicy: Popup.NoAutoClose
         title: qsTrId("v2b.selectPaymentMethod")
         width: 360
+        contentHeight: Math.min(methodList.contentHeight, 300)
+        background: Rectangle { color: "white"; radius: 4 }
 
         ListView {
-            implicitHeight: Math.min(contentHeight, 300)
-            width: parent.width
+            id: methodList
+            anchors.fill: parent
             clip: true
             model: dialog.methods
             delegate: ItemDelegate {

@@ -15,6 +15,9 @@ Pane {
     readonly property bool current: plan.currentPlanId !== undefined && plan.currentPlanId !== null
                                     && plan.currentPlanId === plan.id
     padding: 12
+    // Two children (the lines and the ribbon): the size comes from the lines.
+    contentWidth: lines.implicitWidth
+    contentHeight: lines.implicitHeight
     background: Rectangle {
         radius: 8
         color: "white"
@@ -23,6 +26,7 @@ Pane {
     }
 
     Column {
+        id: lines
         width: parent.width
         spacing: 8
         Label {
@@ -52,10 +56,12 @@ Pane {
                 font.pixelSize: 12
             }
         }
-        Button {
+        OkButton {
             objectName: "buyButton"
+            // A plain fill: the style's shadow layer does not draw under the software renderer.
+            background: Rectangle { radius: 4; color: parent.down ? "#046BC6" : "#0583F2" }
             width: parent.width
-            highlighted: true
+            height: 40
             text: qsTrId("v2b.buy")
             onClicked: card.buy()
         }

@@ -173,13 +173,12 @@ Page {
                     visible: page.busy
                     running: page.busy
                 }
-                Button {
+                OkButton {
                     objectName: "payButton"
+                    // A plain fill: the style's shadow layer does not draw under the software renderer.
+                    background: Rectangle { radius: 4; color: parent.down ? "#046BC6" : "#0583F2" }
                     anchors.fill: parent
                     visible: !page.busy
-                    highlighted: true
-                    font.capitalization: Font.MixedCase
-                    icon.source: ""
                     text: page.selected === null ? ""
                           : qsTrId("subscriptionStore.payment") + "(" + page.selected.currencySymbol + " "
                             + page.selected.priceText + ")"
