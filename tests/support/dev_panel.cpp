@@ -166,8 +166,7 @@ DevPanel::DevPanel(Options options, QObject *parent)
     }
     {
         Account demo{QString::fromLatin1(kDemoPassword), randomUuid(), randomHex(16)};
-        demo.planId = m_options.noPlan ? 0 : kPlanId;
-        demo.expired = m_options.expired;
+        demo.planId = kPlanId;  // none while the no-plan switch is on
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         // A history: the plan bought a while ago, and a later order left unpaid until cancelled.
         demo.orders.push_back({newTradeNo(), randomHex(8), kPlanId, QStringLiteral("month_price"), 1500, 3,
@@ -240,7 +239,7 @@ DevPanel::DevPanel(Options options, QObject *parent)
         if (m_accounts.count(email))
             return call.refuse(500, "邮箱已在数据库中存在");
         m_codes.remove(email);
-        m_accounts[email] = {call.param("password"), randomUuid(), randomHex(16), 0, false, {}};
+        m_accounts[email] = {call.param("password"), randomUuid(), randomHex(16), kPlanId, {}};
         const QString authData = randomHex(24);
         m_tokens.insert(authData, email);
         call.data({{"token", text(m_accounts[email].subscribeToken)}, {"is_admin", 0}, {"auth_data", text(authData)}});
@@ -260,7 +259,7 @@ DevPanel::DevPanel(Options options, QObject *parent)
     });
     route("/api/v1/user/info", "GET", true, [this](Call &call) {
         const Account &account = m_accounts.at(call.email);
-        const bool plan = account.planId != 0;
+        const bool plan = planOf(account) != 0;
         call.data({{"email", text(call.email)},
                    {"transfer_enable", plan ? 100 * kGiB : 0},
                    {"last_login_at", QDateTime::currentSecsSinceEpoch()},
@@ -268,10 +267,10 @@ DevPanel::DevPanel(Options options, QObject *parent)
                    {"banned", 0},
                    {"remind_expire", 1},
                    {"remind_traffic", 1},
-                   {"expired_at", account.expired ? ojson(QDateTime::currentSecsSinceEpoch() - 86400) : ojson(nullptr)},
+                   {"expired_at", m_options.expired ? ojson(QDateTime::currentSecsSinceEpoch() - 86400) : ojson(nullptr)},
                    {"balance", 0},
                    {"commission_balance", 0},
-                   {"plan_id", plan ? ojson(account.planId) : ojson(nullptr)},
+                   {"plan_id", plan ? ojson(planOf(account)) : ojson(nullptr)},
                    {"discount", nullptr},
                    {"commission_rate", nullptr},
                    {"telegram_id", 0},
@@ -302,13 +301,13 @@ DevPanel::DevPanel(Options options, QObject *parent)
     });
     route("/api/v1/user/getSubscribe", "GET", true, [this](Call &call) {
         const Account &account = m_accounts.at(call.email);
-        const bool plan = account.planId != 0;
+        const bool plan = planOf(account) != 0;
         ojson planRecord = nullptr;
         if (plan)
-            planRecord = planById(account.planId);
-        ojson record{{"plan_id", plan ? ojson(account.planId) : ojson(nullptr)},
+            planRecord = planById(planOf(account));
+        ojson record{{"plan_id", plan ? ojson(planOf(account)) : ojson(nullptr)},
                    {"token", text(account.subscribeToken)},
-                   {"expired_at", account.expired ? ojson(QDateTime::currentSecsSinceEpoch() - 86400) : ojson(nullptr)},
+                   {"expired_at", m_options.expired ? ojson(QDateTime::currentSecsSinceEpoch() - 86400) : ojson(nullptr)},
                    {"u", plan ? kGiB : 0},
                    {"d", plan ? 3 * kGiB : 0},
                    {"transfer_enable", plan ? 100 * kGiB : 0},
@@ -404,7 +403,7 @@ void DevPanel::serveSubscription(const LocalHttpServer::Hit &hit, QHttpServerRes
     if (!account)
         return LocalHttpServer::write(responder, 403, dump(ojson{{"message", "token is error"}}), kJson);
     // A real panel serves nothing, with success, once the plan is gone.
-    if (account->expired || account->planId == 0)
+    if (m_options.expired || planOf(*account) == 0)
         return LocalHttpServer::write(responder, 200, {}, {{"Content-Type", "text/plain; charset=utf-8"}});
     const QByteArray agent = hit.header("User-Agent").toLower();
     if (m_options.linkBody)
@@ -535,7 +534,9 @@ DevPanel::Order *DevPanel::findOrder(const QString &tradeNo, QString *email) {
     return nullptr;
 }
 
-qint64 DevPanel::demoPlanId() const { return m_accounts.at(QString::fromLatin1(kDemoEmail)).planId; }
+qint64 DevPanel::demoPlanId() const { return planOf(m_accounts.at(QString::fromLatin1(kDemoEmail))); }
+
+qint64 DevPanel::planOf(const Account &account) const { return m_options.noPlan ? 0 : account.planId; }
 
 bool DevPanel::pay(const QString &tradeNo) {
     QString email;
@@ -551,9 +552,10 @@ bool DevPanel::pay(const QString &tradeNo) {
             return;
         paid->status = 3;
         paid->updatedAt = QDateTime::currentSecsSinceEpoch();
-        Account &account = m_accounts.at(email);
-        account.planId = paid->planId;
-        account.expired = false;
+        // The bought plan is current: the expiry and no-plan switches describe the plan before.
+        m_accounts.at(email).planId = paid->planId;
+        m_options.expired = false;
+        m_options.noPlan = false;
     });
     return true;
 }

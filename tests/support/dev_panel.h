@@ -128,7 +128,6 @@ private:
         QString uuid;
         QString subscribeToken;
         qint64 planId = 0;  // 0: none
-        bool expired = false;
         std::vector<Order> orders;  // oldest first
     };
     struct Call;
@@ -137,6 +136,7 @@ private:
     void serveSubscription(const LocalHttpServer::Hit &hit, QHttpServerResponder &&responder);
     void servePayPage(const LocalHttpServer::Hit &hit, QHttpServerResponder &&responder);
     void routeOrders();
+    qint64 planOf(const Account &account) const;
     Order *findOrder(const QString &email, const QString &tradeNo);
     Order *findOrder(const QString &tradeNo, QString *email = nullptr);
 
