@@ -1760,8 +1760,12 @@ Privacy: analytics and crash reports are sent only with your consent, which Varc
         <translation>Subscription Change Reminder</translation>
     </message>
     <message id="subscriptionStore.packageChangeNotice">
-        <source>Your current plan will be replaced by the new one. Do you want to continue?</source>
-        <translation>Your current plan will be replaced by the new one. Do you want to continue?</translation>
+        <source>Please note, changing subscription types will replace your current plan.
+The remaining balance of your current plan will be refunded to your account proportionally,
+usable for your next purchase.</source>
+        <translation>Please note, changing subscription types will replace your current plan.
+The remaining balance of your current plan will be refunded to your account proportionally,
+usable for your next purchase.</translation>
     </message>
     <message id="subscriptionStore.unlockFeatures">
         <source>Unlock All Features</source>

@@ -1751,8 +1751,12 @@ Varcel 本身不提供任何服务器：请使用您信任的服务商提供的�
         <translation>订阅变更提醒</translation>
     </message>
     <message id="subscriptionStore.packageChangeNotice">
-        <source>Your current plan will be replaced by the new one. Do you want to continue?</source>
-        <translation>您当前的套餐将被新套餐替换，是否继续？</translation>
+        <source>Please note, changing subscription types will replace your current plan.
+The remaining balance of your current plan will be refunded to your account proportionally,
+usable for your next purchase.</source>
+        <translation>请注意，更改订阅类型将替换您当前的套餐。
+您当前套餐的剩余余额将按比例退还到您的账户，
+可用于您的下次购买。</translation>
     </message>
     <message id="subscriptionStore.unlockFeatures">
         <source>Unlock All Features</source>

@@ -9,6 +9,7 @@
 #include "features/panel/domain/domain_notifier.h"
 #include "features/panel/emergency/emergency_notifier.h"
 #include "features/panel/plan/plan_notifiers.h"
+#include "features/panel/order/order_notifiers.h"
 #include "features/panel/subscribe/subscribe_notifier.h"
 #include "features/panel/account/account_notifiers.h"
 #include "features/panel/auth/auth_notifier.h"
@@ -25,6 +26,7 @@ void registerProviders(AppContainer &c) {
     registerDomainHolder(c);
     registerEmergencyHolder(c);
     registerPlanHolders(c);
+    registerOrderHolders(c);
     registerSubscribeHolders(c);
     registerAccountHolders(c);
     registerAuthHolder(c);

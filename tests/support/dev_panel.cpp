@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrlQuery>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -89,8 +90,29 @@ ojson plans() {
     pro["reset_price"] = 1000;
     ojson pack = plan(3, "Traffic pack", 50, "");
     pack["onetime_price"] = 2000;
-    return ojson::array({starter, pro, pack});
+    ojson trial = plan(4, "Free trial", 10, content({{"10 GB for a month", true}, {"<b>No</b> payment needed", true}}));
+    trial["month_price"] = 0;
+    return ojson::array({starter, pro, pack, trial});
 }
+ojson planById(qint64 id) {
+    for (const auto &plan : plans())
+        if (plan["id"].get<qint64>() == id)
+            return plan;
+    return nullptr;
+}
+
+const ojson kPaymentMethods = ojson::array({
+    {{"id", 1}, {"name", "支付宝"}, {"payment", "AlipayF2F"}, {"icon", nullptr}, {"handling_fee_fixed", nullptr}, {"handling_fee_percent", "2.50"}},
+    {{"id", 2}, {"name", "Card"}, {"payment", "StripeCredit"}, {"icon", nullptr}, {"handling_fee_fixed", 100}, {"handling_fee_percent", nullptr}},
+    {{"id", 3}, {"name", "Mobile wallet"}, {"payment", "mobile_payment_wallet"}, {"icon", nullptr}, {"handling_fee_fixed", nullptr}, {"handling_fee_percent", nullptr}},
+});
+
+QString newTradeNo() {
+    static int counter = 0;
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
+           QString::number(QRandomGenerator::system()->bounded(1000, 10000)) + QString::number(++counter);
+}
+
 }  // namespace
 
 // One request being answered: its parameters (query, then the body over it) and the account.
@@ -142,7 +164,17 @@ DevPanel::DevPanel(Options options, QObject *parent)
         if (!m_v2ray->error().empty())
             throw std::runtime_error("v2ray servers: " + m_v2ray->error());
     }
-    m_accounts[QString::fromLatin1(kDemoEmail)] = {QString::fromLatin1(kDemoPassword), randomUuid(), randomHex(16)};
+    {
+        Account demo{QString::fromLatin1(kDemoPassword), randomUuid(), randomHex(16)};
+        demo.planId = kPlanId;  // none while the no-plan switch is on
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        // A history: the plan bought a while ago, and a later order left unpaid until cancelled.
+        demo.orders.push_back({newTradeNo(), randomHex(8), kPlanId, QStringLiteral("month_price"), 1500, 3,
+                               now - 40 * 86400, now - 40 * 86400, now - 40 * 86400});
+        demo.orders.push_back({newTradeNo(), randomHex(8), 2, QStringLiteral("half_year_price"), 16000, 2,
+                               now - 10 * 86400, now - 10 * 86400, std::nullopt});
+        m_accounts[QString::fromLatin1(kDemoEmail)] = std::move(demo);
+    }
 
     m_http.setMissing([](const LocalHttpServer::Hit &, QHttpServerResponder &&responder) {
         LocalHttpServer::write(responder, 404, htmlPage(404, "Not Found"), kHtml);
@@ -207,7 +239,7 @@ DevPanel::DevPanel(Options options, QObject *parent)
         if (m_accounts.count(email))
             return call.refuse(500, "邮箱已在数据库中存在");
         m_codes.remove(email);
-        m_accounts[email] = {call.param("password"), randomUuid(), randomHex(16)};
+        m_accounts[email] = {call.param("password"), randomUuid(), randomHex(16), kPlanId, {}};
         const QString authData = randomHex(24);
         m_tokens.insert(authData, email);
         call.data({{"token", text(m_accounts[email].subscribeToken)}, {"is_admin", 0}, {"auth_data", text(authData)}});
@@ -227,7 +259,7 @@ DevPanel::DevPanel(Options options, QObject *parent)
     });
     route("/api/v1/user/info", "GET", true, [this](Call &call) {
         const Account &account = m_accounts.at(call.email);
-        const bool plan = !m_options.noPlan;
+        const bool plan = planOf(account) != 0;
         call.data({{"email", text(call.email)},
                    {"transfer_enable", plan ? 100 * kGiB : 0},
                    {"last_login_at", QDateTime::currentSecsSinceEpoch()},
@@ -238,7 +270,7 @@ DevPanel::DevPanel(Options options, QObject *parent)
                    {"expired_at", m_options.expired ? ojson(QDateTime::currentSecsSinceEpoch() - 86400) : ojson(nullptr)},
                    {"balance", 0},
                    {"commission_balance", 0},
-                   {"plan_id", plan ? ojson(kPlanId) : ojson(nullptr)},
+                   {"plan_id", plan ? ojson(planOf(account)) : ojson(nullptr)},
                    {"discount", nullptr},
                    {"commission_rate", nullptr},
                    {"telegram_id", 0},
@@ -269,11 +301,11 @@ DevPanel::DevPanel(Options options, QObject *parent)
     });
     route("/api/v1/user/getSubscribe", "GET", true, [this](Call &call) {
         const Account &account = m_accounts.at(call.email);
-        const bool plan = !m_options.noPlan;
+        const bool plan = planOf(account) != 0;
         ojson planRecord = nullptr;
         if (plan)
-            planRecord = plans()[0];
-        ojson record{{"plan_id", plan ? ojson(kPlanId) : ojson(nullptr)},
+            planRecord = planById(planOf(account));
+        ojson record{{"plan_id", plan ? ojson(planOf(account)) : ojson(nullptr)},
                    {"token", text(account.subscribeToken)},
                    {"expired_at", m_options.expired ? ojson(QDateTime::currentSecsSinceEpoch() - 86400) : ojson(nullptr)},
                    {"u", plan ? kGiB : 0},
@@ -298,12 +330,10 @@ DevPanel::DevPanel(Options options, QObject *parent)
                 return call.data(plan);
         call.refuse(500, "订阅计划不存在");
     });
-    route("/api/v1/user/order/getPaymentMethod", "GET", true, [](Call &call) {
-        call.data(ojson::array({
-            {{"id", 1}, {"name", "支付宝"}, {"payment", "AlipayF2F"}, {"icon", nullptr}, {"handling_fee_fixed", nullptr}, {"handling_fee_percent", "2.50"}},
-            {{"id", 2}, {"name", "Card"}, {"payment", "StripeCredit"}, {"icon", nullptr}, {"handling_fee_fixed", 100}, {"handling_fee_percent", nullptr}},
-            {{"id", 3}, {"name", "Mobile wallet"}, {"payment", "mobile_payment_wallet"}, {"icon", nullptr}, {"handling_fee_fixed", nullptr}, {"handling_fee_percent", nullptr}},
-        }));
+    route("/api/v1/user/order/getPaymentMethod", "GET", true, [](Call &call) { call.data(kPaymentMethods); });
+    routeOrders();
+    m_http.raw(kPayPath, [this](const LocalHttpServer::Hit &hit, QHttpServerResponder &&responder) {
+        servePayPage(hit, std::move(responder));
     });
 }
 
@@ -345,6 +375,17 @@ void DevPanel::route(const char *path, const char *method, bool needLogin, std::
                 return call.refuse(403, kNotSignedIn);
             call.email = m_tokens.value(token);
         }
+        if (const auto script = m_options.scripts.constFind(QString::fromLatin1(hit.path)); script != m_options.scripts.cend()) {
+            if (const std::optional<Options::Scripted> scripted = (*script)(hit)) {
+                if (scripted->delayMs <= 0)
+                    return LocalHttpServer::write(responder, scripted->status, scripted->body, kJson);
+                auto later = std::make_shared<QHttpServerResponder>(std::move(responder));
+                QTimer::singleShot(scripted->delayMs, this, [later, scripted = *scripted] {
+                    LocalHttpServer::write(*later, scripted.status, scripted.body, kJson);
+                });
+                return;
+            }
+        }
         handler(call);
         if (!call.answered)
             call.refuse(500, "服务器错误");
@@ -362,7 +403,7 @@ void DevPanel::serveSubscription(const LocalHttpServer::Hit &hit, QHttpServerRes
     if (!account)
         return LocalHttpServer::write(responder, 403, dump(ojson{{"message", "token is error"}}), kJson);
     // A real panel serves nothing, with success, once the plan is gone.
-    if (m_options.expired || m_options.noPlan)
+    if (m_options.expired || planOf(*account) == 0)
         return LocalHttpServer::write(responder, 200, {}, {{"Content-Type", "text/plain; charset=utf-8"}});
     const QByteArray agent = hit.header("User-Agent").toLower();
     if (m_options.linkBody)
@@ -440,4 +481,174 @@ QByteArray DevPanel::shareLinks() const {
         links += link + '\n';
     }
     return links;
+}
+
+namespace {
+
+ojson orderRecord(qint64 planId, const QString &tradeNo, const QString &period, qint64 totalAmount, int status,
+                  qint64 createdAt, qint64 updatedAt, std::optional<qint64> paidAt) {
+    return ojson{{"invite_user_id", nullptr},
+                 {"plan_id", planId},
+                 {"coupon_id", nullptr},
+                 {"payment_id", nullptr},
+                 {"type", 1},
+                 {"period", period.toStdString()},
+                 {"trade_no", tradeNo.toStdString()},
+                 {"callback_no", nullptr},
+                 {"total_amount", totalAmount},
+                 {"handling_amount", nullptr},
+                 {"discount_amount", nullptr},
+                 {"surplus_amount", nullptr},
+                 {"refund_amount", nullptr},
+                 {"balance_amount", nullptr},
+                 {"surplus_order_ids", nullptr},
+                 {"status", status},
+                 {"commission_status", 0},
+                 {"commission_balance", 0},
+                 {"actual_commission_balance", nullptr},
+                 {"paid_at", paidAt ? ojson(*paidAt) : ojson(nullptr)},
+                 {"created_at", createdAt},
+                 {"updated_at", updatedAt},
+                 {"plan", planById(planId)}};
+}
+
+}  // namespace
+
+DevPanel::Order *DevPanel::findOrder(const QString &email, const QString &tradeNo) {
+    const auto account = m_accounts.find(email);
+    if (account == m_accounts.end() || tradeNo.isEmpty())
+        return nullptr;
+    for (Order &order : account->second.orders)
+        if (order.tradeNo == tradeNo)
+            return &order;
+    return nullptr;
+}
+
+DevPanel::Order *DevPanel::findOrder(const QString &tradeNo, QString *email) {
+    for (auto &[owner, account] : m_accounts)
+        if (Order *order = findOrder(owner, tradeNo)) {
+            if (email)
+                *email = owner;
+            return order;
+        }
+    return nullptr;
+}
+
+qint64 DevPanel::demoPlanId() const { return planOf(m_accounts.at(QString::fromLatin1(kDemoEmail))); }
+
+qint64 DevPanel::planOf(const Account &account) const { return m_options.noPlan ? 0 : account.planId; }
+
+bool DevPanel::pay(const QString &tradeNo) {
+    QString email;
+    Order *order = findOrder(tradeNo, &email);
+    if (!order || order->status != 0)
+        return false;
+    // Like a real panel: "opening" for a moment, then completed and the plan changed.
+    order->status = 1;
+    order->paidAt = order->updatedAt = QDateTime::currentSecsSinceEpoch();
+    QTimer::singleShot(std::max(0, m_options.openingMs), this, [this, email, tradeNo] {
+        Order *paid = findOrder(email, tradeNo);
+        if (!paid || paid->status != 1)
+            return;
+        paid->status = 3;
+        paid->updatedAt = QDateTime::currentSecsSinceEpoch();
+        // The bought plan is current: the expiry and no-plan switches describe the plan before.
+        m_accounts.at(email).planId = paid->planId;
+        m_options.expired = false;
+        m_options.noPlan = false;
+    });
+    return true;
+}
+
+void DevPanel::routeOrders() {
+    const auto recordOf = [](const Order &order) {
+        return orderRecord(order.planId, order.tradeNo, order.period, order.totalAmount, order.status, order.createdAt,
+                           order.updatedAt, order.paidAt);
+    };
+    route("/api/v1/user/order/fetch", "GET", true, [this, recordOf](Call &call) {
+        ojson list = ojson::array();
+        const auto &orders = m_accounts.at(call.email).orders;
+        for (auto it = orders.rbegin(); it != orders.rend(); ++it)  // newest first
+            list.push_back(recordOf(*it));
+        call.data(list);
+    });
+    route("/api/v1/user/order/detail", "GET", true, [this, recordOf](Call &call) {
+        const Order *order = findOrder(call.email, call.param("trade_no"));
+        if (!order)
+            return call.refuse(500, "订单不存在");
+        call.data(recordOf(*order));
+    });
+    route("/api/v1/user/order/save", "POST", true, [this](Call &call) {
+        Account &account = m_accounts.at(call.email);
+        for (const Order &order : account.orders)
+            if (order.status == 0 || order.status == 1)
+                return call.refuse(500, kUnpaidRefusal);
+        bool isNumber = false;
+        const qint64 planId = call.param("plan_id").toLongLong(&isNumber);
+        const ojson plan = isNumber ? planById(planId) : ojson(nullptr);
+        if (plan.is_null())
+            return call.refuse(500, "该订阅不存在");
+        const std::string period = text(call.param("period"));
+        if (period == "reset_price" || !plan.contains(period) || plan[period].is_null())
+            return call.refuse(500, "该订阅周期无法进行购买");
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        account.orders.push_back({newTradeNo(), randomHex(8), planId, call.param("period"), plan[period].get<qint64>(), 0,
+                                  now, now, std::nullopt});
+        call.data(text(account.orders.back().tradeNo));
+    });
+    route("/api/v1/user/order/cancel", "POST", true, [this](Call &call) {
+        Order *order = findOrder(call.email, call.param("trade_no"));
+        if (!order)
+            return call.refuse(500, "订单不存在");
+        if (order->status != 0)
+            return call.refuse(500, "只可以取消待支付订单");
+        order->status = 2;
+        order->updatedAt = QDateTime::currentSecsSinceEpoch();
+        call.data(true);
+    });
+    route("/api/v1/user/order/checkout", "POST", true, [this](Call &call) {
+        Order *order = findOrder(call.email, call.param("trade_no"));
+        if (!order || order->status != 0)
+            return call.refuse(500, "订单不存在或已支付");
+        if (order->totalAmount == 0) {
+            const QString tradeNo = order->tradeNo;
+            pay(tradeNo);
+            return call.reply(200, ojson{{"type", -1}, {"data", true}});
+        }
+        bool known = false;
+        for (const auto &method : kPaymentMethods)
+            known = known || QString::number(method["id"].get<int>()) == call.param("method");
+        if (!known)
+            return call.refuse(500, "支付方式不可用");
+        QUrl page = url(QString::fromLatin1(kPayPath));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("trade_no"), order->tradeNo);
+        query.addQueryItem(QStringLiteral("token"), order->payToken);
+        page.setQuery(query);
+        if (m_options.console)
+            m_options.console(QStringLiteral("Payment page of order %1: %2").arg(order->tradeNo, page.toString()));
+        call.reply(200, ojson{{"type", 1}, {"data", text(page.toString())}});
+    });
+}
+
+void DevPanel::servePayPage(const LocalHttpServer::Hit &hit, QHttpServerResponder &&responder) {
+    const QUrlQuery query(hit.url);
+    const QString tradeNo = query.queryItemValue(QStringLiteral("trade_no"));
+    const Order *order = findOrder(tradeNo);
+    if (!order || order->payToken != query.queryItemValue(QStringLiteral("token")))
+        return LocalHttpServer::write(responder, 404, htmlPage(404, "Not Found"), kHtml);
+    if (hit.method == "POST" && order->status == 0)
+        pay(tradeNo);
+    const QByteArray escaped = tradeNo.toHtmlEscaped().toUtf8();
+    const QByteArray state = order->status == 0 ? QByteArray("Unpaid")
+                             : order->status == 2 ? QByteArray("Cancelled")
+                                                  : QByteArray("Paid");
+    const QByteArray amount = QByteArray::number(double(order->totalAmount) / 100.0, 'f', 2);
+    QByteArray body = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Pay order " + escaped +
+                      "</title></head><body><h1>Order " + escaped + "</h1><p>Amount: " + amount + "</p><p>Status: " +
+                      state + "</p>";
+    if (order->status == 0)
+        body += "<form method=\"post\"><button type=\"submit\">Pay</button></form>";
+    body += "</body></html>\n";
+    LocalHttpServer::write(responder, 200, body, kHtml);
 }

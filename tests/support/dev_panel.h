@@ -55,8 +55,20 @@ public:
         std::optional<QByteArray> linkBody;
         // Members of the subscription record replaced by these JSON texts.
         QHash<QString, QByteArray> subscribeMembers;
-        // Where messages for the person running it go (e-mail codes); none in tests.
+        // Where messages for the person running it go (e-mail codes, payment addresses); none
+        // in tests.
         std::function<void(const QString &)> console;
+        // Answers in place of the panel's own for a path, after the token check: a test's
+        // scripted reply (status, body, delay), or nothing for the panel's own answer.
+        struct Scripted {
+            int status = 200;
+            QByteArray body;
+            int delayMs = 0;
+        };
+        using Script = std::function<std::optional<Scripted>(const LocalHttpServer::Hit &)>;
+        QHash<QString, Script> scripts;
+        // How long a paid order stays "opening" (status 1) before it is completed.
+        int openingMs = 300;
     };
 
     struct Server {
@@ -68,6 +80,10 @@ public:
     static constexpr const char *kDemoPassword = "demo-password";
     static constexpr const char *kBootstrapPath = "/bootstrap.txt";
     static constexpr const char *kSubscribePath = "/api/v1/client/subscribe";
+    // The payment page of an order: GET shows a "Pay" button, POST pays ("trade_no" and
+    // "token" in the query).
+    static constexpr const char *kPayPath = "/pay";
+    static constexpr const char *kUnpaidRefusal = "您有未付款或开通中的订单，请稍后再试或将其取消";
 
     // Throws std::runtime_error naming the port when a port is in use.
     explicit DevPanel(Options options, QObject *parent = nullptr);
@@ -85,21 +101,44 @@ public:
     // The last e-mail code sent to the address, empty when none.
     QString emailCode(const QString &email) const { return m_codes.value(email.toLower()); }
 
+    // Pays the order as its payment page's button does; false for an unknown or paid order.
+    bool pay(const QString &tradeNo);
+    // The demo account's current plan id, 0 for none.
+    qint64 demoPlanId() const;
+
     // The reply bodies, also for tests that compare against them.
     QByteArray bootstrapDocument() const;
     QByteArray clashConfig() const;
     QByteArray shareLinks() const;
 
 private:
+    struct Order {
+        QString tradeNo;
+        QString payToken;  // in the payment page's address
+        qint64 planId = 0;
+        QString period;
+        qint64 totalAmount = 0;
+        int status = 0;
+        qint64 createdAt = 0;
+        qint64 updatedAt = 0;
+        std::optional<qint64> paidAt;
+    };
     struct Account {
         QString password;
         QString uuid;
         QString subscribeToken;
+        qint64 planId = 0;  // 0: none
+        std::vector<Order> orders;  // oldest first
     };
     struct Call;
 
     void route(const char *path, const char *method, bool needLogin, std::function<void(Call &)> handler);
     void serveSubscription(const LocalHttpServer::Hit &hit, QHttpServerResponder &&responder);
+    void servePayPage(const LocalHttpServer::Hit &hit, QHttpServerResponder &&responder);
+    void routeOrders();
+    qint64 planOf(const Account &account) const;
+    Order *findOrder(const QString &email, const QString &tradeNo);
+    Order *findOrder(const QString &tradeNo, QString *email = nullptr);
 
     Options m_options;
     LocalHttpServer m_http;

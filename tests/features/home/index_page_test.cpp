@@ -94,13 +94,10 @@ TEST_F(IndexPageTest, ExpiredPlanPromptsOnceAndItsButtonOpensThePlans) {
     EXPECT_TRUE(waitUntil([&] { return router().location() == QStringLiteral("/subscription"); }));
     EXPECT_TRUE(waitUntil([&] { return countOf("planExpiredText") == 0; }));
 
-    // Until the store's screen comes, its page leads home by its back arrow.
-    ASSERT_TRUE(waitUntil([&] { return topPageName("shellNavigator") == "placeholderPage"; }));
+    // The store's screen, a page of the shell (its title bar has no back arrow).
+    ASSERT_TRUE(waitUntil([&] { return topPageName("shellNavigator") == "subscriptionPage"; }));
     ASSERT_TRUE(pagesInPlace());
-    QQuickItem *back = topPage("shellNavigator")->findChild<QQuickItem *>("backButton");
-    ASSERT_TRUE(back && back->isVisible());
-    click(back);
-    EXPECT_TRUE(waitUntil([&] { return onHome(); }));
+    EXPECT_FALSE(topPage("shellNavigator")->findChild<QQuickItem *>("backButton"));
 }
 
 // Without an active profile (an expired plan clears it) the static button stands in: "Tap To

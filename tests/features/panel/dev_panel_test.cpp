@@ -314,3 +314,44 @@ TEST(DevPanel, PortInUseNamesThePort) {
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QString::number(first.port()))) << error.what();
     }
 }
+
+TEST(DevPanel, SellsPlansAndKeepsOrdersLikeARealPanel) {
+    DevPanel panel;
+    const QString token = signIn(panel);
+    const auto post = [&](const QString &path, const QByteArray &body) {
+        return fetch("POST", panel.url(path), {{"Content-Type", "application/json"}, {"Authorization", token.toUtf8()}}, body);
+    };
+    // The demo history: one completed and one cancelled order.
+    const QJsonArray history = get(panel, QStringLiteral("/api/v1/user/order/fetch"), token).json()["data"].toArray();
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_EQ(history[0].toObject()["status"].toInt(), 2);
+    EXPECT_EQ(history[1].toObject()["status"].toInt(), 3);
+
+    const Answer saved = post(QStringLiteral("/api/v1/user/order/save"), R"({"period":"half_year_price","plan_id":2})");
+    const QString tradeNo = saved.json()["data"].toString();
+    ASSERT_FALSE(tradeNo.isEmpty()) << saved.body.toStdString();
+    // A second order while one is unpaid: the panel's refusal.
+    const Answer second = post(QStringLiteral("/api/v1/user/order/save"), R"({"period":"month_price","plan_id":1})");
+    EXPECT_EQ(second.status, 500);
+    EXPECT_EQ(second.json()["message"].toString(), QString::fromUtf8(DevPanel::kUnpaidRefusal));
+
+    const Answer checkout = post(QStringLiteral("/api/v1/user/order/checkout?trade_no=") + tradeNo + QStringLiteral("&method=1"), {});
+    EXPECT_EQ(checkout.json()["type"].toInt(), 1);
+    const QUrl page(checkout.json()["data"].toString());
+    ASSERT_TRUE(page.isValid());
+    EXPECT_TRUE(fetch("GET", page).body.contains("<button type=\"submit\">Pay</button>"));
+    EXPECT_EQ(fetch("POST", QUrl(page.toString().replace(QStringLiteral("token="), QStringLiteral("token=x")))).status, 404);
+    EXPECT_EQ(fetch("POST", page).status, 200);
+    EXPECT_TRUE(waitUntil([&] { return panel.demoPlanId() == 2; }));
+    const QJsonObject paid = get(panel, QStringLiteral("/api/v1/user/order/detail?trade_no=") + tradeNo, token).json()["data"].toObject();
+    EXPECT_EQ(paid["status"].toInt(), 3);
+    EXPECT_EQ(paid["plan"].toObject()["name"].toString(), QStringLiteral("Pro"));
+
+    // The free plan is paid by its checkout: true, no page.
+    const QString free = post(QStringLiteral("/api/v1/user/order/save"), R"({"period":"month_price","plan_id":4})").json()["data"].toString();
+    const Answer freeCheckout = post(QStringLiteral("/api/v1/user/order/checkout?trade_no=") + free + QStringLiteral("&method=1"), {});
+    EXPECT_EQ(freeCheckout.json()["type"].toInt(), -1);
+    EXPECT_EQ(freeCheckout.json()["data"].toBool(), true);
+    // Cancelling a paid order is refused.
+    EXPECT_EQ(post(QStringLiteral("/api/v1/user/order/cancel?trade_no=") + free, {}).status, 500);
+}

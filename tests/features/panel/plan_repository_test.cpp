@@ -129,7 +129,7 @@ TEST(PlanRepository, ReadsPlansAndPaymentMethodsFromTheLocalPanel) {
     EXPECT_EQ(sent[0].method, "GET");
     EXPECT_TRUE(sent[0].query.isEmpty());
     EXPECT_EQ(sent[0].header("Authorization"), token.toUtf8());
-    ASSERT_EQ(plans.size(), 3);
+    ASSERT_EQ(plans.size(), 4);
     EXPECT_EQ(plans[0].name, "Starter");
     EXPECT_EQ(plans[0].currentPlanId, 1);
     EXPECT_EQ(plans[1].currentPlanId, std::nullopt);

@@ -60,6 +60,14 @@ QList<RouteDefinition> makeTable() {
             route.page = view("features/proxy/ProxiesOverviewPage.qml");
         if (route.path == QStringLiteral("/index/proxies-list"))
             route.page = view("features/proxy/ProxiesPage.qml");
+        if (route.path == QStringLiteral("/subscription"))
+            route.page = view("features/panel/plan/SubscriptionPage.qml");
+        if (route.path == QStringLiteral("/subscription/subscription-details"))
+            route.page = view("features/panel/plan/SubscriptionDetailsPage.qml");
+        if (route.path == QStringLiteral("/order"))
+            route.page = view("features/panel/order/UserOrderPage.qml");
+        if (route.path == QStringLiteral("/subscription/user-order-details"))
+            route.page = view("features/panel/order/UserOrderDetailsPage.qml");
     }
     return table;
 }

@@ -170,7 +170,7 @@ QVariantList qmlRow(const R &record, const Table<R> &table) {
         row << std::visit(
             [&](auto member) -> QVariant {
                 if constexpr (std::is_same_v<decltype(member), Custom<R>>)
-                    return member.qml(record);
+                    return member.qml ? member.qml(record) : QVariant();
                 else
                     return qmlValue(record.*member);
             },

@@ -1,19 +1,76 @@
 #include "core/utils/uri_utils.h"
 
+#include "core/container/app_container.h"
+#include "core/widget/custom_toast.h"
+
 #include <QDesktopServices>
 #include <exception>
 
-bool UriUtils::tryLaunch(const QUrl &uri) {
-    // Payment and sign-in links carry tokens in their query: logged without it.
-    const QString text = uri.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+namespace {
+
+UriUtils::Launcher &installedLauncher() {
+    static UriUtils::Launcher launcher;
+    return launcher;
+}
+
+bool hasControlCharacter(const QString &text) {
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return true;
+    return false;
+}
+
+// The address as logs show it: no user info, query or fragment (they carry tokens), no
+// control characters, and cut short.
+QString logForm(const QString &address) {
+    const QUrl url(address);
+    QString text = url.isValid() ? url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                                 : address.section(u'?', 0, 0).section(u'#', 0, 0);
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            c = u'?';
+    if (text.size() > 200)
+        text = text.left(200) + QStringLiteral("...");
+    return text;
+}
+
+void showRefusal() {
+    AppContainer *root = AppContainer::root();
+    if (root && root->has<ToastOverlay>())
+        root->get<ToastOverlay>().show(CustomToast::error(qtTrId("request.illegalRequest")));
+}
+
+}  // namespace
+
+UriUtils::Launcher UriUtils::setLauncher(Launcher launcher) {
+    Launcher before = std::move(installedLauncher());
+    installedLauncher() = std::move(launcher);
+    return before;
+}
+
+bool UriUtils::isOpenable(const QString &address) {
+    if (address.isEmpty() || address.size() > kMaxAddressLength || hasControlCharacter(address))
+        return false;
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+bool UriUtils::tryLaunch(const QUrl &uri) { return tryLaunchText(uri.toString()); }
+
+bool UriUtils::tryLaunchText(const QString &address) {
+    const QString text = logForm(address);
     try {
         log().debug(QStringLiteral("launching [%1]").arg(text));
-        // The platform can open only a well-formed address with a scheme.
-        if (!uri.isValid() || uri.scheme().isEmpty()) {
+        if (!isOpenable(address)) {
             log().warning(QStringLiteral("can't launch [%1]").arg(text));
+            showRefusal();
             return false;
         }
-        return QDesktopServices::openUrl(uri);
+        const QUrl url(address, QUrl::StrictMode);
+        if (const Launcher &launcher = installedLauncher())
+            return launcher(url);
+        return QDesktopServices::openUrl(url);
     } catch (const std::exception &e) {
         log().warning(QStringLiteral("error launching [%1]").arg(text), QString::fromUtf8(e.what()));
         return false;

@@ -13,17 +13,59 @@
 
 #include <stdexcept>
 
+namespace {
+
+QVariantList featureLines(const std::optional<QList<PlanContentEntity>> &lines) {
+    QVariantList features;
+    for (const PlanContentEntity &line : lines.value_or(QList<PlanContentEntity>()))
+        features << line.feature.value_or(QString());
+    return features;
+}
+
+}  // namespace
+
 PlanListNotifier::PlanListNotifier(PlanRepository &repository, const Translations &t, QObject *parent)
-    : QObject(parent), m_value(t, [this] { Q_EMIT changed(); }) {
+    : QObject(parent), m_translations(t), m_value(t, [this] { Q_EMIT changed(); }) {
     m_value.load(repository.selectAll());
+}
+
+QVariantList PlanListNotifier::cards() const {
+    QVariantList cards;
+    for (const UserPlanEntity &plan : m_value.value()) {
+        QVariantMap card = plan.toQml();
+        const PlanPackageModel headline = panel_format::planFirstPackage(plan, m_translations);
+        card.insert(QStringLiteral("headlinePrice"), headline.packagePriceText());
+        card.insert(QStringLiteral("headlineCycle"), headline.cycleName.value_or(QString()));
+        card.insert(QStringLiteral("features"), featureLines(plan.contentList));
+        cards << card;
+    }
+    return cards;
 }
 
 // ---------------------------------------------------------------------------------------------
 
 PlanDetailNotifier::PlanDetailNotifier(PlanRepository &repository, CacheManager &cache, qint64 id, const Translations &t,
                                        QObject *parent)
-    : QObject(parent), m_repository(repository), m_cache(cache), m_id(id), m_value(t, [this] { Q_EMIT changed(); }) {
+    : QObject(parent), m_repository(repository), m_cache(cache), m_id(id), m_translations(t),
+      m_value(t, [this] { Q_EMIT changed(); }) {
     fetch();
+}
+
+QVariantMap PlanDetailNotifier::display() const {
+    const PlanInfoEntity &info = m_value.value();
+    QVariantList packages;
+    for (PlanDetailEntity entry : info.packages) {
+        (void)panel_format::changePackageCycle(entry, m_translations);
+        packages << QVariantMap{{QStringLiteral("priceText"), entry.priceText.value_or(QString())},
+                                {QStringLiteral("cycleName"), entry.cycleName.value_or(QString())},
+                                {QStringLiteral("monthPriceText"), entry.monthPriceText.value_or(QString())},
+                                {QStringLiteral("period"), entry.period.value_or(QString())},
+                                {QStringLiteral("planId"), entry.planId.value_or(0)},
+                                {QStringLiteral("currencySymbol"), entry.currencySymbol.value_or(QString())}};
+    }
+    return {{QStringLiteral("name"), info.name ? QVariant(*info.name) : QVariant()},
+            {QStringLiteral("features"), featureLines(info.contentList)},
+            {QStringLiteral("packages"), packages}};
 }
 
 void PlanDetailNotifier::fetch() { m_value.load(fetchInfo(m_repository, m_cache, m_id)); }
@@ -75,6 +117,16 @@ PlanDetailEntity PlanDetailNotifier::buildDetail(qint64 price, const QString &pe
 PaymentMethodNotifier::PaymentMethodNotifier(PlanRepository &repository, const Translations &t, QObject *parent)
     : QObject(parent), m_value(t, [this] { Q_EMIT changed(); }) {
     m_value.load(repository.selectOrderPaymentMethodList());
+}
+
+QVariantList PaymentMethodNotifier::methods() const {
+    QVariantList methods;
+    for (const OrderPaymentMethodEntity &method : m_value.value())
+        if (method.id)
+            methods << QVariantMap{{QStringLiteral("id"), *method.id},
+                                   {QStringLiteral("name"), method.name.value_or(QString())},
+                                   {QStringLiteral("icon"), method.icon.value_or(QString())}};
+    return methods;
 }
 
 // ---------------------------------------------------------------------------------------------

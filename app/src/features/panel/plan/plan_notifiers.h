@@ -18,6 +18,8 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
@@ -37,11 +39,15 @@ public:
 
     AsyncState state() const { return m_value.state(); }
     const QList<UserPlanEntity> &value() const { return m_value.value(); }
+    // The store's cards in the current language: each plan's JSON form with "headlinePrice"
+    // and "headlineCycle" (its first priced period) and "features" (its feature lines).
+    Q_INVOKABLE QVariantList cards() const;
 
 Q_SIGNALS:
     void changed();
 
 private:
+    const Translations &m_translations;
     AsyncValue<QList<UserPlanEntity>> m_value;
 };
 
@@ -59,6 +65,9 @@ public:
     AsyncState state() const { return m_value.state(); }
     const PlanInfoEntity &value() const { return m_value.value(); }
     qint64 planId() const { return m_id; }
+    // The plan as the details screen shows it in the current language: "name", "features"
+    // and "packages" (priceText, cycleName, monthPriceText, period, planId, currencySymbol).
+    Q_INVOKABLE QVariantMap display() const;
 
     // Loading, then the plan read anew, or the failure (the details screen then leaves).
     Q_INVOKABLE void fetch();
@@ -79,6 +88,7 @@ private:
     PlanRepository &m_repository;
     CacheManager &m_cache;
     qint64 m_id;
+    const Translations &m_translations;
     AsyncValue<PlanInfoEntity> m_value;
 };
 
@@ -88,11 +98,15 @@ class PaymentMethodNotifier : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("leased as \"paymentMethods\"")
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
+    Q_PROPERTY(QVariantList methods READ methods NOTIFY changed)
 public:
     PaymentMethodNotifier(PlanRepository &repository, const Translations &t, QObject *parent = nullptr);
 
     AsyncState state() const { return m_value.state(); }
     const QList<OrderPaymentMethodEntity> &value() const { return m_value.value(); }
+    // The methods a user can choose ({id, name, icon}); one without an id is not offered.
+    // Empty while they load.
+    QVariantList methods() const;
 
 Q_SIGNALS:
     void changed();

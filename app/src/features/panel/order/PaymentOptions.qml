@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Varcel
+
+// The choice of a payment method for a checkout: none offered is an error toast and the
+// cancel action; one is taken at once; more open a modal list that only its rows and its
+// Cancel close.
+Item {
+    id: options
+
+    // `methods`: [{id, name, icon}]; `cancel()`; `select(id)`.
+    function show(methods, cancel, select) {
+        if (!methods || methods.length === 0) {
+            Toasts.showError("There are currently no payment methods available")
+            cancel()
+            return
+        }
+        if (methods.length === 1) {
+            select(methods[0].id)
+            return
+        }
+        dialog.methods = methods
+        dialog.cancelAction = cancel
+        dialog.selectAction = select
+        dialog.open()
+    }
+
+    Dialog {
+        id: dialog
+        objectName: "paymentMethodDialog"
+        property var methods: []
+        property var cancelAction: null
+        property var selectAction: null
+
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        title: qsTrId("v2b.selectPaymentMethod")
+        width: 360
+        contentHeight: Math.min(dialog.methods.length * 40, 300)
+        background: Rectangle { color: "white"; radius: 4 }
+
+        ListView {
+            id: methodList
+            anchors.fill: parent
+            clip: true
+            model: dialog.methods
+            delegate: ItemDelegate {
+                objectName: "paymentMethodRow"
+                required property var modelData
+                width: ListView.view.width
+                height: 40
+                contentItem: Row {
+                    spacing: 8
+                    Item {
+                        width: 18
+                        height: 18
+                        anchors.verticalCenter: parent.verticalCenter
+                        Image {
+                            id: icon
+                            anchors.fill: parent
+                            source: modelData.icon || ""
+                            fillMode: Image.PreserveAspectCrop
+                            sourceSize.height: 18
+                        }
+                        Label {
+                            visible: icon.status !== Image.Ready
+                            anchors.centerIn: parent
+                            font.family: Icons.fontFamily
+                            font.pixelSize: 18
+                            text: Icons.errorOutline
+                            color: "#9E9E9E"
+                        }
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: modelData.name || ""
+                        textFormat: Text.PlainText
+                    }
+                }
+                onClicked: {
+                    const select = dialog.selectAction
+                    dialog.close()
+                    if (select)
+                        select(modelData.id)
+                }
+            }
+        }
+
+        footer: DialogButtonBox {
+            alignment: Qt.AlignRight
+            Button {
+                objectName: "paymentCancelButton"
+                flat: true
+                text: qsTrId("v2b.cancel")
+                onClicked: {
+                    const cancel = dialog.cancelAction
+                    dialog.close()
+                    if (cancel)
+                        cancel()
+                }
+            }
+        }
+    }
+}

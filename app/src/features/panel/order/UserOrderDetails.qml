@@ -1,0 +1,187 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Varcel
+
+// One order's details, followed while it is unpaid (its holder reads it again every 2 s),
+// with "Pay Now" and "Cancel" for an unpaid order. Each order the holder delivers goes out
+// as `delivered`, so a list can follow it.
+Item {
+    id: details
+    objectName: "userOrderDetails"
+    property string tradeNo
+    signal delivered(var order)
+
+    Lease { id: detailLease; holder: details.tradeNo.length > 0 ? "orderDetail" : ""; key: details.tradeNo }
+    Lease { id: methodsLease; holder: "paymentMethods" }
+    Lease { id: actionLease; holder: "orderAction" }
+    readonly property OrderDetailNotifier detail: detailLease.object as OrderDetailNotifier
+    readonly property PaymentMethodNotifier methods: methodsLease.object as PaymentMethodNotifier
+    readonly property OrderNotifier action: actionLease.object as OrderNotifier
+
+    readonly property bool shown: detail !== null && detail.hasOrder && !detail.state.hasError
+    readonly property var order: shown ? detail.order : ({})
+    readonly property var plan: order.plan || ({})
+    readonly property string symbol: order.currencySymbol || ""
+    readonly property string locale: Localization.locale
+
+    Connections {
+        target: details.detail
+        function onOrderDelivered(order) { details.delivered(order) }
+    }
+    Connections {
+        target: details.action
+        function onPublished() {
+            const holder = details.action
+            if (holder.kind === OrderActionNotifier.Error)
+                Toasts.showError(holder.errorMessage)
+            else if (holder.kind === OrderActionNotifier.Cancelled)
+                Toasts.showSuccess(qsTrId("v2b.cancelSuccesses"))
+            else if (holder.kind === OrderActionNotifier.Payment)
+                UriUtils.tryLaunchText(holder.url)
+            else if (holder.kind === OrderActionNotifier.Success)
+                Toasts.showSuccess(qsTrId("v2b.paymentSuccesses"))
+        }
+    }
+
+    PaymentOptions { id: paymentOptions }
+
+    LoadingWidget {
+        objectName: "orderDetailsLoading"
+        anchors.centerIn: parent
+        visible: !details.shown
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: details.shown
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: OrderFormat.stateBackgroundColor(details.order.status) }
+            GradientStop { position: 0.4; color: "white" }
+            GradientStop { position: 1.0; color: "white" }
+        }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        visible: details.shown
+        contentHeight: fields.implicitHeight + 32
+        clip: true
+
+        Column {
+            id: fields
+            x: 16
+            y: 16
+            width: parent.width - 32
+            spacing: 8
+
+            component Field: Row {
+                property string label
+                property string value
+                property color valueColor: Material.foreground
+                property string valueName
+                spacing: 6
+                Label {
+                    anchors.baseline: valueLabel.baseline
+                    text: parent.label
+                    textFormat: Text.PlainText
+                    font.pixelSize: 14
+                    color: "#757575"
+                }
+                Label {
+                    id: valueLabel
+                    objectName: parent.valueName
+                    text: parent.value
+                    textFormat: Text.PlainText
+                    font.pixelSize: 16
+                    color: parent.valueColor
+                }
+            }
+
+            Label {
+                objectName: "detailTradeNo"
+                text: details.order.tradeNoText || "--"
+                textFormat: Text.PlainText
+                font.bold: true
+                font.pixelSize: 16
+            }
+            Field {
+                label: qsTrId("v2b.orderState")
+                value: OrderFormat.stateText(details.order.status, details.locale)
+                valueColor: OrderFormat.stateTextColor(details.order.status)
+                valueName: "detailStatus"
+            }
+            Field {
+                label: qsTrId("v2b.createdAtText")
+                value: OrderFormat.date(details.order.created_at, details.locale)
+                valueName: "detailCreatedAt"
+            }
+            Field {
+                label: qsTrId("v2b.orderPackageName")
+                value: details.plan.name !== undefined && details.plan.name !== null ? details.plan.name : "--"
+                valueName: "detailPlanName"
+            }
+            Field {
+                label: qsTrId("v2b.paymentCycle")
+                value: OrderFormat.periodName(details.order.period, details.locale)
+                valueName: "detailPeriod"
+            }
+            Field {
+                label: qsTrId("v2b.packageData")
+                value: OrderFormat.packageData(details.order.period, details.plan.transfer_enable, details.locale)
+                valueName: "detailPackageData"
+            }
+            MenuSeparator { width: parent.width }
+            Field {
+                label: qsTrId("v2b.packagePriceText")
+                value: details.symbol + (details.order.packagePriceText || "0.00")
+                valueName: "detailPackagePrice"
+            }
+            Field {
+                label: qsTrId("v2b.balancePriceText")
+                value: details.symbol + (details.order.balancePriceText || "0.00")
+            }
+            Field {
+                label: qsTrId("v2b.discountAmountText")
+                value: details.symbol + (details.order.discountAmountText || "0.00")
+            }
+            MenuSeparator { width: parent.width }
+            Field {
+                label: qsTrId("v2b.totalAmountText")
+                value: details.symbol + (details.order.totalAmountText || "0.00")
+                valueName: "detailTotal"
+            }
+
+            Column {
+                visible: details.order.status === 0
+                anchors.horizontalCenter: parent.horizontalCenter
+                topPadding: 16
+                spacing: 8
+                OkButton {
+                    objectName: "payNowButton"
+                    // A plain fill: the style's shadow layer does not draw under the software renderer.
+                    background: Rectangle { radius: 4; color: parent.down ? "#046BC6" : "#0583F2" }
+                    width: Math.min(410, fields.width)
+                    text: qsTrId("v2b.payment")
+                    onClicked: {
+                        const tradeNo = details.tradeNo
+                        paymentOptions.show(details.methods !== null ? details.methods.methods : [],
+                                            () => {},
+                                            (id) => { if (details.action !== null) details.action.userOrderCheckout(tradeNo, id) })
+                    }
+                }
+                CancelButton {
+                    objectName: "cancelOrderButton"
+                    width: Math.min(410, fields.width)
+                    text: qsTrId("v2b.cancel")
+                    onClicked: {
+                        if (details.action !== null)
+                            details.action.orderCancel(details.order.trade_no || "")
+                        if (details.detail !== null)
+                            details.detail.markCancelled()
+                    }
+                }
+            }
+        }
+    }
+}

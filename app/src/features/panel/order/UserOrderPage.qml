@@ -1,0 +1,170 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Varcel
+
+// The user's orders beside the details of the selected one. The list is read when the
+// screen opens and when it is pulled down; its cards follow the details shown.
+Page {
+    id: page
+    objectName: "userOrderPage"
+    property int selectedIndex: 0
+    property bool loading: false
+
+    Lease { id: listLease; holder: "orderList" }
+    readonly property OrderListNotifier holder: listLease.object as OrderListNotifier
+    onHolderChanged: fetchOrders()
+
+    OrderListModel { id: orders }
+
+    function fetchOrders() {
+        if (holder === null)
+            return
+        loading = true
+        holder.refresh()
+    }
+
+    Connections {
+        target: page.holder
+        function onFetched(ok, list) {
+            if (ok) {
+                orders.reset(list)
+                if (page.selectedIndex >= list.length)
+                    page.selectedIndex = 0
+            }
+            page.loading = false
+        }
+    }
+
+    header: CustomAppBar {
+        title: qsTrId("userProfile.orders")
+        leading: Component {
+            DuotoneIcon {
+                glyph: MenuIcons.ODERS
+                size: 24
+                width: 40
+            }
+        }
+    }
+
+    LoadingWidget {
+        objectName: "ordersLoading"
+        anchors.centerIn: parent
+        visible: page.loading
+    }
+    EmptyWidget {
+        objectName: "ordersEmpty"
+        anchors.fill: parent
+        visible: !page.loading && orders.count === 0
+    }
+
+    Row {
+        anchors.fill: parent
+        visible: !page.loading && orders.count > 0
+
+        ListView {
+            id: list
+            objectName: "orderList"
+            width: Math.min(320, parent.width / 2)
+            height: parent.height
+            clip: true
+            spacing: 8
+            topMargin: 8
+            bottomMargin: 8
+            leftMargin: 8
+            rightMargin: 8
+            model: orders
+            boundsBehavior: Flickable.DragOverBounds
+            // Pulled down past the top and let go: read the list again.
+            onDragEnded: if (contentY < -topMargin - 60) page.fetchOrders()
+            ScrollBar.vertical: ScrollBar {}
+
+            delegate: Rectangle {
+                id: orderCard
+                objectName: "orderCard"
+                required property int index
+                required property var tradeNoText
+                required property var createdAt
+                required property var currencySymbol
+                required property var totalAmountText
+                required property var period
+                required property var status
+
+                width: list.width - list.leftMargin - list.rightMargin
+                height: cardColumn.implicitHeight + 16
+                radius: 8
+                color: "white"
+                border.width: index === page.selectedIndex ? 2 : 0
+                border.color: "#1E88E5"
+
+                Column {
+                    id: cardColumn
+                    x: 12
+                    y: 8
+                    width: parent.width - 24
+                    Label {
+                        height: 25
+                        verticalAlignment: Text.AlignVCenter
+                        text: qsTrId("v2b.tradeNoText") + (orderCard.tradeNoText || "")
+                        textFormat: Text.PlainText
+                        font.bold: true
+                        elide: Text.ElideRight
+                        width: parent.width
+                    }
+                    Label {
+                        height: 25
+                        verticalAlignment: Text.AlignVCenter
+                        text: OrderFormat.date(orderCard.createdAt, Localization.locale)
+                        textFormat: Text.PlainText
+                    }
+                    Label {
+                        height: 25
+                        verticalAlignment: Text.AlignVCenter
+                        text: (orderCard.currencySymbol || "") + (orderCard.totalAmountText || "0.00")
+                        textFormat: Text.PlainText
+                    }
+                    Row {
+                        height: 25
+                        spacing: 8
+                        Label {
+                            objectName: "cardPeriod"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: OrderFormat.periodName(orderCard.period, Localization.locale)
+                            textFormat: Text.PlainText
+                        }
+                        Rectangle {
+                            height: 25
+                            width: tagText.implicitWidth + 16
+                            radius: 8
+                            color: OrderFormat.stateBackgroundColor(orderCard.status)
+                            Label {
+                                id: tagText
+                                objectName: "cardStatus"
+                                anchors.centerIn: parent
+                                text: OrderFormat.stateText(orderCard.status, Localization.locale)
+                                textFormat: Text.PlainText
+                                color: OrderFormat.stateTextColor(orderCard.status)
+                            }
+                        }
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: page.selectedIndex = orderCard.index
+                }
+            }
+        }
+
+        UserOrderDetails {
+            objectName: "orderDetailsPane"
+            width: parent.width - list.width
+            height: parent.height
+            tradeNo: {
+                orders.count
+                const order = orders.get(page.selectedIndex)
+                return order.trade_no || ""
+            }
+            onDelivered: (order) => orders.replace(page.selectedIndex, order)
+        }
+    }
+}

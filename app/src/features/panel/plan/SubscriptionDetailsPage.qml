@@ -1,0 +1,190 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Varcel
+
+// One plan's feature lines beside its offered periods, with the pay button of the selected
+// period. Paying cancels the user's unpaid order, places the new one, chooses the payment
+// method and opens the payment page in the browser; the screen stays where it is.
+Page {
+    id: page
+    objectName: "subscriptionDetailsPage"
+    property var routeParams: ({})
+    readonly property int planId: routeParams.id !== undefined ? routeParams.id : 0
+    property int selectedIndex: 0
+    property bool busy: false
+
+    Lease { id: detailLease; holder: "planDetail"; key: page.planId }
+    Lease { id: methodsLease; holder: "paymentMethods" }
+    Lease { id: packageLease; holder: "orderPackage" }
+    Lease { id: actionLease; holder: "orderAction" }
+    readonly property PlanDetailNotifier detail: detailLease.object as PlanDetailNotifier
+    readonly property PaymentMethodNotifier methods: methodsLease.object as PaymentMethodNotifier
+    readonly property OrderPackageNotifier placement: packageLease.object as OrderPackageNotifier
+    readonly property OrderNotifier checkout: actionLease.object as OrderNotifier
+
+    readonly property var plan: {
+        Localization.locale
+        if (detail === null || !detail.state.hasData)
+            return ({ name: null, features: [], packages: [] })
+        return detail.display()
+    }
+    readonly property var selected: plan.packages.length > 0
+                                    ? plan.packages[Math.min(selectedIndex, plan.packages.length - 1)] : null
+
+    onPlanIdChanged: selectedIndex = 0
+    onDetailChanged: if (detail !== null) Qt.callLater(() => { if (page.detail !== null) page.detail.fetch() })
+
+    function pay() {
+        if (selected === null || placement === null)
+            return
+        busy = true
+        placement.attemptOrderPlacement(selected.planId, selected.period)
+    }
+
+    Connections {
+        target: page.detail
+        function onChanged() {
+            // After the navigator has settled: the failure may arrive while this page is
+            // still being put in place.
+            if (page.detail.state.hasError)
+                Qt.callLater(() => Router.go("/subscription"))
+        }
+    }
+    Connections {
+        target: page.placement
+        function onPublished() {
+            const holder = page.placement
+            if (holder.kind === OrderActionNotifier.Save) {
+                const tradeNo = holder.tradeNo
+                paymentOptions.show(page.methods !== null ? page.methods.methods : [],
+                                    () => { page.busy = false },
+                                    (id) => { if (page.checkout !== null) page.checkout.userOrderCheckout(tradeNo, id) })
+            } else if (holder.kind === OrderActionNotifier.Error) {
+                Toasts.showError(holder.errorMessage)
+                page.busy = false
+            }
+        }
+        function onPlacementFailed() { page.busy = false }
+    }
+    Connections {
+        target: page.checkout
+        function onPublished() {
+            const holder = page.checkout
+            page.busy = false
+            if (holder.kind === OrderActionNotifier.Payment)
+                UriUtils.tryLaunchText(holder.url)
+            else if (holder.kind === OrderActionNotifier.Success)
+                Toasts.showSuccess(qsTrId("v2b.paymentSuccesses"))
+            else if (holder.kind === OrderActionNotifier.Cancelled)
+                Toasts.showSuccess(qsTrId("v2b.cancelSuccesses"))
+            else if (holder.kind === OrderActionNotifier.Error)
+                Toasts.showError(holder.errorMessage)
+        }
+    }
+
+    PaymentOptions { id: paymentOptions }
+
+    header: CustomAppBar {
+        visible: page.detail !== null && !page.detail.state.loading
+        title: page.detail !== null && page.detail.state.hasError ? qsTrId("v2b.noRecordsAvailable")
+                                                                  : (page.plan.name !== null && page.plan.name !== undefined ? page.plan.name : "--")
+    }
+
+    LoadingWidget {
+        objectName: "detailsLoading"
+        anchors.centerIn: parent
+        visible: page.detail === null || page.detail.state.loading
+    }
+    EmptyWidget {
+        objectName: "detailsEmpty"
+        anchors.fill: parent
+        visible: page.detail !== null && page.detail.state.hasError
+    }
+
+    Row {
+        anchors.fill: parent
+        visible: page.detail !== null && page.detail.state.hasData
+
+        Flickable {
+            width: parent.width / 2
+            height: parent.height
+            contentHeight: lines.implicitHeight + 24
+            clip: true
+            Column {
+                id: lines
+                x: 12
+                y: 12
+                width: parent.width - 24
+                spacing: 5
+                Repeater {
+                    model: page.plan.features
+                    PlanContentLine {
+                        required property var modelData
+                        width: lines.width
+                        feature: modelData
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            width: parent.width / 2
+            height: parent.height
+            color: "white"
+            Rectangle { width: 1; height: parent.height; color: "#EEEEEE" }
+
+            ListView {
+                id: periods
+                objectName: "periodList"
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: payArea.top
+                anchors.margins: 8
+                anchors.bottomMargin: 5
+                spacing: 6
+                clip: true
+                model: page.plan.packages
+                delegate: SelectablePriceCard {
+                    required property var modelData
+                    required property int index
+                    width: periods.width
+                    entry: modelData
+                    selected: index === page.selectedIndex
+                    onTapped: page.selectedIndex = index
+                }
+            }
+            Item {
+                id: payArea
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 8
+                anchors.bottomMargin: 5
+                height: 45
+                visible: page.selected !== null
+
+                BusyIndicator {
+                    objectName: "payBusy"
+                    anchors.centerIn: parent
+                    width: 45
+                    height: 45
+                    visible: page.busy
+                    running: page.busy
+                }
+                OkButton {
+                    objectName: "payButton"
+                    // A plain fill: the style's shadow layer does not draw under the software renderer.
+                    background: Rectangle { radius: 4; color: parent.down ? "#046BC6" : "#0583F2" }
+                    anchors.fill: parent
+                    visible: !page.busy
+                    text: page.selected === null ? ""
+                          : qsTrId("subscriptionStore.payment") + "(" + page.selected.currencySymbol + " "
+                            + page.selected.priceText + ")"
+                    onClicked: page.pay()
+                }
+            }
+        }
+    }
+}

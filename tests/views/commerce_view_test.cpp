@@ -1,0 +1,389 @@
+// The store, the plan details with the purchase, and the orders, in the root view against
+// the local panel over real HTTP, with a recording opener in place of the browser.
+
+#include "core/utils/uri_utils.h"
+#include "core/widget/custom_toast.h"
+#include "features/panel/order/order_notifiers.h"
+#include "views/panel_view_fixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Scripted = DevPanel::Options::Scripted;
+using ojson = nlohmann::ordered_json;
+
+Scripted scriptedReply(int status, const ojson &body, int delayMs = 0) {
+    return Scripted{status, QByteArray::fromStdString(body.dump()), delayMs};
+}
+
+// The panel's plan 1 with these prices (fen) and a formatted feature line.
+ojson commercePlan(std::initializer_list<std::pair<const char *, qint64>> prices) {
+    ojson plan{{"id", 1}, {"name", "Starter"}, {"transfer_enable", 100},
+               {"content", R"([{"feature":"<b>Fast</b> servers","support":true}])"}};
+    for (const auto &[key, price] : prices)
+        plan[key] = price;
+    return plan;
+}
+
+ojson commerceOrder(const char *tradeNo, int status) {
+    return ojson{{"trade_no", tradeNo}, {"status", status}, {"total_amount", 1500}, {"period", "month_price"},
+                 {"plan_id", 1}, {"created_at", 1700000000},
+                 {"plan", {{"id", 1}, {"name", "Starter"}, {"transfer_enable", 100}, {"month_price", 1500}}}};
+}
+
+// The root view signed in, with the opener recording what it would open.
+struct CommerceFixture : PanelViewFixture {
+    explicit CommerceFixture(DevPanel::Options options = {}) : PanelViewFixture(std::move(options)) {
+        before = UriUtils::setLauncher([this](const QUrl &url) {
+            opened << url.toString();
+            return true;
+        });
+        signIn();
+    }
+    ~CommerceFixture() { UriUtils::setLauncher(before); }
+
+    // Opens a location and waits for its page on the shell's navigator.
+    bool open(const QString &location, const char *page) {
+        router().go(location);
+        return waitUntil([&] { return topPageName("shellNavigator") == page; }, 10000) && pagesInPlace();
+    }
+    QStringList toasts() {
+        QStringList out;
+        auto &overlay = container.get<ToastOverlay>();
+        for (int i = 0; i < overlay.count(); ++i)
+            out << overlay.toastAt(i).message;
+        return out;
+    }
+    // Requests to the order endpoints, as "METHOD path?query".
+    QStringList orderCalls() const {
+        QStringList out;
+        for (const auto &hit : panel.requests())
+            if (hit.path.startsWith("/api/v1/user/order/") && hit.path != "/api/v1/user/order/getPaymentMethod")
+                out << QString::fromLatin1(hit.method + ' ' + hit.path + (hit.query.isEmpty() ? "" : "?" + hit.query));
+        return out;
+    }
+    QList<QQuickItem *> visible(const char *name) { return itemsNamed(view->contentItem(), QString::fromLatin1(name), true); }
+
+    UriUtils::Launcher before;
+    QStringList opened;
+};
+
+}  // namespace
+
+TEST(StoreView, BuyOpensTheDetailsAtOnceForTheCurrentPlanAndAfterAReminderForAnother) {
+    CommerceFixture f;
+    f.load();
+    ASSERT_TRUE(f.open(QStringLiteral("/subscription"), "subscriptionPage"));
+    ASSERT_TRUE(waitUntil([&] { return f.visible("planCard").size() == 4; }));
+    EXPECT_TRUE(f.one("storeTip"));
+    // The demo's plan (1) wears the ribbon; a feature line's markup is rendered.
+    EXPECT_EQ(f.visible("currentRibbon").size(), 1);
+    EXPECT_EQ(f.visible("featureText").front()->property("textFormat").toInt(), int(Qt::RichText));
+
+    auto buyOf = [&](int card) { return f.visible("planCard")[card]->findChild<QQuickItem *>("buyButton"); };
+    const int before = int(f.panel.requests().size());
+    f.click(buyOf(1));  // "Pro": the reminder
+    ASSERT_TRUE(waitUntil([&] { return f.textOf("dialogMessage").startsWith(QStringLiteral("Please note")); }));
+    EXPECT_EQ(f.textOf("dialogMessage").count(u'\n'), 2);
+    f.click(f.one("cancelButton"));
+    ASSERT_TRUE(waitUntil([&] { return f.one("dialogMessage") == nullptr; }));
+    EXPECT_EQ(int(f.panel.requests().size()), before);
+    EXPECT_EQ(f.topPageName("shellNavigator"), "subscriptionPage");
+    EXPECT_EQ(f.visible("planCard")[1]->property("selected").toBool(), true);
+
+    f.click(buyOf(0));  // the current plan: no reminder
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "subscriptionDetailsPage"; }));
+    EXPECT_EQ(f.router().location(), QStringLiteral("/subscription/subscription-details?id=1"));
+}
+
+TEST(StoreView, AnEmptyListAndARefusalBothShowTheTipAndTheEmptyView) {
+    for (const Scripted &reply : {scriptedReply(200, ojson{{"data", ojson::array()}}), scriptedReply(500, ojson{{"message", "服务器错误"}})}) {
+        DevPanel::Options options;
+        options.scripts.insert(QStringLiteral("/api/v1/user/plan/fetch"), [reply](const LocalHttpServer::Hit &) { return reply; });
+        CommerceFixture f(options);
+        f.load();
+        ASSERT_TRUE(f.open(QStringLiteral("/subscription"), "subscriptionPage"));
+        ASSERT_TRUE(waitUntil([&] { return f.one("storeEmpty") != nullptr; })) << reply.status;
+        EXPECT_TRUE(f.one("storeTip"));
+        EXPECT_FALSE(f.one("planCard"));
+    }
+}
+
+TEST(PlanDetailsView, PricesPeriodsAndARefusedPlanLeavesForTheStore) {
+    DevPanel::Options options;
+    options.scripts.insert(QStringLiteral("/api/v1/user/plan/fetch"), [](const LocalHttpServer::Hit &hit) {
+        if (QUrlQuery(hit.url).queryItemValue(QStringLiteral("id")) == QStringLiteral("9"))
+            return std::optional(scriptedReply(500, ojson{{"message", "订阅计划不存在"}}));
+        return std::optional(scriptedReply(200, ojson{{"data", commercePlan({{"month_price", 3000}, {"onetime_price", 5000}})}}));
+    });
+    CommerceFixture f(options);
+    f.load();
+    // From the store, as a person gets there.
+    ASSERT_TRUE(f.open(QStringLiteral("/subscription"), "subscriptionPage"));
+    f.router().pushPage(QStringLiteral("/subscription/subscription-details?id=1"));
+    ASSERT_TRUE(waitUntil([&] { return f.visible("priceCard").size() == 2; }));
+    EXPECT_EQ(f.textOf("payButton"), QStringLiteral("Pay(\uFFE5 30.00)"));
+    QQuickItem *oneTime = f.visible("priceCard")[1];
+    EXPECT_FALSE(oneTime->findChild<QQuickItem *>("monthPriceText")->isVisible());
+    EXPECT_FALSE(oneTime->findChild<QQuickItem *>("monthUnit")->isVisible());
+    EXPECT_EQ(f.visible("priceCard")[0]->findChild<QQuickItem *>("monthUnit")->property("text").toString(),
+              QStringLiteral("\uFFE5/Month"));
+    f.click(oneTime);
+    EXPECT_TRUE(waitUntil([&] { return f.textOf("payButton") == QStringLiteral("Pay(\uFFE5 50.00)"); }));
+
+    f.router().pop();
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "subscriptionPage"; }) && f.pagesInPlace());
+    f.router().pushPage(QStringLiteral("/subscription/subscription-details?id=9"));
+    EXPECT_TRUE(waitUntil([&] { return f.router().location() == QStringLiteral("/subscription"); }, 10000))
+        << f.router().location().toStdString();
+}
+
+TEST(PlanDetailsView, PayCancelsUnpaidOrdersSavesChecksOutAndOpensTheAddressOnce) {
+    DevPanel::Options options;
+    options.scripts.insert(QStringLiteral("/api/v1/user/order/fetch"), [](const LocalHttpServer::Hit &) {
+        return std::optional(scriptedReply(200, ojson{{"data", ojson::array({commerceOrder("A", 0), commerceOrder("B", 0), commerceOrder("C", 3)})}}));
+    });
+    options.scripts.insert(QStringLiteral("/api/v1/user/order/cancel"), [](const LocalHttpServer::Hit &hit) {
+        return std::optional(scriptedReply(200, ojson{{"data", hit.query != "trade_no=A"}}));
+    });
+    options.scripts.insert(QStringLiteral("/api/v1/user/order/save"), [](const LocalHttpServer::Hit &) {
+        return std::optional(scriptedReply(200, ojson{{"data", "NEW1"}}));
+    });
+    options.scripts.insert(QStringLiteral("/api/v1/user/order/getPaymentMethod"), [](const LocalHttpServer::Hit &) {
+        return std::optional(scriptedReply(200, ojson{{"data", ojson::array({{{"id", 1}, {"name", "Alipay"}, {"payment", "AlipayF2F"}}})}}));
+    });
+    options.scripts.insert(QStringLiteral("/api/v1/user/order/checkout"), [](const LocalHttpServer::Hit &) {
+        return std::optional(scriptedReply(200, ojson{{"type", 1}, {"data", "http://127.0.0.1:9/pay?trade_no=NEW1"}}));
+    });
+    CommerceFixture f(options);
+    f.load();
+    ASSERT_TRUE(f.open(QStringLiteral("/subscription/subscription-details?id=1"), "subscriptionDetailsPage"));
+    ASSERT_TRUE(waitUntil([&] { return f.one("payButton") != nullptr; }));
+    f.click(f.one("payButton"));
+    ASSERT_TRUE(waitUntil([&] { return !f.opened.isEmpty(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return f.one("payButton") != nullptr; }));
+    QTest::qWait(300);
+    EXPECT_EQ(f.opened, QStringList{QStringLiteral("http://127.0.0.1:9/pay?trade_no=NEW1")});
+    EXPECT_EQ(f.orderCalls(), (QStringList{QStringLiteral("GET /api/v1/user/order/fetch"),
+                                           QStringLiteral("POST /api/v1/user/order/cancel?trade_no=A"),
+                                           QStringLiteral("POST /api/v1/user/order/cancel?trade_no=B"),
+                                           QStringLiteral("POST /api/v1/user/order/save"),
+                                           QStringLiteral("POST /api/v1/user/order/checkout?trade_no=NEW1&method=1")}));
+    for (const auto &hit : f.panel.requests()) {
+        if (hit.path == "/api/v1/user/order/save")
+            EXPECT_EQ(hit.body, R"({"period":"month_price","plan_id":1})");
+        if (hit.path == "/api/v1/user/order/checkout")
+            EXPECT_EQ(hit.body, R"({"trade_no":"NEW1","method":1})");
+    }
+    EXPECT_EQ(f.topPageName("shellNavigator"), "subscriptionDetailsPage");
+}
+
+TEST(PlanDetailsView, RefusalsCheckoutAnswersAndMethodChoices) {
+    struct Case {
+        const char *what;
+        std::optional<Scripted> cancel;     // for the demo's unpaid order
+        ojson methods;
+        std::optional<Scripted> checkout;
+        QString toast;                      // the last toast, empty for none
+        bool dialog = false;
+        bool saved = true;
+    };
+    const ojson one = ojson::array({{{"id", 1}, {"name", "Alipay"}}});
+    const ojson two = ojson::array({{{"id", 1}, {"name", "Alipay"}}, {{"id", 2}, {"name", "Card"}}});
+    const std::vector<Case> cases{
+        {"refused cancel", scriptedReply(500, ojson{{"message", "只可以取消待支付订单"}}), one, std::nullopt, QString(), false, false},
+        {"paid", std::nullopt, one, scriptedReply(200, ojson{{"type", -1}, {"data", true}}), QStringLiteral("Order payment successful "), false, true},
+        {"file", std::nullopt, one, scriptedReply(200, ojson{{"type", 1}, {"data", "file:///etc/passwd"}}), QStringLiteral("Invalid request, please retry.")},
+        {"script", std::nullopt, one, scriptedReply(200, ojson{{"type", 1}, {"data", "javascript:alert(1)"}}), QStringLiteral("Invalid request, please retry.")},
+        {"deep link", std::nullopt, one, scriptedReply(200, ojson{{"type", 1}, {"data", "varcel://install-config?url=http://x"}}), QStringLiteral("Invalid request, please retry.")},
+        {"no data", std::nullopt, one, scriptedReply(200, ojson{{"type", 1}}), QStringLiteral("The operation failed")},
+        {"no methods", std::nullopt, ojson::array(), std::nullopt, QStringLiteral("There are currently no payment methods available")},
+        {"two methods", std::nullopt, two, std::nullopt, QString(), true},
+    };
+    for (const Case &c : cases) {
+        DevPanel::Options options;
+        options.scripts.insert(QStringLiteral("/api/v1/user/order/fetch"), [](const LocalHttpServer::Hit &) {
+            return std::optional(scriptedReply(200, ojson{{"data", ojson::array({commerceOrder("A", 0)})}}));
+        });
+        const auto cancel = c.cancel.value_or(scriptedReply(200, ojson{{"data", true}}));
+        options.scripts.insert(QStringLiteral("/api/v1/user/order/cancel"), [cancel](const LocalHttpServer::Hit &) { return std::optional(cancel); });
+        const Scripted methods = scriptedReply(200, ojson{{"data", c.methods}});
+        options.scripts.insert(QStringLiteral("/api/v1/user/order/getPaymentMethod"), [methods](const LocalHttpServer::Hit &) { return std::optional(methods); });
+        const auto checkout = c.checkout;
+        options.scripts.insert(QStringLiteral("/api/v1/user/order/checkout"), [checkout](const LocalHttpServer::Hit &) { return checkout; });
+        CommerceFixture f(options);
+        f.load();
+        ASSERT_TRUE(f.open(QStringLiteral("/subscription/subscription-details?id=1"), "subscriptionDetailsPage")) << c.what;
+        ASSERT_TRUE(waitUntil([&] { return f.one("payButton") != nullptr; })) << c.what;
+        waitUntil([&] { return f.container.peek(QStringLiteral("paymentMethods")) != nullptr &&
+                               !f.container.peek(QStringLiteral("paymentMethods"))->property("state").value<AsyncState>().isLoading(); });
+        f.click(f.one("payButton"));
+        if (c.dialog) {
+            ASSERT_TRUE(waitUntil([&] { return f.one("paymentCancelButton") != nullptr; })) << c.what;
+            // The list lays its rows out once the opened dialog has its size.
+            EXPECT_TRUE(waitUntil([&] { return f.visible("paymentMethodRow").size() == 2; })) << c.what;
+            const int before = int(f.panel.requests().size());
+            f.click(f.one("paymentCancelButton"));
+            EXPECT_TRUE(waitUntil([&] { return f.one("payButton") != nullptr && f.one("paymentCancelButton") == nullptr; })) << c.what;
+            QTest::qWait(200);
+            EXPECT_EQ(int(f.panel.requests().size()), before) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(waitUntil([&] { return f.one("payButton") != nullptr && f.one("payBusy") == nullptr; }, 10000)) << c.what;
+        if (!c.toast.isEmpty())
+            EXPECT_TRUE(waitUntil([&] { return f.toasts().contains(c.toast); })) << c.what << " " << f.toasts().join(u'|').toStdString();
+        else
+            EXPECT_TRUE(f.toasts().isEmpty()) << c.what << " " << f.toasts().join(u'|').toStdString();
+        EXPECT_TRUE(f.opened.isEmpty()) << c.what;
+        EXPECT_EQ(f.orderCalls().contains(QStringLiteral("POST /api/v1/user/order/save")), c.saved) << c.what;
+        EXPECT_EQ(f.topPageName("shellNavigator"), "subscriptionDetailsPage") << c.what;
+    }
+}
+
+TEST(OrdersView, SelectsTheFirstOrderAndFollowsAnUnpaidOne) {
+    DevPanel::Options options;
+    int cancels = 0;
+    options.scripts.insert(QStringLiteral("/api/v1/user/order/fetch"), [](const LocalHttpServer::Hit &) {
+        return std::optional(scriptedReply(200, ojson{{"data", ojson::array({commerceOrder("A", 0), commerceOrder("B", 4), commerceOrder("C", 3)})}}));
+    });
+    options.scripts.insert(QStringLiteral("/api/v1/user/order/detail"), [](const LocalHttpServer::Hit &hit) {
+        const QString tradeNo = QUrlQuery(hit.url).queryItemValue(QStringLiteral("trade_no"));
+        const int status = tradeNo == u"A" ? 0 : tradeNo == u"B" ? 4 : 3;
+        return std::optional(scriptedReply(200, ojson{{"data", commerceOrder(tradeNo.toUtf8().constData(), status)}}));
+    });
+    options.scripts.insert(QStringLiteral("/api/v1/user/order/cancel"), [&cancels](const LocalHttpServer::Hit &) {
+        ++cancels;
+        return std::optional(scriptedReply(500, ojson{{"message", "只可以取消待支付订单"}}, 400));
+    });
+    CommerceFixture f(options);
+    f.load();
+    ASSERT_TRUE(f.open(QStringLiteral("/order"), "userOrderPage"));
+    ASSERT_TRUE(waitUntil([&] { return f.textOf("detailTradeNo") == QStringLiteral("A"); }));
+    EXPECT_EQ(f.visible("orderCard").size(), 3);
+    EXPECT_EQ(f.visible("orderCard")[0]->property("border").value<QObject *>()->property("width").toInt(), 2);
+    EXPECT_EQ(f.requestsTo("/api/v1/user/order/fetch"), 1);
+    EXPECT_EQ(f.textOf("detailStatus"), QStringLiteral("Unpaid"));
+    EXPECT_EQ(f.visible("cardStatus")[1]->property("text").toString(), QStringLiteral("Unknown"));
+    EXPECT_EQ(f.textOf("detailPeriod"), QStringLiteral("Monthly"));
+    EXPECT_EQ(f.textOf("detailPackageData"), QStringLiteral("Monthly/100GB"));
+
+    // Followed about every 2 s while unpaid.
+    const int before = f.requestsTo("/api/v1/user/order/detail");
+    QTest::qWait(4500);
+    const int followed = f.requestsTo("/api/v1/user/order/detail") - before;
+    EXPECT_GE(followed, 1);
+    EXPECT_LE(followed, 3);
+
+    // Cancel: "Cancelled" before the (delayed) refusal, its message, then "Unpaid" again.
+    f.click(f.one("cancelOrderButton"));
+    EXPECT_EQ(f.textOf("detailStatus"), QStringLiteral("Cancelled"));
+    EXPECT_EQ(f.visible("cardStatus")[0]->property("text").toString(), QStringLiteral("Cancelled"));
+    EXPECT_FALSE(f.one("payNowButton"));
+    EXPECT_TRUE(waitUntil([&] { return f.toasts().contains(QStringLiteral("只可以取消待支付订单")); }));
+    EXPECT_TRUE(waitUntil([&] { return f.textOf("detailStatus") == QStringLiteral("Unpaid"); }, 2500));
+    EXPECT_EQ(cancels, 1);
+
+    // Another language re-labels periods, states and buttons.
+    f.container.get<TranslationsProvider>().changeLocale(QStringLiteral("zhCn"));
+    EXPECT_TRUE(waitUntil([&] { return f.textOf("detailStatus") != QStringLiteral("Unpaid"); }));
+    EXPECT_NE(f.textOf("detailPeriod"), QStringLiteral("Monthly"));
+    EXPECT_NE(f.textOf("payNowButton"), QStringLiteral("Pay Now"));
+
+    // The completed order is no longer followed.
+    f.click(f.visible("orderCard")[2]);
+    ASSERT_TRUE(waitUntil([&] { return f.textOf("detailTradeNo") == QStringLiteral("C"); }));
+    const int settled = f.requestsTo("/api/v1/user/order/detail");
+    QTest::qWait(2500);
+    EXPECT_LE(f.requestsTo("/api/v1/user/order/detail") - settled, 1);  // A's last re-fetch at most
+}
+
+TEST(OrdersView, AnUnknownStatusEmptiesTheList) {
+    DevPanel::Options options;
+    options.scripts.insert(QStringLiteral("/api/v1/user/order/fetch"), [](const LocalHttpServer::Hit &) {
+        return std::optional(scriptedReply(200, ojson{{"data", ojson::array({commerceOrder("A", 3), commerceOrder("B", 5)})}}));
+    });
+    CommerceFixture f(options);
+    f.load();
+    ASSERT_TRUE(f.open(QStringLiteral("/order"), "userOrderPage"));
+    EXPECT_TRUE(waitUntil([&] { return f.one("ordersEmpty") != nullptr; }));
+    EXPECT_FALSE(f.one("orderCard"));
+}
+
+TEST(OrdersView, TenThousandOrdersShowWithoutBuildingEveryCard) {
+    DevPanel::Options options;
+    ojson many = ojson::array();
+    for (int i = 0; i < 10000; ++i) {
+        ojson order = commerceOrder(("T" + std::to_string(i)).c_str(), 3);
+        order.erase("plan");  // the list's orders need no plan; 10,000 stay well under the reply limit
+        many.push_back(std::move(order));
+    }
+    const Scripted reply = scriptedReply(200, ojson{{"data", many}});
+    options.scripts.insert(QStringLiteral("/api/v1/user/order/fetch"), [reply](const LocalHttpServer::Hit &) { return std::optional(reply); });
+    CommerceFixture f(options);
+    f.load();
+    ASSERT_TRUE(f.open(QStringLiteral("/order"), "userOrderPage"));
+    ASSERT_TRUE(waitUntil([&] { return f.one("orderCard") != nullptr; }, 15000));
+    EXPECT_LT(itemsNamed(f.view->contentItem(), QStringLiteral("orderCard")).size(), 100);
+    // Scrolling to the end stays cheap too.
+    QElapsedTimer clock;
+    clock.start();
+    QMetaObject::invokeMethod(f.one("orderList"), "positionViewAtEnd");
+    QTest::qWait(50);
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(itemsNamed(f.view->contentItem(), QStringLiteral("orderCard")).size(), 100);
+}
+
+TEST(PurchaseRoad, BuyAPlanPayOnThePanelsPageAndSeeItCompleted) {
+    CommerceFixture f;
+    f.load();
+    // What a person sees on the way, kept for a look.
+    const auto grab = [&](const char *name) {
+        QTest::qWait(300);
+        f.view->grabWindow().save(QStringLiteral(VARCEL_BINARY_DIR "/Testing/") + QLatin1String(name));
+    };
+    QDir().mkpath(QStringLiteral(VARCEL_BINARY_DIR "/Testing"));
+    ASSERT_TRUE(f.open(QStringLiteral("/subscription"), "subscriptionPage"));
+    ASSERT_TRUE(waitUntil([&] { return f.visible("planCard").size() == 4; }));
+    grab("purchase-store.png");
+    QQuickItem *pro = nullptr;
+    for (QQuickItem *card : f.visible("planCard"))
+        if (card->findChild<QQuickItem *>("planCardName")->property("text").toString() == QStringLiteral("Pro"))
+            pro = card;
+    ASSERT_TRUE(pro);
+    f.click(pro->findChild<QQuickItem *>("buyButton"));
+    ASSERT_TRUE(waitUntil([&] { return f.one("dialogMessage") != nullptr; }));
+    f.click(f.one("okButton"));
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "subscriptionDetailsPage"; }));
+    ASSERT_TRUE(waitUntil([&] { return f.visible("priceCard").size() == 4; }));
+    ASSERT_TRUE(f.pagesInPlace());
+    f.click(f.visible("priceCard")[1]);  // half a year
+    ASSERT_TRUE(waitUntil([&] { return f.textOf("payButton").contains(QStringLiteral("160.00")); }));
+    waitUntil([&] { return f.container.peek(QStringLiteral("paymentMethods")) != nullptr &&
+                           !f.container.peek(QStringLiteral("paymentMethods"))->property("state").value<AsyncState>().isLoading(); });
+    f.click(f.one("payButton"));
+    ASSERT_TRUE(waitUntil([&] { return f.visible("paymentMethodRow").size() >= 2; }));
+    grab("purchase-plan-details-methods.png");
+    f.click(f.visible("paymentMethodRow")[0]);
+    ASSERT_TRUE(waitUntil([&] { return f.opened.size() == 1; }, 10000));
+
+    // The panel's payment page, "pressed".
+    QNetworkAccessManager http;
+    QNetworkRequest press{QUrl(f.opened.front())};
+    press.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply *reply = http.post(press, QByteArray());
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    reply->deleteLater();
+
+    ASSERT_TRUE(f.open(QStringLiteral("/order"), "userOrderPage"));
+    EXPECT_TRUE(waitUntil([&] { return f.textOf("detailStatus") == QStringLiteral("Completed") &&
+                                       f.textOf("detailPlanName") == QStringLiteral("Pro"); }, 5000))
+        << f.textOf("detailStatus").toStdString();
+    grab("purchase-orders-paid.png");
+    ASSERT_TRUE(f.open(QStringLiteral("/index"), "indexPage"));
+    EXPECT_TRUE(waitUntil([&] { return f.textOf("planName") == QStringLiteral("Pro"); }, 10000)) << f.textOf("planName").toStdString();
+}
