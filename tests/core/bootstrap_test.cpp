@@ -14,6 +14,8 @@
 #include "step_runner.h"
 #include "support/async.h"
 #include "support/fake_window_frame.h"
+#include "support/recording_system_tray.h"
+#include "features/tray/system_tray_notifier.h"
 #include "support/log_capture.h"
 
 #include <QApplication>
@@ -91,6 +93,13 @@ protected:
         c.provideInstance(std::make_unique<EnvironmentValue>(EnvironmentValue{Environment::dev}));
         c.provide<SecureStore>([this](AppContainer &) { return std::make_unique<SharedSecureStore>(secrets); });
         c.provide<NetworkStatus>([this](AppContainer &) { return std::make_unique<FakeNetworkStatus>(offline); });
+        c.provide<SystemTray>([this](AppContainer &) {
+            auto made = std::make_unique<RecordingSystemTray>();
+            made->hasHost = trayHost;
+            made->silent = traySilent;
+            tray = made.get();
+            return made;
+        });
     }
     void TearDown() override {
         Platform::setWindowFrame(nullptr);
@@ -109,6 +118,9 @@ protected:
     AppContainer container;
     ScopedLogCapture logs;
     bool silent = false;
+    bool trayHost = true;
+    bool traySilent = false;
+    RecordingSystemTray *tray = nullptr;
 };
 
 }  // namespace
@@ -124,7 +136,8 @@ TEST_F(BootstrapTest, RunsTheStepsInOrderAndLogsToFile) {
     // The steps of the application core, in order, at the head of the sequence.
     const QStringList core{"dotenv", "directories", "app info", "preferences", "analytics", "preferences migration",
                            "window controller", "logs repository", "logger controller", "geo assets repository",
-                           "profile repository", "active profile", "deep link service", "sing-box"};
+                           "profile repository", "active profile", "deep link service", "sing-box",
+                           "system tray"};
     EXPECT_EQ(steps.mid(0, core.size()), core);
     const QStringList lines = logs->messages("bootstrap");
     EXPECT_TRUE(lines.contains("silent start [Disabled]"));
@@ -155,6 +168,55 @@ TEST_F(BootstrapTest, RunsTheStepsInOrderAndLogsToFile) {
     EXPECT_EQ(frame.minimum, QSize(860, 540));
     EXPECT_EQ(frame.maximum, QSize(860, 540));
     EXPECT_TRUE(frame.centred);
+}
+
+// The tray is made at start-up; the close button hides the window while its icon is shown.
+// Without a tray host a warning is logged and the close button quits; a tray host that never
+// answers holds start-up for at most 1000 ms.
+TEST_F(BootstrapTest, SystemTrayStep) {
+    struct Case {
+        bool host, silentHost;
+        bool closeQuits;
+        QString line;
+    };
+    for (const Case &c : {Case{true, false, false, "[system tray] initialized in"},
+                          Case{false, false, true, "no system tray on this desktop: closing the window quits"},
+                          Case{true, true, true, "[system tray] error initializing"}}) {
+        AppContainer fresh;
+        QTemporaryDir data;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.filePath("data")));
+        trayHost = c.host;
+        traySilent = c.silentHost;
+        prepare(fresh);
+        logs->records.clear();
+        bool mounted = false;
+        Bootstrap b(fresh, {":/assets/.env", [&](AppContainer &) { mounted = true; }});
+        runTask(b.lazyBootstrap());
+        EXPECT_TRUE(mounted);
+        const auto at = [&](const QString &prefix) {
+            return std::find_if(logs->records.begin(), logs->records.end(),
+                                [&](const LogRecord &r) { return r.message.startsWith(prefix); });
+        };
+        const auto started = at("initializing [system tray]");
+        const auto line = at(c.line);
+        ASSERT_NE(started, logs->records.end());
+        ASSERT_NE(line, logs->records.end()) << c.line.toStdString();
+        EXPECT_NE(at("initializing [check login token]"), logs->records.end());
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(line->time - started->time).count();
+        EXPECT_LE(took, 1200) << c.line.toStdString();
+        if (c.silentHost) {
+            EXPECT_GE(took, 950);
+            EXPECT_TRUE(line->error && line->error->startsWith("TimeoutException after 1000ms"));
+        }
+        EXPECT_TRUE(tray->calls.contains("install"));
+        frame.destroyed = false;
+        frame.show();
+        frame.pressCloseButton();
+        EXPECT_EQ(frame.destroyed, c.closeQuits) << c.line.toStdString();
+        EXPECT_EQ(tray->destroyed, c.closeQuits) << c.line.toStdString();
+        EXPECT_FALSE(frame.visible);
+        frame.listeners.clear();
+    }
 }
 
 // The window comes up with the start-up indicator before the sign-in check, which may wait on

@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "support/dev_panel.h"
 #include "support/fake_window_frame.h"
+#include "support/recording_system_tray.h"
 #include "support/quick_items.h"
 #include "views/root_view.h"
 
@@ -38,6 +39,7 @@ struct RootViewFixture : ConnectionFixture, RootView {
     RootViewFixture() : ConnectionFixture(AppInfoEntity::current(Environment::dev).userAgent()) {
         registerProviders(container);
         container.provide<NetworkStatus>([this](AppContainer &) { return std::make_unique<FakeNetworkStatus>(offline); });
+        container.provide<SystemTray>([](AppContainer &) { return std::make_unique<RecordingSystemTray>(); });
         container.get<PreferencesStore>().set(QStringLiteral("locale"), QStringLiteral("en"));
         container.get<JsonPreferences>().open(container.get<PreferencesStore>());
         Platform::setWindowFrame(&frame);
