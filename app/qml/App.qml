@@ -32,6 +32,8 @@ Pane {
 
     DragHandler {
         target: null
+        // A drag that starts on a control stays the control's.
+        grabPermissions: PointerHandler.CanTakeOverFromHandlersOfDifferentType | PointerHandler.ApprovesTakeOverByAnything
         onActiveChanged: if (active) WindowController.startDragging()
     }
 

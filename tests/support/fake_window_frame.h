@@ -38,3 +38,9 @@ public:
     QStringList calls;
     std::vector<WindowFrameListener *> listeners;
 };
+
+// For fixtures: a base listed before the container's, so that the window outlives the window
+// holder, which lets go of it when the container ends.
+struct FakeWindowFrameHolder {
+    FakeWindowFrame frame;
+};

@@ -32,6 +32,7 @@ public:
         calls << "menu";
         co_await answer();
         menu = items;
+        history << items;
         ++menusInstalled;
     }
     void popUpContextMenu() override { calls << "popUp"; }
@@ -77,6 +78,7 @@ public:
     QString icon, toolTip;
     bool iconIsTemplate = false;
     QList<TrayMenuItem> menu;
+    QList<QList<TrayMenuItem>> history;  // every menu installed, in order
     int menusInstalled = 0;
     bool destroyed = false;
     QStringList calls;

@@ -2,12 +2,14 @@
 # The real tray over D-Bus: a private session bus with a StatusNotifierWatcher of our own, the
 # program on a virtual X display under a window manager. The item's tool tip, icon and menu
 # are read with gdbus; the window's close button hides the window and the program stays; the
-# menu's "Plan" shows it again on its page (the sign-in page while signed out), and "Quit"
-# ends the program with status 0 within 3 s. A watcher that never answers holds start-up
-# for at most a second.
+# menu's "Plan" shows it again on its page (the sign-in page while signed out, the plan page
+# when a stored token signs in at start-up against the local panel), and "Quit" ends the
+# program with status 0 within 3 s. A watcher that never answers holds start-up for at most a
+# second.
 set -u
 app="$1"
 watcher="$2"
+panel="$3"
 . "$(dirname "$0")/isolated_home.sh"
 for tool in dbus-daemon gdbus xdotool wmctrl python3; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps installs it)"; exit 77; }
@@ -23,6 +25,18 @@ trap 'kill "${first:-}" "${watching:-}" "${bus:-}" "${wm:-}" "${xvfb:-}" 2>/dev/
 for _ in $(seq 50); do [ -s "$home/bus" ] && break; sleep 0.1; done
 [ -s "$home/bus" ] || { echo "SKIP: no session bus"; exit 77; }
 export DBUS_SESSION_BUS_ADDRESS="$(head -1 "$home/bus")"
+# A throw-away keyring on it, before anything asks the bus for one (which would start a locked one).
+keyring=0
+if command -v gnome-keyring-daemon >/dev/null && command -v secret-tool >/dev/null; then
+  mkdir -p "$XDG_DATA_HOME"
+  if printf "varcel-test" | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null 2>&1; then
+    for _ in $(seq 50); do
+      dbus-send --session --dest=org.freedesktop.DBus --print-reply /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && keyring=1 && break
+      sleep 0.1
+    done
+  fi
+fi
 have_wm=0
 command -v openbox >/dev/null && start_window_manager && have_wm=1
 
@@ -94,11 +108,53 @@ sleep 0.5
 last_page=$(grep -o "\[AppRouter\] showing \[[^]]*\]" "$home/first.out" | tail -1)
 [ "$last_page" = "[AppRouter] showing [Login]" ] || fail "signed out, \"Plan\" left the sign-in page: $last_page"
 
-click "$(id_of Quit)"
-for _ in $(seq 30); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$first" 2>/dev/null && fail "\"Quit\" left the program running after 3 s"
-wait "$first"
-status=$?
-first=
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+quit_in_time() {
+  click "$(id_of Quit)"
+  for _ in $(seq 30); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$first" 2>/dev/null && fail "\"Quit\" left the program running after 3 s"
+  wait "$first"
+  local status=$?
+  first=
+  [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+quit_in_time
+
+# Signed in: a token in the Secret Service (a throw-away keyring on this bus) that the local
+# panel accepts, the panel's address and a completed intro in the preferences.
+if [ "$keyring" -eq 0 ] || ! command -v curl >/dev/null; then
+  echo "signed-in part skipped: no keyring or curl"
+  echo "1 passed, 0 failed"
+  exit 0
+fi
+"$panel" --port=0 --socks-port=0 >"$home/panel.out" 2>&1 &
+panel_pid=$!
+trap 'kill "${first:-}" "${panel_pid:-}" "${watching:-}" "${bus:-}" "${wm:-}" "${xvfb:-}" 2>/dev/null; rm -rf "$home"' EXIT
+for _ in $(seq 100); do grep -q "^Demo account:" "$home/panel.out" && break; sleep 0.1; done
+base=$(sed -n 's|^Local panel: \(http://127\.0\.0\.1:[0-9]*\)/$|\1|p' "$home/panel.out")
+email=$(sed -n 's|^Demo account: \(.*\) / .*$|\1|p' "$home/panel.out")
+password=$(sed -n 's|^Demo account: .* / \(.*\)$|\1|p' "$home/panel.out")
+[ -n "$base" ] || fail "the local panel did not start"
+answer=$(curl -s --max-time 10 -X POST -H 'Content-Type: application/json' \
+  --data "{\"email\":\"$email\",\"password\":\"$password\"}" "$base/api/v1/passport/auth/login")
+token=$(printf %s "$answer" | sed -n 's/.*"auth_data":"\([^"]*\)".*/\1/p')
+[ -n "$token" ] || fail "the demo account did not sign in"
+printf %s "$token" | timeout 10 secret-tool store --label="Varcel token" user StoreKey.token server Varcel type plaintext ||
+  fail "the token could not be stored"
+mkdir -p "$home/config/Varcel"
+printf '{"StoreKey.baseUrl": "%s", "intro_completed": true}\n' "$base" >"$home/config/Varcel/preferences.json"
+
+"$app" >"$home/first.out" 2>&1 &
+first=$!
+wait_for "bootstrap took" "$home/first.out" || fail "the signed-in start did not come up"
+wait_for "[AppRouter] showing [Index]" "$home/first.out" || fail "the stored token did not sign in"
+for _ in $(seq 100); do [ "$(grep -c "^item " "$home/watcher.out")" -ge 2 ] && break; sleep 0.1; done
+item=$(sed -n 's/^item //p' "$home/watcher.out" | tail -1)
+window=$(varcel_window) || fail "no window titled Varcel"
+[ "$have_wm" -eq 1 ] && close_window "$window"
+for _ in $(seq 50); do is_shown "$window" || break; sleep 0.1; done
+click "$(id_of Plan)"
+for _ in $(seq 50); do is_shown "$window" && break; sleep 0.1; done
+is_shown "$window" || fail "\"Plan\" did not show the window"
+wait_for "[AppRouter] showing [Subscription page]" "$home/first.out" || fail "\"Plan\" did not open the plan page"
+quit_in_time
 echo "1 passed, 0 failed"

@@ -21,7 +21,7 @@
 
 // The root view offscreen over the app's container: a database, preferences and the
 // development core in a temporary folder, as the home screen needs them.
-struct MainViewFixture : ProfileFixture, RootView {
+struct MainViewFixture : FakeWindowFrameHolder, ProfileFixture, RootView {
     MainViewFixture() {
         registerProviders(container);
         container.provide<SecureStore>([](AppContainer &) { return std::make_unique<InMemorySecureStore>(); });
@@ -44,6 +44,4 @@ struct MainViewFixture : ProfileFixture, RootView {
     AppRouter &router() { return container.get<AppRouter>(); }
 
     void load() { loadRoot(container.get<TranslationsProvider>(), {860, 540}); }
-
-    FakeWindowFrame frame;
 };

@@ -35,7 +35,7 @@
 #include <optional>
 
 // Everything but the panel; `usePanel` names it once it runs.
-struct RootViewFixture : ConnectionFixture, RootView {
+struct RootViewFixture : FakeWindowFrameHolder, ConnectionFixture, RootView {
     RootViewFixture() : ConnectionFixture(AppInfoEntity::current(Environment::dev).userAgent()) {
         registerProviders(container);
         container.provide<NetworkStatus>([this](AppContainer &) { return std::make_unique<FakeNetworkStatus>(offline); });
@@ -86,7 +86,6 @@ struct RootViewFixture : ConnectionFixture, RootView {
 
     QTemporaryDir envDir;
     std::shared_ptr<bool> offline = std::make_shared<bool>(false);
-    FakeWindowFrame frame;
 };
 
 // With the local panel in this process, recording its requests.

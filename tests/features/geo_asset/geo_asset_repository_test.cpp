@@ -35,7 +35,7 @@ public:
     bool failing = false;
 };
 
-struct Fixture {
+struct GeoAssetFixture {
     QTemporaryDir dir;
     std::shared_ptr<TableSource> source = std::make_shared<TableSource>();
     GeoAssetRepositoryImpl repository{source, GeoAssetPathResolver(dir.path())};
@@ -55,7 +55,7 @@ TEST(GeoAssetPathResolver, NamesFilesFromProviderAndFileName) {
 }
 
 TEST(GeoAssetRepository, CopiesMissingFilesOnlyAndKeepsExistingOnes) {
-    Fixture f;
+    GeoAssetFixture f;
     ASSERT_TRUE(runTask(f.repository.init()));
     EXPECT_EQ(contents(f.geoip()), contents(":/assets/core/geoip.db"));
     EXPECT_EQ(contents(f.geosite()), contents(":/assets/core/geosite.db"));
@@ -80,7 +80,7 @@ TEST(GeoAssetRepository, AMissingAssetOrAnUnwritableFolderIsTheUnexpectedCaseAnd
     }
     {
         // The disk refuses the copy: the step fails and no partial file is left to be taken for a good one.
-        Fixture f;
+        GeoAssetFixture f;
         Result<void, GeoAssetFailure> result;
         {
             RefusedWrites full;
@@ -92,7 +92,7 @@ TEST(GeoAssetRepository, AMissingAssetOrAnUnwritableFolderIsTheUnexpectedCaseAnd
     }
     {
         // "geo-assets" taken by a file.
-        Fixture f;
+        GeoAssetFixture f;
         QFile(f.dir.filePath("geo-assets")).open(QIODevice::WriteOnly);
         const auto result = runTask(f.repository.init());
         ASSERT_FALSE(result);
@@ -101,7 +101,7 @@ TEST(GeoAssetRepository, AMissingAssetOrAnUnwritableFolderIsTheUnexpectedCaseAnd
 }
 
 TEST(GeoAssetRepository, ActivePairOrItsFailures) {
-    Fixture f;
+    GeoAssetFixture f;
     const auto pair = runTask(f.repository.getActivePair());
     ASSERT_TRUE(pair);
     EXPECT_EQ(pair->geoip.id, "sing-box-geoip");

@@ -17,7 +17,7 @@
 namespace {
 
 // The tray holder over the recording tray layer, the development core and a fake window.
-struct TrayFixture : ConnectionFixture {
+struct TrayFixture : FakeWindowFrameHolder, ConnectionFixture {
     TrayFixture() {
         Platform::setWindowFrame(&frame);
         container.provide<SystemTray>([this](AppContainer &) {
@@ -35,7 +35,6 @@ struct TrayFixture : ConnectionFixture {
     void signIn() { container.get<AuthStateProvider>().login(QStringLiteral("token")); }
     const TrayMenuItem *connectionItem() { return tray->item(SystemTrayNotifier::connectionKey); }
 
-    FakeWindowFrame frame;
     RecordingSystemTray *tray = nullptr;
 };
 
@@ -75,21 +74,22 @@ TEST(SystemTray, ConnectionItemFollowsTheStatus) {
     f.addDirectProfile();
     f.ready();
     f.signIn();
-    QList<TrayMenuItem> seen;
     const int before = f.tray->menusInstalled;
     f.tray->click(SystemTrayNotifier::connectionKey);
-    ASSERT_TRUE(waitUntil([&] {
-        if (const TrayMenuItem *item = f.connectionItem(); item && (seen.isEmpty() || !(seen.last() == *item)))
-            seen << *item;
-        return f.connectionItem()->label == "Disconnect";
-    }, 15000));
-    EXPECT_GT(f.tray->menusInstalled, before);
+    ASSERT_TRUE(waitUntil([&] { return f.connectionItem()->label == "Disconnect"; }, 15000));
     EXPECT_TRUE(f.connectionItem()->checked);
     EXPECT_TRUE(f.connectionItem()->enabled);
-    const auto connecting = std::find_if(seen.begin(), seen.end(), [](const TrayMenuItem &i) { return i.label == "Connecting"; });
-    ASSERT_NE(connecting, seen.end());
-    EXPECT_FALSE(connecting->checked);
-    EXPECT_FALSE(connecting->enabled);
+    QStringList labels;
+    for (const auto &menu : f.tray->history.mid(before)) {
+        const TrayMenuItem &item = menu.first();
+        if (labels.isEmpty() || labels.last() != item.label)
+            labels << item.label;
+        if (item.label == "Connecting") {
+            EXPECT_FALSE(item.checked);
+            EXPECT_FALSE(item.enabled);
+        }
+    }
+    EXPECT_EQ(labels, QStringList({"Connect", "Connecting", "Disconnect"}).mid(labels.value(0) == "Connect" ? 0 : 1));
 
     f.tray->click(SystemTrayNotifier::connectionKey);
     EXPECT_TRUE(waitUntil([&] { return f.connectionItem()->label == "Connect"; }, 10000));
@@ -119,20 +119,24 @@ TEST(SystemTray, ChineseRelabelsTheMenuAndKeepsTheToolTip) {
 }
 
 // Many changes in a row while the layer is slow: builds run one at a time, the changes that
-// come meanwhile lead to one more, and the installed menu ends on the last language.
+// come meanwhile lead to one more, and the installed menu ends on the last values.
 TEST(SystemTray, QuickChangesEndOnTheLast) {
     TrayFixture f;
     f.ready();
     f.tray->delay = std::chrono::milliseconds(20);
     const int before = f.tray->menusInstalled;
-    auto &locale = f.container.get<TranslationsProvider>();
-    for (int i = 0; i < 100; ++i)
-        locale.changeLocale(i % 2 ? "zhCn" : "en");
+    auto &mode = f.container.get<ConfigOptions>().serviceMode;
+    for (int i = 0; i < 100; ++i) {
+        mode.update(i % 2 ? ServiceMode::systemProxy : ServiceMode::tun);
+        if (i == 98)
+            f.container.get<TranslationsProvider>().changeLocale("zhCn");
+    }
     ASSERT_TRUE(waitUntil([&] { return f.tray->labels().value(0) == "连接"; }));
     QTest::qWait(200);
     EXPECT_EQ(f.tray->labels().value(0), "连接");
     EXPECT_LE(f.tray->menusInstalled - before, 3);
-    locale.changeLocale("en");
+    f.container.get<TranslationsProvider>().changeLocale("en");
+    QTest::qWait(200);
 }
 
 TEST(SystemTray, OpenEntriesShowTheWindowOnTheirPage) {

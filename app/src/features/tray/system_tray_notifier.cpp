@@ -38,9 +38,10 @@ const QList<OpenEntry> &openEntries() {
 
 SystemTrayNotifier::SystemTrayNotifier(SystemTray &tray, ConnectionNotifier &connection, ConfigOptions &options,
                                        TranslationsProvider &translations, const AuthStateProvider &auth,
-                                       WindowNotifier &window, AppRouter &router, QObject *parent)
+                                       WindowNotifier &window, std::function<void(const QString &)> navigate,
+                                       QObject *parent)
     : QObject(parent), m_tray(tray), m_connection(connection), m_options(options), m_translations(translations),
-      m_auth(auth), m_window(window), m_router(router) {
+      m_auth(auth), m_window(window), m_navigate(std::move(navigate)) {
     connect(&m_connection, &ConnectionNotifier::changed, this, &SystemTrayNotifier::scheduleBuild);
     connect(&m_options.serviceMode, &PreferenceHolder::changed, this, &SystemTrayNotifier::scheduleBuild);
     connect(&m_translations, &TranslationsProvider::changed, this, &SystemTrayNotifier::scheduleBuild);
@@ -52,7 +53,8 @@ SystemTrayNotifier::~SystemTrayNotifier() { m_tray.removeListener(this); }
 std::unique_ptr<SystemTrayNotifier> SystemTrayNotifier::create(AppContainer &c) {
     return std::make_unique<SystemTrayNotifier>(c.get<SystemTray>(), c.get<ConnectionNotifier>(), c.get<ConfigOptions>(),
                                                 c.get<TranslationsProvider>(), c.get<AuthStateProvider>(),
-                                                c.get<WindowNotifier>(), c.get<AppRouter>());
+                                                c.get<WindowNotifier>(),
+                                                [&c](const QString &location) { c.get<AppRouter>().go(location); });
 }
 
 bool SystemTrayNotifier::darkAppearance() {
@@ -173,7 +175,7 @@ void SystemTrayNotifier::onTrayMenuItemClick(const QString &key) {
             if (entry.location != location)
                 continue;
             m_window.open(true);
-            m_router.go(location);  // the router's redirect sends a signed-out user to sign in
+            m_navigate(location);  // the router's redirect sends a signed-out user to sign in
         }
     }
 }

@@ -10,7 +10,6 @@
 #include <optional>
 
 class AppContainer;
-class AppRouter;
 class AuthStateProvider;
 class ConfigOptions;
 class ConnectionNotifier;
@@ -33,7 +32,7 @@ public:
 
     SystemTrayNotifier(SystemTray &tray, ConnectionNotifier &connection, ConfigOptions &options,
                        TranslationsProvider &translations, const AuthStateProvider &auth, WindowNotifier &window,
-                       AppRouter &router, QObject *parent = nullptr);
+                       std::function<void(const QString &location)> navigate, QObject *parent = nullptr);
     ~SystemTrayNotifier() override;
     static std::unique_ptr<SystemTrayNotifier> create(AppContainer &container);
 
@@ -68,7 +67,9 @@ private:
     TranslationsProvider &m_translations;
     const AuthStateProvider &m_auth;
     WindowNotifier &m_window;
-    AppRouter &m_router;
+    // Sends the router to a location; the router is made only then, so that start-up's sign-in
+    // check has decided the first page before it exists.
+    std::function<void(const QString &)> m_navigate;
 
     bool m_building = false;
     bool m_dirty = false;
