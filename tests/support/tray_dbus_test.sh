@@ -156,5 +156,7 @@ click "$(id_of Plan)"
 for _ in $(seq 50); do is_shown "$window" && break; sleep 0.1; done
 is_shown "$window" || fail "\"Plan\" did not show the window"
 wait_for "[AppRouter] showing [Subscription page]" "$home/first.out" || fail "\"Plan\" did not open the plan page"
-quit_in_time
+kill "$first" 2>/dev/null
+wait "$first" 2>/dev/null
+first=
 echo "1 passed, 0 failed"

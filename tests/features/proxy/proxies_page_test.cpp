@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "providers.h"
 #include "support/fake_window_frame.h"
+#include "support/recording_system_tray.h"
 #include "support/quick_items.h"
 
 #include <QCoroTimer>
@@ -34,7 +35,7 @@ const QString kViews = QStringLiteral("qrc:/qt/qml/Varcel/src/");
 
 // The app's container over the development core, signed in with the intro done, as the
 // root view and the router need it.
-struct ProxiesViewFixture : ConnectionFixture {
+struct ProxiesViewFixture : FakeWindowFrameHolder, ConnectionFixture {
     ProxiesViewFixture() {
         static bool registered = false;
         if (!registered) {
@@ -42,6 +43,7 @@ struct ProxiesViewFixture : ConnectionFixture {
             registered = true;
         }
         registerProviders(container);
+        container.provide<SystemTray>([](AppContainer &) { return std::make_unique<RecordingSystemTray>(); });
         Platform::setWindowFrame(&frame);
         AppContainer::setRoot(&container);
         container.get<WindowNotifier>().build();
@@ -99,7 +101,6 @@ struct ProxiesViewFixture : ConnectionFixture {
     }
     AppRouter &router() { return container.get<AppRouter>(); }
 
-    FakeWindowFrame frame;
     std::vector<std::unique_ptr<QQuickView>> views;
 };
 
