@@ -32,8 +32,6 @@ Pane {
 
     DragHandler {
         target: null
-        // A drag that starts on a control stays the control's.
-        grabPermissions: PointerHandler.CanTakeOverFromHandlersOfDifferentType | PointerHandler.ApprovesTakeOverByAnything
         onActiveChanged: if (active) WindowController.startDragging()
     }
 
