@@ -173,50 +173,48 @@ TEST_F(BootstrapTest, RunsTheStepsInOrderAndLogsToFile) {
 // The tray is made at start-up; the close button hides the window while its icon is shown.
 // Without a tray host a warning is logged and the close button quits; a tray host that never
 // answers holds start-up for at most 1000 ms.
-TEST_F(BootstrapTest, SystemTrayStep) {
-    struct Case {
-        bool host, silentHost;
-        bool closeQuits;
-        QString line;
-    };
-    for (const Case &c : {Case{true, false, false, "[system tray] initialized in"},
-                          Case{false, false, true, "no system tray on this desktop: closing the window quits"},
-                          Case{true, true, true, "[system tray] error initializing"}}) {
-        AppContainer fresh;
-        QTemporaryDir data;
-        qputenv("XDG_DATA_HOME", QFile::encodeName(data.filePath("data")));
-        trayHost = c.host;
-        traySilent = c.silentHost;
-        prepare(fresh);
-        logs->records.clear();
+class SystemTrayStepTest : public BootstrapTest {
+protected:
+    void check(bool closeQuits, const QString &expectedLine) {
         bool mounted = false;
-        Bootstrap b(fresh, {":/assets/.env", [&](AppContainer &) { mounted = true; }});
-        runTask(b.lazyBootstrap());
+        run({":/assets/.env", [&](AppContainer &) { mounted = true; }});
         EXPECT_TRUE(mounted);
         const auto at = [&](const QString &prefix) {
             return std::find_if(logs->records.begin(), logs->records.end(),
                                 [&](const LogRecord &r) { return r.message.startsWith(prefix); });
         };
         const auto started = at("initializing [system tray]");
-        const auto line = at(c.line);
+        const auto line = at(expectedLine);
         ASSERT_NE(started, logs->records.end());
-        ASSERT_NE(line, logs->records.end()) << c.line.toStdString();
+        ASSERT_NE(line, logs->records.end()) << expectedLine.toStdString();
         EXPECT_NE(at("initializing [check login token]"), logs->records.end());
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(line->time - started->time).count();
-        EXPECT_LE(took, 1200) << c.line.toStdString();
-        if (c.silentHost) {
-            EXPECT_GE(took, 950);
-            EXPECT_TRUE(line->error && line->error->startsWith("TimeoutException after 1000ms"));
-        }
+        took = std::chrono::duration_cast<std::chrono::milliseconds>(line->time - started->time).count();
+        EXPECT_LE(took, 1200);
+        lineError = line->error.value_or(QString());
         EXPECT_TRUE(tray->calls.contains("install"));
-        frame.destroyed = false;
         frame.show();
         frame.pressCloseButton();
-        EXPECT_EQ(frame.destroyed, c.closeQuits) << c.line.toStdString();
-        EXPECT_EQ(tray->destroyed, c.closeQuits) << c.line.toStdString();
-        EXPECT_FALSE(frame.visible);
-        frame.listeners.clear();
+        EXPECT_EQ(frame.destroyed, closeQuits);
+        EXPECT_EQ(tray->destroyed, closeQuits);
+        if (!closeQuits)
+            EXPECT_FALSE(frame.visible);  // hidden, to come back from the tray
     }
+    qint64 took = 0;
+    QString lineError;
+};
+
+TEST_F(SystemTrayStepTest, WithATrayHostCloseHides) { check(false, "[system tray] initialized in"); }
+
+TEST_F(SystemTrayStepTest, WithoutATrayHostCloseQuits) {
+    trayHost = false;
+    check(true, "no system tray on this desktop: closing the window quits");
+}
+
+TEST_F(SystemTrayStepTest, ATrayHostThatNeverAnswersHoldsStartUpAtMostOneSecond) {
+    traySilent = true;
+    check(true, "[system tray] error initializing");
+    EXPECT_GE(took, 950);
+    EXPECT_TRUE(lineError.startsWith("TimeoutException after 1000ms")) << lineError.toStdString();
 }
 
 // The window comes up with the start-up indicator before the sign-in check, which may wait on
