@@ -2,8 +2,9 @@
 
 #include <QQuickView>
 
-// The main window: frameless, so that the app draws its own title area and sizes and
-// shows the window itself. It keeps the frame it was made with until the app resizes it.
+// The main window: frameless on macOS, so that the app draws its own title area; on Linux
+// it keeps the window manager's frame. The app sizes and shows the
+// window itself; it keeps the size it was made with until the app resizes it.
 class MainWindow : public QQuickView {
     Q_OBJECT
 public:

@@ -35,15 +35,18 @@ Pane {
         onActiveChanged: if (active) WindowController.startDragging()
     }
 
-    // Keeps the connection following the core and reconnects when the options change; the
-    // update alert around each page, and the tray and window wrappers, join with their own
-    // features.
-    ConnectionWrapper {
+    // The tray icon's presses open its menu. The connection wrapper keeps the connection
+    // following the core and reconnects when the options change; the update alert around each
+    // page and the window wrapper join with their own features.
+    TrayWrapper {
         anchors.fill: parent
-        RouterNavigator {
-            objectName: "rootNavigator"
+        ConnectionWrapper {
             anchors.fill: parent
-            navigator: "root"
+            RouterNavigator {
+                objectName: "rootNavigator"
+                anchors.fill: parent
+                navigator: "root"
+            }
         }
     }
 

@@ -17,6 +17,7 @@
 #include "features/profile/deep_link_notifier.h"
 #include "features/profile/profile_notifiers.h"
 #include "features/profile/profile_repository.h"
+#include "features/tray/system_tray_notifier.h"
 #include "features/window/window_notifier.h"
 #include "singbox/singbox_service.h"
 #include "step_runner.h"
@@ -98,11 +99,17 @@ QCoro::Task<void> Bootstrap::lazyBootstrap() {
 
     co_await StepRunner::init<Unit>(QStringLiteral("window controller"),
                                     syncStep([&c] { c.get<WindowNotifier>().build(); }));
-    // Quitting stops a live connection first (a connection never made has nothing to stop).
+    // Quitting stops a live connection first (a connection never made has nothing to stop),
+    // then removes the tray icon.
     c.get<WindowNotifier>().setBeforeQuit([&c] {
         if (c.has<ConnectionNotifier>())
             c.get<ConnectionNotifier>().abortBeforeQuit();
+        if (c.has<SystemTrayNotifier>())
+            c.get<SystemTrayNotifier>().destroy();
     });
+    // Without a tray icon nothing could bring a hidden window back: the close button quits.
+    c.get<WindowNotifier>().setCanReopen(
+        [&c] { return c.has<SystemTrayNotifier>() && c.get<SystemTrayNotifier>().shown(); });
     m_silentStart = preferences.silentStart().value();
     log.debug(QStringLiteral("silent start [%1]").arg(m_silentStart ? "Enabled" : "Disabled"));
     if (m_silentStart)
@@ -152,7 +159,15 @@ QCoro::Task<void> Bootstrap::lazyBootstrap() {
         },
         std::chrono::milliseconds(1000));
     co_await StepRunner::init<Unit>(QStringLiteral("sing-box"), syncStep([&c] { c.get<SingboxService>().init(); }));
-    // "system tray" (1000 ms, safe) joins here.
+    co_await StepRunner::safeInit<Unit>(
+        QStringLiteral("system tray"),
+        [&c]() -> QCoro::Task<Unit> {
+            co_await c.get<SystemTrayNotifier>().first();
+            co_return Unit{};
+        },
+        std::chrono::milliseconds(1000));
+    if (c.has<SystemTrayNotifier>() && c.get<SystemTrayNotifier>().noTrayHost())
+        log.warning(QStringLiteral("no system tray on this desktop: closing the window quits"));
     if (m_options.showProgress)
         m_options.showProgress(c, m_silentStart);
     // A stored token the panel accepts opens the home screen; anything else the sign-in screen.

@@ -15,6 +15,8 @@
 #include "step_runner.h"
 #include "support/async.h"
 #include "support/fake_window_frame.h"
+#include "support/recording_system_tray.h"
+#include "features/tray/system_tray_notifier.h"
 #include "support/log_capture.h"
 
 #include <QApplication>
@@ -92,6 +94,13 @@ protected:
         c.provideInstance(std::make_unique<EnvironmentValue>(EnvironmentValue{environment}));
         c.provide<SecureStore>([this](AppContainer &) { return std::make_unique<SharedSecureStore>(secrets); });
         c.provide<NetworkStatus>([this](AppContainer &) { return std::make_unique<FakeNetworkStatus>(offline); });
+        c.provide<SystemTray>([this](AppContainer &) {
+            auto made = std::make_unique<RecordingSystemTray>();
+            made->hasHost = trayHost;
+            made->silent = traySilent;
+            tray = made.get();
+            return made;
+        });
     }
     void TearDown() override {
         Platform::setWindowFrame(nullptr);
@@ -110,6 +119,9 @@ protected:
     AppContainer container;
     ScopedLogCapture logs;
     bool silent = false;
+    bool trayHost = true;
+    bool traySilent = false;
+    RecordingSystemTray *tray = nullptr;
 };
 
 }  // namespace
@@ -125,7 +137,8 @@ TEST_F(BootstrapTest, RunsTheStepsInOrderAndLogsToFile) {
     // The steps of the application core, in order, at the head of the sequence.
     const QStringList core{"dotenv", "directories", "app info", "preferences", "analytics", "preferences migration",
                            "window controller", "logs repository", "logger controller", "geo assets repository",
-                           "profile repository", "active profile", "deep link service", "sing-box"};
+                           "profile repository", "active profile", "deep link service", "sing-box",
+                           "system tray"};
     EXPECT_EQ(steps.mid(0, core.size()), core);
     const QStringList lines = logs->messages("bootstrap");
     EXPECT_TRUE(lines.contains("silent start [Disabled]"));
@@ -156,6 +169,53 @@ TEST_F(BootstrapTest, RunsTheStepsInOrderAndLogsToFile) {
     EXPECT_EQ(frame.minimum, QSize(860, 540));
     EXPECT_EQ(frame.maximum, QSize(860, 540));
     EXPECT_TRUE(frame.centred);
+}
+
+// The tray is made at start-up; the close button hides the window while its icon is shown.
+// Without a tray host a warning is logged and the close button quits; a tray host that never
+// answers holds start-up for at most 1000 ms.
+class SystemTrayStepTest : public BootstrapTest {
+protected:
+    void check(bool closeQuits, const QString &expectedLine) {
+        bool mounted = false;
+        run({":/assets/.env", [&](AppContainer &) { mounted = true; }});
+        EXPECT_TRUE(mounted);
+        const auto at = [&](const QString &prefix) {
+            return std::find_if(logs->records.begin(), logs->records.end(),
+                                [&](const LogRecord &r) { return r.message.startsWith(prefix); });
+        };
+        const auto started = at("initializing [system tray]");
+        const auto line = at(expectedLine);
+        ASSERT_NE(started, logs->records.end());
+        ASSERT_NE(line, logs->records.end()) << expectedLine.toStdString();
+        EXPECT_NE(at("initializing [check login token]"), logs->records.end());
+        took = std::chrono::duration_cast<std::chrono::milliseconds>(line->time - started->time).count();
+        EXPECT_LE(took, 1200);
+        lineError = line->error.value_or(QString());
+        EXPECT_TRUE(tray->calls.contains("install"));
+        frame.show();
+        frame.pressCloseButton();
+        EXPECT_EQ(frame.destroyed, closeQuits);
+        EXPECT_EQ(tray->destroyed, closeQuits);
+        if (!closeQuits)
+            EXPECT_FALSE(frame.visible);  // hidden, to come back from the tray
+    }
+    qint64 took = 0;
+    QString lineError;
+};
+
+TEST_F(SystemTrayStepTest, WithATrayHostCloseHides) { check(false, "[system tray] initialized in"); }
+
+TEST_F(SystemTrayStepTest, WithoutATrayHostCloseQuits) {
+    trayHost = false;
+    check(true, "no system tray on this desktop: closing the window quits");
+}
+
+TEST_F(SystemTrayStepTest, ATrayHostThatNeverAnswersHoldsStartUpAtMostOneSecond) {
+    traySilent = true;
+    check(true, "[system tray] error initializing");
+    EXPECT_GE(took, 950);
+    EXPECT_TRUE(lineError.startsWith("TimeoutException after 1000ms")) << lineError.toStdString();
 }
 
 // The window comes up with the start-up indicator before the sign-in check, which may wait on

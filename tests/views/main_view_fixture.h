@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/secure_store.h"
 #include "support/fake_window_frame.h"
+#include "support/recording_system_tray.h"
 #include "views/root_view.h"
 
 #include <QImage>
@@ -24,6 +25,7 @@ struct MainViewFixture : FakeWindowFrameOwner, ProfileFixture, RootView {
     MainViewFixture() {
         registerProviders(container);
         container.provide<SecureStore>([](AppContainer &) { return std::make_unique<InMemorySecureStore>(); });
+        container.provide<SystemTray>([](AppContainer &) { return std::make_unique<RecordingSystemTray>(); });
         Platform::setWindowFrame(&frame);
         AppContainer::setRoot(&container);
         container.get<WindowNotifier>().build();
@@ -42,5 +44,4 @@ struct MainViewFixture : FakeWindowFrameOwner, ProfileFixture, RootView {
     AppRouter &router() { return container.get<AppRouter>(); }
 
     void load() { loadRoot(container.get<TranslationsProvider>(), {860, 540}); }
-
 };

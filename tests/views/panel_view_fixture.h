@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "support/dev_panel.h"
 #include "support/fake_window_frame.h"
+#include "support/recording_system_tray.h"
 #include "support/quick_items.h"
 #include "views/root_view.h"
 
@@ -38,6 +39,7 @@ struct RootViewFixture : FakeWindowFrameOwner, ConnectionFixture, RootView {
     RootViewFixture() : ConnectionFixture(AppInfoEntity::current(Environment::dev).userAgent()) {
         registerProviders(container);
         container.provide<NetworkStatus>([this](AppContainer &) { return std::make_unique<FakeNetworkStatus>(offline); });
+        container.provide<SystemTray>([](AppContainer &) { return std::make_unique<RecordingSystemTray>(); });
         container.get<PreferencesStore>().set(QStringLiteral("locale"), QStringLiteral("en"));
         container.get<JsonPreferences>().open(container.get<PreferencesStore>());
         Platform::setWindowFrame(&frame);
@@ -66,7 +68,8 @@ struct RootViewFixture : FakeWindowFrameOwner, ConnectionFixture, RootView {
     void signIn() {
         const auto token = runTask(container.get<UserRepository>()
                                        .login(QString::fromLatin1(DevPanel::kDemoEmail),
-                                              QString::fromLatin1(DevPanel::kDemoPassword)));
+                                              QString::fromLatin1(DevPanel::kDemoPassword))
+                                       .run());
         ASSERT_TRUE(token) << token.error().toString().toStdString();
         container.get<AuthStateProvider>().login(token->authData);
         ASSERT_TRUE(container.get<Preferences>().introCompleted().update(true));

@@ -145,15 +145,17 @@ TEST_F(IndexPageTest, FailedSyncStaysHomeAndEachVisitFetchesOnce) {
     // Released with the page, not after a linger.
     EXPECT_TRUE(waitUntil([&] { return !container.peek(QStringLiteral("subscribe")); }));
     EXPECT_FALSE(container.peek(QStringLiteral("planExpired")));
-    EXPECT_FALSE(container.peek(QStringLiteral("pollingSubscribe")));
+    // The account card of the navigation rail keeps its subscription holder on every page.
+    EXPECT_TRUE(container.peek(QStringLiteral("pollingSubscribe")));
 
     router().go(QStringLiteral("/index"));
     ASSERT_TRUE(waitUntil([&] { return onHome(); }));
     ASSERT_TRUE(waitUntil([&] { return syncSettled(); }, 10000));
     QTest::qWait(1500);
     EXPECT_TRUE(onHome());
-    // The sync, the check and the plan card fetch once more, and only once.
-    EXPECT_EQ(requestsTo(kSubscribeApi) - firstVisit, 3);
+    // The sync and the check fetch once more, and only once; the plan card reads the rail's
+    // account card's holder, which stayed.
+    EXPECT_EQ(requestsTo(kSubscribeApi) - firstVisit, 2);
 }
 
 // A token the panel refuses at the subscription fetch signs the user out: the sign-in screen.

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "providers.h"
 #include "support/fake_window_frame.h"
+#include "support/recording_system_tray.h"
 #include "support/quick_items.h"
 
 #include <QCoroTimer>
@@ -42,6 +43,7 @@ struct ProxiesViewFixture : FakeWindowFrameOwner, ConnectionFixture {
             registered = true;
         }
         registerProviders(container);
+        container.provide<SystemTray>([](AppContainer &) { return std::make_unique<RecordingSystemTray>(); });
         Platform::setWindowFrame(&frame);
         AppContainer::setRoot(&container);
         container.get<WindowNotifier>().build();

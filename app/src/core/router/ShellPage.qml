@@ -1,9 +1,12 @@
 import QtQuick
 import Varcel
 
-// The navigation shell: the shell's navigator with the child pages. The adaptive scaffold
-// with the navigation rail will hold it.
-RouterNavigator {
-    objectName: "shellNavigator"
-    navigator: "shell"
+// The navigation shell: the shell's navigator with the child pages inside the adaptive
+// scaffold and its navigation rail.
+AdaptiveRootScaffold {
+    RouterNavigator {
+        objectName: "shellNavigator"
+        anchors.fill: parent
+        navigator: "shell"
+    }
 }

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Shapes
 import QtQuick.Controls.Material
 
-// A two-layer icon of MenuIcons: the secondary layer in the colour at 40 %, the primary
-// layer over it in full.
+// A two-layer icon of MenuIcons: the secondary layer in the colour at `secondaryOpacity`
+// (40 % unless set), the primary layer over it in full.
 Item {
     id: icon
     property var glyph: ({ primary: "", secondary: "" })
     property color color: Material.foreground
     property real size: 24
+    property real secondaryOpacity: 0.4
 
     implicitWidth: size
     implicitHeight: size
@@ -22,7 +23,7 @@ Item {
         ShapePath {
             objectName: "secondaryLayer"
             strokeColor: "transparent"
-            fillColor: Qt.rgba(icon.color.r, icon.color.g, icon.color.b, icon.color.a * 0.4)
+            fillColor: Qt.rgba(icon.color.r, icon.color.g, icon.color.b, icon.color.a * icon.secondaryOpacity)
             PathSvg { path: icon.glyph.secondary }
         }
         ShapePath {

@@ -29,6 +29,8 @@ void WindowNotifier::build() {
 }
 
 void WindowNotifier::open(bool focus) {
+    if (m_quitting)
+        return;
     m_frame->show();
     if (focus)
         m_frame->focus();
@@ -36,13 +38,30 @@ void WindowNotifier::open(bool focus) {
 }
 
 void WindowNotifier::close() {
+    if (m_quitting)
+        return;
     m_frame->hide();
     m_frame->setSkipTaskbar(true);
 }
 
-void WindowNotifier::startDragging() { m_frame->startDragging(); }
+void WindowNotifier::startDragging() {
+    if (!m_quitting)
+        m_frame->startDragging();
+}
+
+void WindowNotifier::onWindowClose() {
+    if (m_canReopen && !m_canReopen())
+        quit();
+    else
+        close();
+}
 
 void WindowNotifier::quit() {
+    // Disconnecting runs the event loop: a second quit meanwhile (the tray, a shortcut, the
+    // close button) does not start another.
+    if (m_quitting)
+        return;
+    m_quitting = true;
     if (m_beforeQuit) {
         try {
             m_beforeQuit();

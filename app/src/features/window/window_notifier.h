@@ -32,12 +32,19 @@ public:
 
     // Steps of quitting that belong to other features (disconnecting, removing the tray icon).
     void setBeforeQuit(std::function<void()> action) { m_beforeQuit = std::move(action); }
+    // Whether a hidden window can be brought back (the tray icon is shown): the close button
+    // hides the window then, and quits otherwise. Without this answer it hides.
+    void setCanReopen(std::function<bool()> canReopen) { m_canReopen = std::move(canReopen); }
+    // quit() has begun: the window is going and nothing may act on it any more.
+    bool quitting() const { return m_quitting; }
 
-    void onWindowClose() override { close(); }
+    void onWindowClose() override;
 
     WindowFrame *frame() const { return m_frame; }
 
 private:
     WindowFrame *m_frame;
     std::function<void()> m_beforeQuit;
+    std::function<bool()> m_canReopen;
+    bool m_quitting = false;
 };

@@ -1,0 +1,185 @@
+#include "core/utils/clock.h"
+#include "views/main_view_fixture.h"
+
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <optional>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The signed-in shell at a window width.
+struct ShellFixture : MainViewFixture {
+    explicit ShellFixture(int width = 860) {
+        signIn();
+        loadRoot(container.get<TranslationsProvider>(), {width, 540});
+        EXPECT_TRUE(pagesInPlace());
+    }
+    QQuickItem *drawer() {
+        QObject *popup = view->rootObject()->findChild<QObject *>("railDrawer");
+        return popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
+    }
+    QObject *drawerPopup() { return view->rootObject()->findChild<QObject *>("railDrawer"); }
+    // The visible items of that name, top to bottom.
+    QList<QQuickItem *> column(const char *name) {
+        QList<QQuickItem *> items = itemsNamed(view->contentItem(), QString::fromLatin1(name), true);
+        std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+        });
+        return items;
+    }
+    QStringList railTexts() {
+        QList<QQuickItem *> items = column("railHeader") + column("railEntryLabel");
+        std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+        });
+        QStringList texts;
+        for (QQuickItem *item : items)
+            texts << item->property("text").toString();
+        return texts;
+    }
+    QQuickItem *entry(const QString &label) {
+        for (QQuickItem *item : column("railEntry"))
+            if (item->property("text").toString() == label)
+                return item;
+        return nullptr;
+    }
+    QString selectedEntry() {
+        for (QQuickItem *item : column("railEntry"))
+            if (item->property("selected").toBool())
+                return item->property("text").toString();
+        return {};
+    }
+    void go(const QString &location) {
+        router().go(location);
+        ASSERT_TRUE(pagesInPlace());
+    }
+    void drag(QPoint from, QPoint to) {
+        QTest::mousePress(view.get(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(view.get(), from + (to - from) * step / 10, 10);
+        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, to);
+    }
+};
+
+QString railAccessibleName(QQuickItem *item) {
+    for (QObject *child : item->children())
+        if (child->inherits("QQuickAccessibleAttached"))
+            return child->property("name").toString();
+    return {};
+}
+
+}  // namespace
+
+// The rail by window width: none below 600 (a drawer instead), the 72-wide icon rail from 600,
+// the 250-wide labelled rail from 840. The account card is built only with the labelled rail.
+TEST(AdaptiveRootScaffold, RailFollowsTheWidth) {
+    struct Case {
+        int width;
+        bool icons, wide;
+    };
+    for (const Case &c : {Case{599, false, false}, Case{600, true, false}, Case{839, true, false}, Case{840, false, true}}) {
+        ShellFixture f(c.width);
+        QQuickItem *icons = f.find("iconRail");
+        QQuickItem *wide = f.find("wideRail");
+        ASSERT_TRUE(icons && wide);
+        EXPECT_EQ(icons->isVisible(), c.icons) << c.width;
+        EXPECT_EQ(wide->isVisible(), c.wide) << c.width;
+        if (c.icons)
+            EXPECT_EQ(icons->width(), 72);
+        if (c.wide)
+            EXPECT_EQ(wide->width(), 250);
+        EXPECT_EQ(f.countOf("idCard"), c.wide ? 1 : 0) << c.width;
+        EXPECT_EQ(f.drawerPopup()->property("interactive").toBool(), !c.icons && !c.wide) << c.width;
+        QQuickItem *page = f.topPage("shellNavigator");
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->mapToScene({0, 0}).x() + page->width(), c.width) << c.width;  // the page fills the rest
+        if (c.icons)
+            EXPECT_GE(page->mapToScene({0, 0}).x(), 80);
+    }
+}
+
+// A narrow window: the drawer is 88 % of the width clamped to 304, opens with the mouse from
+// the left edge, and shows the account card while it is open. Choosing an entry closes it and
+// then navigates.
+TEST(AdaptiveRootScaffold, DrawerOfANarrowWindow) {
+    ShellFixture f(368);
+    QObject *drawer = f.drawerPopup();
+    ASSERT_TRUE(drawer);
+    EXPECT_EQ(drawer->property("width").toReal(), 304);
+    EXPECT_FALSE(drawer->property("visible").toBool());
+    EXPECT_EQ(f.countOf("idCard"), 0);
+
+    f.drag({1, 300}, {300, 300});
+    ASSERT_TRUE(waitUntil([&] { return drawer->property("opened").toBool(); }, 3000));
+    EXPECT_EQ(f.countOf("idCard"), 1);
+    EXPECT_EQ(f.frame.calls.count("drag"), 0);  // the drawer's gesture, not a window move
+
+    QSignalSpy hiding(drawer, SIGNAL(aboutToHide()));
+    std::optional<bool> closingWhenNavigating;
+    QObject::connect(&f.router(), &AppRouter::locationChanged, drawer,
+                     [&] { closingWhenNavigating = hiding.count() == 1; });
+    f.click(f.entry("Notice"));
+    EXPECT_EQ(f.router().location(), "/notice");
+    EXPECT_EQ(closingWhenNavigating, true);
+    EXPECT_TRUE(waitUntil([&] { return !drawer->property("visible").toBool(); }, 3000));
+    EXPECT_EQ(f.countOf("idCard"), 0);
+}
+
+// The labelled rail: headers before "Home" and "Settings", the entry of the location's tab
+// selected, accessible names by tab position; choosing the entry of the page shown goes back
+// to the entry's own location.
+TEST(AdaptiveRootScaffold, EntriesHeadersAndSelection) {
+    ShellFixture f;
+    EXPECT_EQ(f.railTexts(), QStringList({"Menu", "Home", "Plan", "Notice", "My Orders", "Mine", "Settings",
+                                          "Change Password", "Refer to a Friend"}));
+    const QList<QQuickItem *> entries = f.column("railEntry");
+    ASSERT_EQ(entries.size(), 7);
+    for (int i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(railAccessibleName(entries[i]), QStringLiteral("Tab %1 of 7").arg(i + 1));
+    EXPECT_EQ(f.selectedEntry(), "Home");
+
+    struct Case {
+        QString location, selected;
+    };
+    for (const Case &c : {Case{"/notice/notice-details?notice-title=T", "Notice"}, Case{"/online-customer-support", "Home"},
+                          Case{"/changePassword", "Change Password"}, Case{"/subscription/subscription-details?id=1", "Plan"}}) {
+        f.go(c.location);
+        EXPECT_EQ(f.selectedEntry(), c.selected) << c.location.toStdString();
+    }
+    f.click(f.entry("Plan"));
+    EXPECT_TRUE(waitUntil([&] { return f.router().location() == "/subscription"; }, 2000)) << f.router().location().toStdString();
+
+    f.container.get<TranslationsProvider>().changeLocale("zhCn");
+    QStringList names;
+    for (QQuickItem *entry : f.column("railEntry"))
+        names << railAccessibleName(entry);
+    EXPECT_TRUE(names.contains(QStringLiteral("第 1 个标签，共 7 个"))) << names.join(", ").toStdString();
+    f.container.get<TranslationsProvider>().changeLocale("en");
+}
+
+// The rights notice reads the clock's year, and the next one once the shell is built again
+// after New Year.
+TEST(AdaptiveRootScaffold, RightsNoticeShowsTheClocksYear) {
+    app_clock::fix(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 50)));
+    {
+        ShellFixture f;
+        EXPECT_EQ(f.textOf("rightsNotice"), "© 2026 Varcel");
+        app_clock::fix(QDateTime(QDate(2027, 1, 1), QTime(0, 0, 5)));
+        f.go("/notice");
+        EXPECT_EQ(f.textOf("rightsNotice"), "© 2027 Varcel");
+    }
+    app_clock::fix(std::nullopt);
+}
+
+// A press and drag on an empty spot of the shell asks the window to move, once.
+TEST(AdaptiveRootScaffold, DragOnEmptySpaceMovesTheWindow) {
+    ShellFixture f;
+    QQuickItem *wide = f.find("wideRail");
+    ASSERT_TRUE(wide);
+    const QPoint emptyRail = wide->mapToScene({wide->width() / 2, wide->height() - 80}).toPoint();
+    f.drag(emptyRail, emptyRail + QPoint(60, 40));
+    EXPECT_EQ(f.frame.calls.count("drag"), 1);
+    EXPECT_EQ(f.router().location(), "/index");
+}
