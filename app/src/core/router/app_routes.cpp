@@ -60,6 +60,8 @@ QList<RouteDefinition> makeTable() {
             route.page = view("features/proxy/ProxiesOverviewPage.qml");
         if (route.path == QStringLiteral("/index/proxies-list"))
             route.page = view("features/proxy/ProxiesPage.qml");
+        if (route.path == QStringLiteral("/recommend"))
+            route.page = view("features/panel/recommend/RecommendPage.qml");
     }
     return table;
 }
