@@ -5,6 +5,7 @@
 #include "features/panel/user/user_repository.h"
 #include "views/panel_view_fixture.h"
 
+#include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -21,7 +22,8 @@ TEST(RecommendView, DemoAccountSeesItsInvitations) {
     QQuickItem *tiers = f.one("tiersBox");
     ASSERT_TRUE(tiers);
     EXPECT_EQ(itemsNamed(tiers, QStringLiteral("boxValue")).value(0)->property("text").toString(), "10%,6%,4%");
-    f.view->grabWindow().save(QStringLiteral(VARCEL_BINARY_DIR "/Testing/recommend-page.png"));
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(VARCEL_BINARY_DIR "/Testing")));
+    EXPECT_TRUE(f.view->grabWindow().save(QStringLiteral(VARCEL_BINARY_DIR "/Testing/recommend-page.png")));
 
     f.click(f.one("transferButton"));
     ASSERT_TRUE(waitUntil([&] { return f.one("amountField") != nullptr; }));
@@ -29,8 +31,8 @@ TEST(RecommendView, DemoAccountSeesItsInvitations) {
     f.one("amountField")->forceActiveFocus();
     for (const char key : {'2', '0', '.', '5'})
         QTest::keyClick(f.view.get(), key);
-    QTest::qWait(300);  // the dialog's opening transition
-    f.view->grabWindow().save(QStringLiteral(VARCEL_BINARY_DIR "/Testing/recommend-transfer.png"));
+    QTest::qWait(1000);  // the dialog's opening transition
+    EXPECT_TRUE(f.view->grabWindow().save(QStringLiteral(VARCEL_BINARY_DIR "/Testing/recommend-transfer.png")));
     f.click(f.one("dialogConfirmButton"));
     EXPECT_TRUE(waitUntil([&] { return f.requestsTo("/api/v1/user/transfer") == 1; }));
     // The overview read again shows what is left.

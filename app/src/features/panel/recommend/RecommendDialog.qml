@@ -22,6 +22,12 @@ Dialog {
     width: 380
     modal: true
     closePolicy: Popup.NoAutoClose
+    // A plain ground: the style's elevated one is drawn by a shader the software renderer lacks.
+    background: Rectangle {
+        radius: 8
+        color: dialog.Material.dialogColor
+        border.color: "#E0E0E0"
+    }
 
     // Each opening starts empty, the first method chosen.
     function openAs(newKind, newTitle) {
@@ -54,7 +60,7 @@ Dialog {
 
     ColumnLayout {
         width: parent.width
-        spacing: 22
+        spacing: 26
 
         CustomDropdown {
             id: dropdown
