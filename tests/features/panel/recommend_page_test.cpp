@@ -23,11 +23,11 @@ extern void qml_register_types_Varcel();
 
 namespace {
 
-const QByteArray kOverview = R"({"data":{"codes":[{"code":"abc","created_at":1700000000}],"stat":[3,0,1234,20,1234]}})";
-const char *const kFetch = "/api/v1/user/invite/fetch";
-const char *const kDetails = "/api/v1/user/invite/details";
+const QByteArray kInviteOverview = R"({"data":{"codes":[{"code":"abc","created_at":1700000000}],"stat":[3,0,1234,20,1234]}})";
+const char *const kInviteFetchPath = "/api/v1/user/invite/fetch";
+const char *const kInviteDetailsPath = "/api/v1/user/invite/details";
 
-nlohmann::json settings(nlohmann::json changes = nlohmann::json::object()) {
+nlohmann::json inviteSettings(nlohmann::json changes = nlohmann::json::object()) {
     nlohmann::json config{{"currency", "CNY"},
                           {"commission_distribution_enable", 1},
                           {"commission_distribution_l1", "50"},
@@ -46,7 +46,7 @@ struct RecommendPageTest : ::testing::Test {
             qml_register_types_Varcel();
             registered = true;
         }
-        panel.options().answers[QString::fromLatin1(kFetch)] = {200, kOverview};
+        panel.options().answers[QString::fromLatin1(kInviteFetchPath)] = {200, kInviteOverview};
         f.cache().setBaseUrl(panel.url().toString());
         const auto token = runTask(f.container.get<UserRepository>()
                                        .login(QString::fromLatin1(DevPanel::kDemoEmail), QString::fromLatin1(DevPanel::kDemoPassword))
@@ -66,7 +66,7 @@ struct RecommendPageTest : ::testing::Test {
     }
 
     // Caches the settings (or none) and shows the page once its overview arrived.
-    void open(std::optional<nlohmann::json> config = settings(), bool waitForData = true) {
+    void open(std::optional<nlohmann::json> config = inviteSettings(), bool waitForData = true) {
         if (config)
             f.cache().setConfigDat(UserConfigEntity::fromJson(*config));
         from = panel.requests().size();
@@ -85,7 +85,7 @@ struct RecommendPageTest : ::testing::Test {
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         if (waitForData) {
-            ASSERT_TRUE(waitUntil([&] { return one("recommendScroll") != nullptr && requestsTo(kDetails) > 0; }));
+            ASSERT_TRUE(waitUntil([&] { return one("recommendScroll") != nullptr && requestsTo(kInviteDetailsPath) > 0; }));
             ASSERT_TRUE(waitUntil([&] { return !table()->property("loading").toBool(); }));
         }
     }
@@ -149,16 +149,16 @@ struct RecommendPageTest : ::testing::Test {
 // Opening reads the overview and the first page, with the token; the band shows the figures
 // in the settings' currency, the tier rates from shares given as texts or as numbers.
 TEST_F(RecommendPageTest, OpeningShowsTheFigures) {
-    for (const auto &config : {settings(), settings({{"commission_distribution_l1", 50}, {"commission_distribution_l2", 35}})}) {
+    for (const auto &config : {inviteSettings(), inviteSettings({{"commission_distribution_l1", 50}, {"commission_distribution_l2", 35}})}) {
         SCOPED_TRACE(config.dump());
         open(config);
-        ASSERT_EQ(hits(kFetch).size(), 1u);
-        ASSERT_EQ(hits(kDetails).size(), 1u);
-        EXPECT_EQ(hits(kFetch)[0].method, "GET");
-        EXPECT_EQ(hits(kDetails)[0].method, "GET");
-        EXPECT_EQ(hits(kDetails)[0].query, "pageSize=6&current=1");
-        EXPECT_EQ(hits(kFetch)[0].header("Authorization"), authData);
-        EXPECT_EQ(hits(kDetails)[0].header("Authorization"), authData);
+        ASSERT_EQ(hits(kInviteFetchPath).size(), 1u);
+        ASSERT_EQ(hits(kInviteDetailsPath).size(), 1u);
+        EXPECT_EQ(hits(kInviteFetchPath)[0].method, "GET");
+        EXPECT_EQ(hits(kInviteDetailsPath)[0].method, "GET");
+        EXPECT_EQ(hits(kInviteDetailsPath)[0].query, "pageSize=6&current=1");
+        EXPECT_EQ(hits(kInviteFetchPath)[0].header("Authorization"), authData);
+        EXPECT_EQ(hits(kInviteDetailsPath)[0].header("Authorization"), authData);
 
         EXPECT_EQ(box("registrationsBox"), (QStringList{"Registrations", "3", "People", "Successful Invites"}));
         EXPECT_EQ(box("tiersBox"), (QStringList{"Tier-3", "10%,7%,0%", "", "Dividend Payout Ratio"}));
@@ -179,7 +179,7 @@ TEST_F(RecommendPageTest, OpeningShowsTheFigures) {
 // dropdown offers no method; an odd "stat" reads what it can; a failed overview shows the
 // empty view.
 TEST_F(RecommendPageTest, MissingSettingsOddFiguresAndAFailedOverview) {
-    panel.options().answers[QString::fromLatin1(kFetch)] = {200, R"({"data":{"codes":[{"code":"<b>x</b>"}],"stat":[5,"x"]}})"};
+    panel.options().answers[QString::fromLatin1(kInviteFetchPath)] = {200, R"({"data":{"codes":[{"code":"<b>x</b>"}],"stat":[5,"x"]}})"};
     open(std::nullopt);
     EXPECT_EQ(box("registrationsBox").value(1), "5");
     EXPECT_EQ(box("tiersBox"), (QStringList{"分红比例", "0", "%", "按此比例分红"}));
@@ -193,7 +193,7 @@ TEST_F(RecommendPageTest, MissingSettingsOddFiguresAndAFailedOverview) {
     EXPECT_EQ(text(one("balanceField")), "0");
     click("dialogCancelButton");
 
-    panel.options().answers[QString::fromLatin1(kFetch)] = {500, R"({"message":"boom"})"};
+    panel.options().answers[QString::fromLatin1(kInviteFetchPath)] = {500, R"({"message":"boom"})"};
     open(std::nullopt, false);
     ASSERT_TRUE(waitUntil([&] { return one("recommendEmpty") != nullptr; }));
     EXPECT_FALSE(one("recommendScroll"));
@@ -263,12 +263,12 @@ TEST_F(RecommendPageTest, Withdrawals) {
     // The local panel knows no "alipay": its refusal shows as it came.
     EXPECT_TRUE(waitUntil([&] { return toasts().contains(QStringLiteral("不支持的提现方式")); }));
 
-    open(settings({{"withdraw_close", 1}}));
+    open(inviteSettings({{"withdraw_close", 1}}));
     click("withdrawButton");
     EXPECT_TRUE(waitUntil([&] { return toasts().contains(QStringLiteral("Feature Suspended")); }));
     EXPECT_FALSE(dialogOpen());
 
-    open(settings({{"withdraw_methods", nlohmann::json::array()}}));
+    open(inviteSettings({{"withdraw_methods", nlohmann::json::array()}}));
     click("withdrawButton");
     ASSERT_TRUE(waitUntil([&] { return dialogOpen(); }));
     EXPECT_EQ(one("methodDropdown")->property("displayText").toString(), "选择提现方式");
@@ -287,14 +287,14 @@ TEST_F(RecommendPageTest, CreatingCodes) {
     ASSERT_TRUE(waitUntil([&] { return toasts().contains(QStringLiteral("Operation successful")); }));
     ASSERT_EQ(hits("/api/v1/user/invite/save").size(), 1u);
     EXPECT_EQ(hits("/api/v1/user/invite/save")[0].method, "GET");
-    ASSERT_TRUE(waitUntil([&] { return hits(kFetch).size() == 2 && hits(kDetails).size() == 2; }));
-    EXPECT_EQ(hits(kDetails)[1].query, "pageSize=6&current=1");
+    ASSERT_TRUE(waitUntil([&] { return hits(kInviteFetchPath).size() == 2 && hits(kInviteDetailsPath).size() == 2; }));
+    EXPECT_EQ(hits(kInviteDetailsPath)[1].query, "pageSize=6&current=1");
 
     panel.options().answers[QStringLiteral("/api/v1/user/invite/save")] = {500, R"({"message":"已达到创建数量上限"})"};
     ASSERT_TRUE(waitUntil([&] { return one("createCodeButton") != nullptr; }));
     click("createCodeButton");
     EXPECT_TRUE(waitUntil([&] { return toasts().contains(QStringLiteral("已达到创建数量上限")); }));
-    EXPECT_EQ(hits(kFetch).size(), 2u);
+    EXPECT_EQ(hits(kInviteFetchPath).size(), 2u);
 }
 
 // A tap on a code copies its sign-up link on the stored panel's scheme, host and port.
@@ -319,19 +319,19 @@ TEST_F(RecommendPageTest, PagingThroughCommission) {
     EXPECT_FALSE(one("previousPageButton")->isEnabled());
     EXPECT_TRUE(waitUntil([&] { return text(one("commissionCell")) == "friend23@example.com"; }));
     click("nextPageButton");
-    ASSERT_TRUE(waitUntil([&] { return hits(kDetails).size() == 2 && !table()->property("loading").toBool(); }));
-    EXPECT_EQ(hits(kDetails)[1].query, "pageSize=6&current=2");
+    ASSERT_TRUE(waitUntil([&] { return hits(kInviteDetailsPath).size() == 2 && !table()->property("loading").toBool(); }));
+    EXPECT_EQ(hits(kInviteDetailsPath)[1].query, "pageSize=6&current=2");
     EXPECT_EQ(table()->property("count").toInt(), 10);
     EXPECT_EQ(text(one("pageLabel")), "2");
     click("nextPageButton");
-    ASSERT_TRUE(waitUntil([&] { return hits(kDetails).size() == 3 && !table()->property("loading").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return hits(kInviteDetailsPath).size() == 3 && !table()->property("loading").toBool(); }));
     EXPECT_EQ(table()->property("count").toInt(), 3);
     EXPECT_FALSE(one("nextPageButton")->isEnabled());
     click("previousPageButton");
-    ASSERT_TRUE(waitUntil([&] { return hits(kDetails).size() == 4; }));
-    EXPECT_EQ(hits(kDetails)[3].query, "pageSize=6&current=2");
+    ASSERT_TRUE(waitUntil([&] { return hits(kInviteDetailsPath).size() == 4; }));
+    EXPECT_EQ(hits(kInviteDetailsPath)[3].query, "pageSize=6&current=2");
 
-    panel.options().answers[QString::fromLatin1(kDetails)] = {500, R"({"message":"boom"})"};
+    panel.options().answers[QString::fromLatin1(kInviteDetailsPath)] = {500, R"({"message":"boom"})"};
     open();
     EXPECT_EQ(table()->property("count").toInt(), 0);
     EXPECT_FALSE(one("commissionCell"));
@@ -343,7 +343,7 @@ TEST_F(RecommendPageTest, AHugePageStaysResponsive) {
     for (int i = 0; i < 10000; ++i)
         records.push_back({{"id", i}, {"email", "someone.with.a.very.long.address" + std::to_string(i) + "@example.com"},
                            {"order_amount", 1500}, {"get_amount", 300}, {"created_at", 1700000000}});
-    panel.options().answers[QString::fromLatin1(kDetails)] = {200, QByteArray::fromStdString(nlohmann::json{{"data", records}}.dump())};
+    panel.options().answers[QString::fromLatin1(kInviteDetailsPath)] = {200, QByteArray::fromStdString(nlohmann::json{{"data", records}}.dump())};
     QElapsedTimer clock;
     clock.start();
     open();

@@ -13,7 +13,7 @@
 
 namespace {
 
-QString str(const char *text) { return QString::fromUtf8(text); }
+QString inviteText(const char *text) { return QString::fromUtf8(text); }
 
 }  // namespace
 
@@ -24,18 +24,18 @@ TEST(InviteFormat, TierRateIsExact) {
         const char *expected;
     };
     const Case cases[] = {
-        {20, str("50"), "10%"},       {15, str("30"), "4.50%"},  {10, str("33"), "3.30%"},
-        {7, str("1"), "0.07%"},       {10, str("35"), "3.50%"},  {10, str("12.5"), "1.25%"},
-        {20, str(""), "0%"},          {20, str("0"), "0%"},      {20, std::nullopt, "0%"},
-        {20, str("abc"), "0%"},       {0, str("50"), "0%"},      {20, str("50.00"), "10%"},
-        {1, str("0.5"), "0.01%"},     {3, str("33.3333"), "1.00%"},  // 0.999999 rounds up, yet is no whole value
-        {9223372036854775807LL, str("999999999.999999"), nullptr},
+        {20, inviteText("50"), "10%"},       {15, inviteText("30"), "4.50%"},  {10, inviteText("33"), "3.30%"},
+        {7, inviteText("1"), "0.07%"},       {10, inviteText("35"), "3.50%"},  {10, inviteText("12.5"), "1.25%"},
+        {20, inviteText(""), "0%"},          {20, inviteText("0"), "0%"},      {20, std::nullopt, "0%"},
+        {20, inviteText("abc"), "0%"},       {0, inviteText("50"), "0%"},      {20, inviteText("50.00"), "10%"},
+        {1, inviteText("0.5"), "0.01%"},     {3, inviteText("33.3333"), "1.00%"},  // 0.999999 rounds up, yet is no whole value
+        {9223372036854775807LL, inviteText("999999999.999999"), nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.rate) + " " + c.share.value_or(QStringLiteral("<none>")).toStdString());
         const QString rate = invite_format::tierRate(c.rate, c.share);
         if (c.expected)
-            EXPECT_EQ(rate, str(c.expected));
+            EXPECT_EQ(rate, inviteText(c.expected));
         else
             EXPECT_TRUE(rate.endsWith(u'%') && rate.size() > 20) << rate.toStdString();  // no overflow
     }
@@ -54,7 +54,7 @@ TEST(InviteFormat, TransferAmountIsReadFromItsText) {
     };
     for (const auto &[text, fen] : cases) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(invite_format::transferFen(str(text)), fen);
+        EXPECT_EQ(invite_format::transferFen(inviteText(text)), fen);
     }
 }
 
@@ -69,7 +69,7 @@ TEST(InviteFormat, SignUpLinkKeepsSchemeHostAndPortOnly) {
     };
     for (const auto &[base, link] : cases) {
         SCOPED_TRACE(base);
-        EXPECT_EQ(invite_format::signUpLink(str(base), QStringLiteral("abc")), str(link));
+        EXPECT_EQ(invite_format::signUpLink(inviteText(base), QStringLiteral("abc")), inviteText(link));
     }
 }
 
@@ -78,7 +78,7 @@ TEST(InviteRecords, OverviewReadsCodesAndFiguresLeniently) {
         "codes": [{"id": 1, "user_id": 2.0, "code": "abc", "status": 0, "pv": 3, "created_at": 1700000000.9}],
         "stat": [3, 0, 1234.5, 20.9, 1500.0]})"));
     ASSERT_TRUE(info.codes && info.codes->size() == 1);
-    EXPECT_EQ(info.codes->at(0).code, str("abc"));
+    EXPECT_EQ(info.codes->at(0).code, inviteText("abc"));
     EXPECT_EQ(info.codes->at(0).userId, 2);
     EXPECT_EQ(info.codes->at(0).createdAt, 1700000000);
     EXPECT_FALSE(info.codes->at(0).updatedAt);
@@ -197,7 +197,7 @@ TEST_F(RecommendRepositoryTest, FailuresAndOddAnswers) {
     const auto tooMuch = runTask(repository().transfer(12346));
     ASSERT_FALSE(tooMuch);
     EXPECT_TRUE(tooMuch.error().as<AccountExceptionError>());
-    EXPECT_EQ(message(tooMuch.error()), str("推广佣金余额不足"));
+    EXPECT_EQ(message(tooMuch.error()), inviteText("推广佣金余额不足"));
 
     panel.options().answers[QStringLiteral("/api/v1/user/invite/save")] = {200, R"({"data":false})"};
     const auto saved = runTask(repository().saveInvite());
@@ -231,7 +231,7 @@ TEST_F(RecommendRepositoryTest, LocalPanelLimits) {
         ASSERT_TRUE(runTask(repository().saveInvite()));
     const auto sixth = runTask(repository().saveInvite());
     ASSERT_FALSE(sixth);
-    EXPECT_EQ(message(sixth.error()), str("已达到创建数量上限"));
+    EXPECT_EQ(message(sixth.error()), inviteText("已达到创建数量上限"));
     ASSERT_TRUE(runTask(repository().transfer(12345)));
     EXPECT_EQ(runTask(repository().getUserInviteInfoList())->statAt(UserInviteInfoListEntity::kAvailable), 0);
     EXPECT_FALSE(runTask(repository().transfer(1)));

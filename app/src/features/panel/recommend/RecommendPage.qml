@@ -43,14 +43,17 @@ Page {
         Toasts.showInfo(qsTrId("index.clipboardSuccess"))
     }
 
+    // The page's icon before the title; a back arrow instead when it was opened over another.
     header: CustomAppBar {
         title: qsTrId("menu.rewardsForReferrals")
-        leading: Component {
-            DuotoneIcon {
-                glyph: MenuIcons.REFERFRIEND
-                size: 24
-                width: 40
-            }
+        leading: page.canPop ? null : titleIcon
+    }
+    Component {
+        id: titleIcon
+        DuotoneIcon {
+            glyph: MenuIcons.REFERFRIEND
+            size: 24
+            width: 40
         }
     }
 
