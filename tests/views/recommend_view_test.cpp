@@ -42,4 +42,15 @@ TEST(RecommendView, DemoAccountSeesItsInvitations) {
         return value ? value->property("text").toString() : QString();
     };
     EXPECT_TRUE(waitUntil([&] { return available() == "102.95"; })) << available().toStdString();
+
+    // The withdrawal form offers the panel's methods, the first one chosen.
+    ASSERT_TRUE(waitUntil([&] { return f.one("withdrawButton") != nullptr; }));
+    // Once the transfer form has gone (its dim takes clicks while it fades).
+    QObject *dialog = f.topPage("shellNavigator")->findChild<QObject *>(QStringLiteral("recommendDialog"));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    f.click(f.one("withdrawButton"));
+    ASSERT_TRUE(waitUntil([&] { return f.one("methodDropdown") != nullptr; }));
+    EXPECT_EQ(f.one("methodDropdown")->property("displayText").toString(), QStringLiteral("支付宝"));
+    QTest::qWait(1000);
+    EXPECT_TRUE(f.view->grabWindow().save(QStringLiteral(VARCEL_BINARY_DIR "/Testing/recommend-withdrawal.png")));
 }
