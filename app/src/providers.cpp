@@ -13,6 +13,7 @@
 #include "features/panel/subscribe/subscribe_notifier.h"
 #include "features/panel/account/account_notifiers.h"
 #include "features/panel/auth/auth_notifier.h"
+#include "features/panel/recommend/recommend_notifiers.h"
 
 void registerProviders(AppContainer &c) {
     // Read by the connect button before it shows the experimental-feature notice.
@@ -30,4 +31,5 @@ void registerProviders(AppContainer &c) {
     registerSubscribeHolders(c);
     registerAccountHolders(c);
     registerAuthHolder(c);
+    registerRecommendHolders(c);
 }

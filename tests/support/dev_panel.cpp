@@ -173,6 +173,13 @@ DevPanel::DevPanel(Options options, QObject *parent)
                                now - 40 * 86400, now - 40 * 86400, now - 40 * 86400});
         demo.orders.push_back({newTradeNo(), randomHex(8), 2, QStringLiteral("half_year_price"), 16000, 2,
                                now - 10 * 86400, now - 10 * 86400, std::nullopt});
+        // The invitation programme of the demo: two codes, 23 commission records, some commission.
+        demo.commissionBalance = 12345;
+        demo.inviteCodes = {{1, QStringLiteral("VRC8Q2ZD"), 0, 1700000000}, {2, QStringLiteral("DEMO2024"), 0, 1704067200}};
+        for (qint64 n = 23; n >= 1; --n) {
+            const qint64 order = 1500 + (n % 4) * 1500;
+            demo.commissions.push_back({n, QStringLiteral("friend%1@example.com").arg(n), order, order / 5, 1700000000 + n * 3 * 86400});
+        }
         m_accounts[QString::fromLatin1(kDemoEmail)] = std::move(demo);
     }
 
@@ -268,8 +275,8 @@ DevPanel::DevPanel(Options options, QObject *parent)
                    {"remind_expire", 1},
                    {"remind_traffic", 1},
                    {"expired_at", m_options.expired ? ojson(QDateTime::currentSecsSinceEpoch() - 86400) : ojson(nullptr)},
-                   {"balance", 0},
-                   {"commission_balance", 0},
+                   {"balance", account.balance},
+                   {"commission_balance", account.commissionBalance},
                    {"plan_id", plan ? ojson(planOf(account)) : ojson(nullptr)},
                    {"discount", nullptr},
                    {"commission_rate", nullptr},
@@ -285,10 +292,10 @@ DevPanel::DevPanel(Options options, QObject *parent)
                    {"withdraw_close", 0},
                    {"currency", "CNY"},
                    {"currency_symbol", "¥"},
-                   {"commission_distribution_enable", 0},
-                   {"commission_distribution_l1", nullptr},
-                   {"commission_distribution_l2", nullptr},
-                   {"commission_distribution_l3", nullptr}});
+                   {"commission_distribution_enable", 1},
+                   {"commission_distribution_l1", "50"},
+                   {"commission_distribution_l2", "30"},
+                   {"commission_distribution_l3", "20"}});
     });
     route("/api/v1/user/changePassword", "POST", true, [this](Call &call) {
         Account &account = m_accounts.at(call.email);
@@ -332,8 +339,70 @@ DevPanel::DevPanel(Options options, QObject *parent)
     });
     route("/api/v1/user/order/getPaymentMethod", "GET", true, [](Call &call) { call.data(kPaymentMethods); });
     routeOrders();
+    routeInvitations();
     m_http.raw(kPayPath, [this](const LocalHttpServer::Hit &hit, QHttpServerResponder &&responder) {
         servePayPage(hit, std::move(responder));
+    });
+}
+
+void DevPanel::routeInvitations() {
+    constexpr size_t kUnusedCodes = 5;
+    constexpr qint64 kDetailPage = 10;         // a real panel's page, whatever "pageSize" asks
+    constexpr qint64 kWithdrawMinimum = 10000;  // fen
+    route("/api/v1/user/invite/fetch", "GET", true, [this](Call &call) {
+        const Account &account = m_accounts.at(call.email);
+        ojson codes = ojson::array();
+        for (const InviteCode &code : account.inviteCodes)
+            if (code.status == 0)
+                codes.push_back({{"id", code.id}, {"user_id", 1}, {"code", text(code.code)}, {"status", code.status},
+                                 {"pv", 0}, {"created_at", code.createdAt}, {"updated_at", code.createdAt}});
+                // With the three-tier split on, a real panel sends the pending commission as a real.
+        call.data({{"codes", codes}, {"stat", ojson::array({3, 2650, 1500.0, 20, account.commissionBalance})}});
+    });
+    route("/api/v1/user/invite/save", "GET", true, [this](Call &call) {
+        Account &account = m_accounts.at(call.email);
+        const auto unused = std::count_if(account.inviteCodes.begin(), account.inviteCodes.end(),
+                                          [](const InviteCode &code) { return code.status == 0; });
+        if (size_t(unused) >= kUnusedCodes)
+            return call.refuse(500, "已达到创建数量上限");
+        const qint64 id = account.inviteCodes.empty() ? 1 : account.inviteCodes.back().id + 1;
+        account.inviteCodes.push_back({id, randomHex(4).toUpper(), 0, QDateTime::currentSecsSinceEpoch()});
+        call.data(true);
+    });
+    route("/api/v1/user/invite/details", "GET", true, [this](Call &call) {
+        const Account &account = m_accounts.at(call.email);
+        const qint64 current = std::max<qint64>(1, call.param("current").toLongLong());
+        ojson records = ojson::array();
+        for (qint64 i = (current - 1) * kDetailPage; i < qint64(account.commissions.size()) && i < current * kDetailPage; ++i) {
+            const Commission &c = account.commissions[size_t(i)];
+            records.push_back({{"id", c.id}, {"email", text(c.email)}, {"order_amount", c.orderAmount},
+                               {"get_amount", c.amount}, {"created_at", c.createdAt}});
+        }
+        call.data(records);
+    });
+    route("/api/v1/user/transfer", "POST", true, [this](Call &call) {
+        Account &account = m_accounts.at(call.email);
+        static const QRegularExpression whole(QStringLiteral("^[0-9]{1,15}$"));
+        const QString amount = call.param("transfer_amount");
+        if (!whole.match(amount).hasMatch() || amount.toLongLong() < 1)
+            return call.invalid("transfer_amount", "划转金额参数有误");
+        if (amount.toLongLong() > account.commissionBalance)
+            return call.refuse(500, "推广佣金余额不足");
+        account.commissionBalance -= amount.toLongLong();
+        account.balance += amount.toLongLong();
+        call.data(true);
+    });
+    route("/api/v1/user/ticket/withdraw", "POST", true, [this](Call &call) {
+        const Account &account = m_accounts.at(call.email);
+        if (call.param("withdraw_method").isEmpty())
+            return call.invalid("withdraw_method", "提现方式不能为空");
+        if (call.param("withdraw_account").isEmpty())
+            return call.invalid("withdraw_account", "提现账号不能为空");
+        if (call.param("withdraw_method") != QStringLiteral("支付宝") && call.param("withdraw_method") != QStringLiteral("USDT"))
+            return call.refuse(500, "不支持的提现方式");
+        if (account.commissionBalance < kWithdrawMinimum)
+            return call.refuse(500, "当前系统要求的提现门槛佣金需为：100 CNY");
+        call.data(true);  // a real panel opens a support ticket
     });
 }
 
@@ -348,7 +417,7 @@ QUrl DevPanel::subscribeUrl() const {
 }
 
 void DevPanel::route(const char *path, const char *method, bool needLogin, std::function<void(Call &)> handler) {
-    m_http.raw(path, [this, method, needLogin, handler = std::move(handler)](const LocalHttpServer::Hit &hit,
+    m_http.raw(path, [this, path, method, needLogin, handler = std::move(handler)](const LocalHttpServer::Hit &hit,
                                                                             QHttpServerResponder &&responder) {
         if (hit.method != method)
             return LocalHttpServer::write(responder, 405, htmlPage(405, "Method Not Allowed"), kHtml);
@@ -386,6 +455,8 @@ void DevPanel::route(const char *path, const char *method, bool needLogin, std::
                 return;
             }
         }
+        if (const auto answer = m_options.answers.constFind(QString::fromLatin1(path)); answer != m_options.answers.cend())
+            return LocalHttpServer::write(responder, answer->first, answer->second, kJson);
         handler(call);
         if (!call.answered)
             call.refuse(500, "服务器错误");

@@ -2,10 +2,11 @@
 
 // A local panel that answers like a real V2Board-style one, on 127.0.0.1: the Base64
 // bootstrap document, guest configuration, sign-in, sign-up, e-mail codes, one demo
-// account's info, configuration, password change and subscription, plans, payment methods
-// and the subscription link, whose servers are SOCKS5 servers it runs itself and which
-// answer every destination from this program: /generate_204, /bytes/<n> and /upload as
-// the core's tests know them, any other path with a short text naming the host, the path
+// account's info, configuration, password change and subscription, plans, payment methods,
+// invitation codes and commission (records, transfer, withdrawal) and the subscription
+// link, whose servers are SOCKS5 servers it runs itself and which answer every destination
+// from this program: /generate_204, /bytes/<n> and /upload as the core's tests know them,
+// any other path with a short text naming the host, the path
 // and the server that carried it. Used by the tests and by `dev_panel`.
 
 #include "support/local_http_server.h"
@@ -55,6 +56,8 @@ public:
         std::optional<QByteArray> linkBody;
         // Members of the subscription record replaced by these JSON texts.
         QHash<QString, QByteArray> subscribeMembers;
+        // Calls answered with this status and JSON body instead, by path, once the token passed.
+        QHash<QString, std::pair<int, QByteArray>> answers;
         // Where messages for the person running it go (e-mail codes, payment addresses); none
         // in tests.
         std::function<void(const QString &)> console;
@@ -123,16 +126,32 @@ private:
         qint64 updatedAt = 0;
         std::optional<qint64> paidAt;
     };
+    struct InviteCode {
+        qint64 id = 0;
+        QString code;
+        qint64 status = 0;  // 0 unused
+        qint64 createdAt = 0;
+    };
+    struct Commission {
+        qint64 id = 0;
+        QString email;
+        qint64 orderAmount = 0, amount = 0, createdAt = 0;
+    };
     struct Account {
         QString password;
         QString uuid;
         QString subscribeToken;
         qint64 planId = 0;  // 0: none
         std::vector<Order> orders;  // oldest first
+        qint64 balance = 0;  // fen
+        qint64 commissionBalance = 0;
+        std::vector<InviteCode> inviteCodes;
+        std::vector<Commission> commissions;  // newest first
     };
     struct Call;
 
     void route(const char *path, const char *method, bool needLogin, std::function<void(Call &)> handler);
+    void routeInvitations();
     void serveSubscription(const LocalHttpServer::Hit &hit, QHttpServerResponder &&responder);
     void servePayPage(const LocalHttpServer::Hit &hit, QHttpServerResponder &&responder);
     void routeOrders();

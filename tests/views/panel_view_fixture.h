@@ -68,8 +68,7 @@ struct RootViewFixture : FakeWindowFrameOwner, ConnectionFixture, RootView {
     void signIn() {
         const auto token = runTask(container.get<UserRepository>()
                                        .login(QString::fromLatin1(DevPanel::kDemoEmail),
-                                              QString::fromLatin1(DevPanel::kDemoPassword))
-                                       .run());
+                                              QString::fromLatin1(DevPanel::kDemoPassword)));
         ASSERT_TRUE(token) << token.error().toString().toStdString();
         container.get<AuthStateProvider>().login(token->authData);
         ASSERT_TRUE(container.get<Preferences>().introCompleted().update(true));

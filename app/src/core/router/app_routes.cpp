@@ -68,6 +68,8 @@ QList<RouteDefinition> makeTable() {
             route.page = view("features/panel/order/UserOrderPage.qml");
         if (route.path == QStringLiteral("/subscription/user-order-details"))
             route.page = view("features/panel/order/UserOrderDetailsPage.qml");
+        if (route.path == QStringLiteral("/recommend"))
+            route.page = view("features/panel/recommend/RecommendPage.qml");
     }
     return table;
 }

@@ -26,6 +26,16 @@ class Icons : public QObject {
     Q_PROPERTY(QString visibilityOff MEMBER visibilityOff CONSTANT)
     Q_PROPERTY(QString errorOutline MEMBER errorOutline CONSTANT)
     Q_PROPERTY(QString info MEMBER info CONSTANT)
+    Q_PROPERTY(QString contentCopy MEMBER contentCopy CONSTANT)
+    Q_PROPERTY(QString add MEMBER add CONSTANT)
+    Q_PROPERTY(QString chevronLeft MEMBER chevronLeft CONSTANT)
+    Q_PROPERTY(QString chevronRight MEMBER chevronRight CONSTANT)
+    Q_PROPERTY(QString people MEMBER people CONSTANT)
+    Q_PROPERTY(QString pieChart MEMBER pieChart CONSTANT)
+    Q_PROPERTY(QString hourglassEmpty MEMBER hourglassEmpty CONSTANT)
+    Q_PROPERTY(QString accountBalanceWallet MEMBER accountBalanceWallet CONSTANT)
+    Q_PROPERTY(QString payments MEMBER payments CONSTANT)
+    Q_PROPERTY(QString swapHoriz MEMBER swapHoriz CONSTANT)
 public:
     explicit Icons(QObject *parent = nullptr);
     static Icons *create(QQmlEngine *, QJSEngine *);
@@ -48,4 +58,14 @@ public:
     const QString visibilityOff = QChar(0xe8f5);
     const QString errorOutline = QChar(0xe001);
     const QString info = QChar(0xe88e);
+    const QString contentCopy = QChar(0xe14d);
+    const QString add = QChar(0xe145);
+    const QString chevronLeft = QChar(0xe5cb);
+    const QString chevronRight = QChar(0xe5cc);
+    const QString people = QChar(0xe7fb);
+    const QString pieChart = QChar(0xe6c4);
+    const QString hourglassEmpty = QChar(0xe88b);
+    const QString accountBalanceWallet = QChar(0xe850);
+    const QString payments = QChar(0xef63);
+    const QString swapHoriz = QChar(0xe8d4);
 };
