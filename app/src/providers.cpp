@@ -12,6 +12,8 @@
 #include "features/panel/subscribe/subscribe_notifier.h"
 #include "features/panel/account/account_notifiers.h"
 #include "features/panel/auth/auth_notifier.h"
+#include "features/panel/notice/notice_list_notifier.h"
+#include "features/panel/support/customer_service_notifier.h"
 
 void registerProviders(AppContainer &c) {
     // Read by the connect button before it shows the experimental-feature notice.
@@ -28,4 +30,6 @@ void registerProviders(AppContainer &c) {
     registerSubscribeHolders(c);
     registerAccountHolders(c);
     registerAuthHolder(c);
+    registerNoticeHolders(c);
+    registerCustomerServiceHolder(c);
 }

@@ -53,6 +53,8 @@ public:
         int shareLinks = 0;
         // What the subscription link answers instead, as plain text, whatever the user agent.
         std::optional<QByteArray> linkBody;
+        // The notice list's data instead of the demo's three, as a JSON text.
+        std::optional<QByteArray> notices;
         // Members of the subscription record replaced by these JSON texts.
         QHash<QString, QByteArray> subscribeMembers;
         // Where messages for the person running it go (e-mail codes); none in tests.
@@ -68,6 +70,9 @@ public:
     static constexpr const char *kDemoPassword = "demo-password";
     static constexpr const char *kBootstrapPath = "/bootstrap.txt";
     static constexpr const char *kSubscribePath = "/api/v1/client/subscribe";
+    // The stand-in of the live-chat service's loader script, and a notice's picture.
+    static constexpr const char *kChatScriptPath = "/chat/loader.js";
+    static constexpr const char *kNoticeImagePath = "/notice/banner.svg";
 
     // Throws std::runtime_error naming the port when a port is in use.
     explicit DevPanel(Options options, QObject *parent = nullptr);
@@ -89,6 +94,8 @@ public:
     QByteArray bootstrapDocument() const;
     QByteArray clashConfig() const;
     QByteArray shareLinks() const;
+    QByteArray notices() const;
+    static QByteArray chatScript();
 
 private:
     struct Account {

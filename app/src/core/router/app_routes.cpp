@@ -60,6 +60,12 @@ QList<RouteDefinition> makeTable() {
             route.page = view("features/proxy/ProxiesOverviewPage.qml");
         if (route.path == QStringLiteral("/index/proxies-list"))
             route.page = view("features/proxy/ProxiesPage.qml");
+        if (route.path == QStringLiteral("/notice"))
+            route.page = view("features/panel/notice/NoticePage.qml");
+        if (route.path == QStringLiteral("/notice/notice-details"))
+            route.page = view("features/panel/notice/NoticeDetailsPage.qml");
+        if (route.path == QStringLiteral("/online-customer-support"))
+            route.page = view("features/panel/support/CustomerServicePage.qml");
     }
     return table;
 }
