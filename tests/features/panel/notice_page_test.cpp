@@ -34,6 +34,7 @@ struct NoticePageTest : ::testing::Test, PanelViewFixture {
         ASSERT_TRUE(waitUntil([&] { return router().location() == QStringLiteral("/index"); }));
         router().go(QStringLiteral("/notice"));
         ASSERT_TRUE(waitUntil([&] { return topPageName("shellNavigator") == "noticePage"; }));
+        ASSERT_TRUE(pagesInPlace());
     }
     // Where on the item its text has the link, in scene coordinates; nothing when none.
     std::optional<QPoint> linkPoint(QQuickItem *text) {
@@ -95,6 +96,7 @@ TEST_F(NoticePageTest, LongBodyStopsAfterTwoLinesAndATapOpensTheDetailsWithTheVa
                                   .toUtf8();
     openNotices();
     ASSERT_TRUE(waitUntil([&] { return one("noticeExcerpt") != nullptr; }, 10000));
+    ASSERT_TRUE(pagesInPlace());
     QQuickItem *excerpt = one("noticeExcerpt");
     EXPECT_TRUE(excerpt->property("truncated").toBool());
     EXPECT_LE(excerpt->property("lineCount").toInt(), 2);
@@ -112,8 +114,14 @@ TEST_F(NoticePageTest, LongBodyStopsAfterTwoLinesAndATapOpensTheDetailsWithTheVa
 // A failed fetch stays on the loading indicator; an empty list shows the empty box.
 TEST_F(NoticePageTest, FailureKeepsLoadingAndEmptyShowsTheEmptyBox) {
     signIn();
-    panel.options().failAll = true;
     load();
+    ASSERT_TRUE(waitUntil([&] { return router().location() == QStringLiteral("/index"); }));
+    // Once the home screen's sync is done (a failed one would lead to the sign-in).
+    ASSERT_TRUE(waitUntil([&] {
+        auto *sync = qobject_cast<SubscribeNotifier *>(container.peek(QStringLiteral("subscribe")));
+        return sync && !sync->state().isLoading();
+    }, 15000));
+    panel.options().failAll = true;
     router().go(QStringLiteral("/notice"));
     ASSERT_TRUE(waitUntil([&] { return requestsTo("/api/v1/user/notice/fetch") == 1; }, 10000));
     QTest::qWait(200);
@@ -175,12 +183,24 @@ TEST_F(NoticePageTest, HugeBodiesDoNotFreezeTheDetails) {
     };
     make(QStringLiteral("<p>warm</p>"));
     for (const QString &body : {huge, deep}) {
+        const qsizetype pieces = notice_html::details(body).size();
         QElapsedTimer timer;
         timer.start();
         const auto made = make(body);
-        QQuickItem *text = made ? itemsNamed(qobject_cast<QQuickItem *>(made.get()), QStringLiteral("noticeBody")).value(0) : nullptr;
-        ASSERT_TRUE(text);
-        EXPECT_GT(text->implicitHeight(), 0);
-        EXPECT_LT(timer.elapsed(), 50) << body.size();
+        qint64 longest = timer.elapsed();
+        auto *root = qobject_cast<QQuickItem *>(made.get());
+        ASSERT_TRUE(root);
+        // Every turn of the event loop until the whole body is there, each timed.
+        QElapsedTimer overall;
+        overall.start();
+        while (itemsNamed(root, QStringLiteral("noticeBody")).size() < pieces && overall.elapsed() < 10000) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            longest = qMax(longest, turn.elapsed());
+            QTest::qWait(1);
+        }
+        EXPECT_EQ(itemsNamed(root, QStringLiteral("noticeBody")).size(), pieces);
+        EXPECT_LT(longest, 50) << body.size() << " in " << pieces << " pieces";
     }
 }

@@ -168,7 +168,7 @@ TEST(NoticeHtmlTest, HugeAndDeepBodiesAreCutQuickly) {
         const QString out = joined(notice_html::details(body));
         const QString excerpt = notice_html::excerpt(body);
         EXPECT_LT(timer.elapsed(), 50);
-        EXPECT_LE(out.size(), notice_html::kMaxDetails + 2048);
+        EXPECT_LE(out.size(), notice_html::kMaxDetails * 3 / 2);  // with the style rules of each piece
         EXPECT_LE(excerpt.size(), notice_html::kMaxExcerpt + 64);
         EXPECT_EQ(out.count(QStringLiteral("<div>")), out.count(QStringLiteral("</div>")));
         EXPECT_LE(out.count(QStringLiteral("<div>")), notice_html::kMaxDepth);

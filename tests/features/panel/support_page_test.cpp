@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,7 +33,7 @@ struct SupportPageFixture : PanelFixture {
     void prepare(CustomerServiceNotifier &service) {
         QSignalSpy done(&service, &CustomerServiceNotifier::prepared);
         service.prepare();
-        ASSERT_TRUE(done.wait(5000) || done.size() == 1);
+        ASSERT_TRUE(done.size() == 1 || done.wait(5000));
         QTest::qWait(20);  // the turn of the event loop before the address
     }
     QString page() {
@@ -92,9 +93,9 @@ TEST(SupportPageTest, WritesThePageFromTheCachedRecords) {
     f.prepare(*service);
 
     const QString page = f.page();
-    EXPECT_EQ(QFileInfo(f.pageFile()).permissions() & 0x0777,
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner);  // 0600
-    EXPECT_EQ(QFileInfo(f.pageFile()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    struct stat mode {};
+    ASSERT_EQ(::stat(QFile::encodeName(f.pageFile()).constData(), &mode), 0);
+    EXPECT_EQ(mode.st_mode & 0777, 0600u);
     EXPECT_TRUE(page.endsWith(QStringLiteral("\n</html>\n")));
     EXPECT_EQ(page.count(QStringLiteral("<script")), 1);
     EXPECT_EQ(page.count(QStringLiteral("</script>")), 1);

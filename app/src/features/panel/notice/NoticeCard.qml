@@ -30,14 +30,12 @@ Rectangle {
         color: "#14000000"
     }
 
-    // A tap on a link is the link's, not the card's.
-    TapHandler {
-        onTapped: (point) => {
-            const at = excerptLabel.mapFromItem(card, point.position)
-            if (excerptLabel.contains(at) && excerptLabel.linkAt(at.x, at.y) !== "")
-                return
-            card.tapped()
-        }
+    // Under the texts: a tap on a link is the link's, anywhere else the card's.
+    MouseArea {
+        objectName: "noticeCardArea"
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: card.tapped()
     }
 
     ColumnLayout {

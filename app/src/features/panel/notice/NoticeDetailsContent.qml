@@ -74,8 +74,10 @@ ScrollView {
 
         Repeater {
             model: view.segments
+            // Made over several frames: each piece of the body is laid out on its own.
             delegate: Loader {
                 required property var modelData
+                asynchronous: true
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16

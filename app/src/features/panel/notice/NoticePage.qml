@@ -13,7 +13,7 @@ Page {
 
     Lease { id: lease; holder: "noticeList" }
     readonly property NoticeListNotifier notices: lease.object as NoticeListNotifier
-    readonly property bool ready: notices !== null && notices.state.status === AsyncState.Data
+    readonly property bool ready: notices !== null && notices.state.hasData
 
     LoadingWidget {
         objectName: "noticeLoading"
@@ -35,14 +35,21 @@ Page {
             width: list.width
             spacing: 0
             NestedAppBar {
+                id: bar
                 Layout.fillWidth: true
-                RowLayout {
-                    spacing: 10
-                    DuotoneIcon { glyph: MenuIcons.NEWSANDANNOUNCEMENTS }
-                    Label {
-                        text: qsTrId("menu.newsAndAnnouncements")
-                        font.pixelSize: 20
-                    }
+            }
+            // The bar's title: the notices icon, a 10-point gap and the name.
+            RowLayout {
+                parent: bar
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                z: 2
+                spacing: 10
+                DuotoneIcon { glyph: MenuIcons.NEWSANDANNOUNCEMENTS }
+                Label {
+                    text: qsTrId("menu.newsAndAnnouncements")
+                    font.pixelSize: 20
                 }
             }
             EmptyWidget {

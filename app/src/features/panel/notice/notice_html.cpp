@@ -240,6 +240,7 @@ public:
                 inlineTag(*tag);
             else
                 detailsTag(*tag);
+            splitIfLong();
         }
         closeAll();
         if (m_full)
@@ -256,9 +257,41 @@ private:
             QString flat = text;
             flat.replace(u'\n', u' ');
             append(flat);
-        } else {
+        } else if (m_tableDepth > 0) {
             append(text);
+        } else {
+            // A long run of text is split too, at a space where there is one, never inside
+            // an entity.
+            qsizetype at = 0;
+            while (at < text.size() && !m_full) {
+                qsizetype end = qMin(text.size(), at + notice_html::kPieceSize);
+                if (end < text.size()) {
+                    const qsizetype space = text.lastIndexOf(u' ', end - 1);
+                    if (space > at)
+                        end = space + 1;
+                    const qsizetype amp = text.lastIndexOf(u'&', end - 1);
+                    if (amp >= at && text.indexOf(u';', amp) >= end && amp > at)
+                        end = amp;
+                }
+                append(text.mid(at, end - at));
+                at = end;
+                splitIfLong();
+            }
         }
+    }
+
+    // Outside tables, a long piece ends here: its open elements are closed and open again at
+    // the start of the next one.
+    void splitIfLong() {
+        if (m_mode != Mode::details || m_tableDepth > 0 || m_current.size() < notice_html::kPieceSize)
+            return;
+        QString reopen;
+        for (const Open &open : m_open)
+            reopen += open.opening;
+        for (qsizetype i = m_open.size() - 1; i >= 0; --i)
+            m_current += QStringLiteral("</") + m_open[i].name + u'>';
+        finishSegment();
+        m_current = reopen;
     }
 
     void append(const QString &text) {
@@ -294,7 +327,7 @@ private:
                     open += QStringLiteral(" href=\"") + escaped(value) + u'"';
         }
         append(open + u'>');
-        m_open.append({tag.name, false});
+        m_open.append({tag.name, false, open + u'>'});
     }
 
     void detailsTag(const Tag &tag) {
@@ -334,10 +367,11 @@ private:
             attributes += QStringLiteral(" align=\"right\" style=\"font-weight: 700\"");
         if (tag.name == u"tr" && !m_tables.isEmpty())
             m_tables.last().cell = 0;
-        append(QStringLiteral("<") + tag.name + attributes + (isVoid ? QStringLiteral(" />") : QStringLiteral(">")));
+        const QString opening = QStringLiteral("<") + tag.name + attributes + (isVoid ? QStringLiteral(" />") : QStringLiteral(">"));
+        append(opening);
         if (isVoid)
             return;
-        m_open.append({tag.name, tag.name == u"table"});
+        m_open.append({tag.name, tag.name == u"table", opening});
         if (tag.name == u"table") {
             ++m_tableDepth;
             m_tables.append({secondTable, 0});
@@ -388,6 +422,7 @@ private:
     struct Open {
         QString name;
         bool table = false;
+        QString opening;  // the tag as written, to open it again in the next piece
     };
     struct TableState {
         bool second = false;

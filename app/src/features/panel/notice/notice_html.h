@@ -22,6 +22,9 @@ inline constexpr qsizetype kMaxInput = 512 * 1024;
 inline constexpr int kMaxDepth = 48;
 // The details page shows at most this much markup; the rest is cut with an ellipsis.
 inline constexpr qsizetype kMaxDetails = 48 * 1024;
+// Rich text is laid out in one go: a longer run of the body is split into pieces of about
+// this size (each laid out on its own), so that no piece holds the window up.
+inline constexpr qsizetype kPieceSize = 2 * 1024;
 // A card shows two lines: its excerpt stops here.
 inline constexpr qsizetype kMaxExcerpt = 2048;
 
@@ -32,7 +35,8 @@ struct Segment {
     bool operator==(const Segment &) const = default;
 };
 
-// The details body, with the page's style rules, cut into pieces around its tables.
+// The details body, with the page's style rules, cut into pieces around its tables and
+// between elements every kPieceSize or so.
 QList<Segment> details(const QString &html);
 // The card's text: links and inline emphasis only (Qt's StyledText, which can elide),
 // every block boundary a space.
