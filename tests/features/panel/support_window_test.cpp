@@ -67,10 +67,11 @@ TEST_F(SupportWindowTest, TwoPressesOpenTwoChatWindowsThatLoadTheChatScript) {
     auto *service = qobject_cast<CustomerServiceNotifier *>(container.peek(QStringLiteral("customerService")));
     ASSERT_TRUE(service);
     ASSERT_TRUE(waitUntil([&] { return service->canOpen(); }, 10000));
+    ASSERT_TRUE(pagesInPlace());
 
     click(one("customerServiceButton"));
     click(one("customerServiceButton"));
-    ASSERT_TRUE(waitUntil([&] { return supportWindows().size() == 2; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return supportWindows().size() == 2; }, 20000)) << g_messages.join(u'\n').toStdString();
     for (QWindow *window : supportWindows())
         EXPECT_EQ(window->size(), QSize(400, 600));
 

@@ -32,7 +32,9 @@ Window {
         anchors.fill: parent
         profile: profile
         settings.localContentCanAccessFileUrls: false
-        settings.localContentCanAccessRemoteUrls: false
+        // The engine keeps a local page from every remote address otherwise, the chat
+        // service's loader script included.
+        settings.localContentCanAccessRemoteUrls: true
         settings.javascriptCanOpenWindows: false
     }
 
