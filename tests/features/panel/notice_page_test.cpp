@@ -48,6 +48,13 @@ struct NoticePageTest : ::testing::Test, PanelViewFixture {
         return std::nullopt;
     }
 
+    // With VARCEL_SHOTS_DIR set, a grab of the window there, to look at.
+    void shot(const char *name) {
+        const QString dir = qEnvironmentVariable("VARCEL_SHOTS_DIR");
+        if (!dir.isEmpty())
+            view->grabWindow().save(dir + u'/' + QString::fromLatin1(name));
+    }
+
     QByteArray before;
     NoticeHtml::Launcher previousLauncher;
     QList<QUrl> opened;
@@ -155,6 +162,7 @@ TEST_F(NoticePageTest, DetailsShowTheImageErrorTitleDateBodyAndAWideTableScrolls
     QQuickItem *table = one("noticeTable");
     ASSERT_TRUE(table);
     EXPECT_GT(table->property("contentWidth").toReal(), table->width() * 2);
+    EXPECT_GT(table->height(), 20);
 
     route.noticeImage.reset();
     router().pop();
@@ -203,4 +211,30 @@ TEST_F(NoticePageTest, HugeBodiesDoNotFreezeTheDetails) {
         EXPECT_EQ(itemsNamed(root, QStringLiteral("noticeBody")).size(), pieces);
         EXPECT_LT(longest, 50) << body.size() << " in " << pieces << " pieces";
     }
+}
+
+// The local panel's own notices: three cards, the first with its picture, the second with a
+// table that scrolls sideways.
+TEST_F(NoticePageTest, DemoNoticesShowTheirPictureAndTable) {
+    openNotices();
+    ASSERT_TRUE(waitUntil([&] { return countOf("noticeCard") == 3; }, 10000));
+    shot("10-notice-list.png");
+    const QList<QQuickItem *> cards = itemsNamed(view->contentItem(), QStringLiteral("noticeCard"), true);
+    click(itemsNamed(cards[0], QStringLiteral("noticeTitle")).value(0));
+    ASSERT_TRUE(waitUntil([&] { return topPageName("shellNavigator") == "noticeDetailsPage"; }));
+    ASSERT_TRUE(pagesInPlace());
+    QQuickItem *picture = one("noticeImage");
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(waitUntil([&] { return picture->property("status").toInt() == 2; }, 10000));  // Ready
+    EXPECT_FALSE(one("noticeImageError"));
+    shot("11-notice-details-picture.png");
+
+    router().pop();
+    ASSERT_TRUE(pagesInPlace());
+    ASSERT_TRUE(waitUntil([&] { return countOf("noticeCard") == 3; }, 10000));
+    click(itemsNamed(itemsNamed(view->contentItem(), QStringLiteral("noticeCard"), true)[1], QStringLiteral("noticeTitle")).value(0));
+    ASSERT_TRUE(waitUntil([&] { return topPageName("shellNavigator") == "noticeDetailsPage" && one("noticeTable"); }, 10000));
+    ASSERT_TRUE(pagesInPlace());
+    EXPECT_FALSE(one("noticeImageArea"));
+    shot("12-notice-details-table.png");
 }

@@ -108,7 +108,7 @@ ScrollView {
             objectName: "noticeTable"
             readonly property string html: parent ? parent.html : ""
             width: parent ? parent.width : 0
-            height: tableText.implicitHeight
+            implicitHeight: tableText.implicitHeight + 10  // room for the scroll bar
             contentWidth: tableText.implicitWidth
             contentHeight: tableText.implicitHeight
             flickableDirection: Flickable.HorizontalFlick

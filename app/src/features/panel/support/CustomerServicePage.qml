@@ -40,8 +40,13 @@ Item {
         anchors.centerIn: parent
         width: 56
         height: 56
-        Material.background: Theme.primary
         Material.foreground: "white"
+        // Drawn plainly: the style's elevated background needs a hardware scene graph.
+        background: Rectangle {
+            radius: width / 2
+            color: chatButton.down ? Qt.darker(Theme.primary, 1.2)
+                                   : chatButton.hovered ? Qt.lighter(Theme.primary, 1.1) : Theme.primary
+        }
         font.family: Icons.fontFamily
         font.pixelSize: 26
         text: Icons.chat
