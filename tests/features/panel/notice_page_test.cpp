@@ -158,9 +158,10 @@ TEST_F(NoticePageTest, DetailsShowTheImageErrorTitleDateBodyAndAWideTableScrolls
     ASSERT_TRUE(waitUntil([&] { return one("noticeImageError") != nullptr; }, 10000));
     EXPECT_EQ(textOf("noticeDetailsTitle"), QStringLiteral("Details"));
     EXPECT_EQ(textOf("noticeDetailsDate"), QStringLiteral("2023-11-14"));
+    // The body's pieces are made over a few frames.
+    ASSERT_TRUE(waitUntil([&] { return one("noticeTable") && one("noticeTable")->height() > 20 && one("noticeBody"); }));
     EXPECT_TRUE(textOf("noticeBody").contains(QStringLiteral("body text")));
     QQuickItem *table = one("noticeTable");
-    ASSERT_TRUE(table);
     EXPECT_GT(table->property("contentWidth").toReal(), table->width() * 2);
     EXPECT_GT(table->height(), 20);
 
