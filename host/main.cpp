@@ -6,8 +6,19 @@
 #include <QDir>
 #include <QLibrary>
 #include <QMessageBox>
+#include <unistd.h>
 
 int main(int argc, char *argv[]) {
+    // What the web engine needs before the application object exists: the windows share
+    // their OpenGL contexts. The engine itself (over 20 MB) is loaded only when the first
+    // support chat window opens, through its QML module; this is the part of
+    // QtWebEngineQuick::initialize() that must come first, without linking the engine.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Run as root, the engine's sandbox refuses to start: only then it is turned off.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        qWarning("running as root: the web engine's sandbox is turned off for the support chat window");
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varcel"));
     QApplication::setApplicationVersion(QStringLiteral(VARCEL_VERSION));

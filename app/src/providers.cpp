@@ -14,6 +14,8 @@
 #include "features/panel/account/account_notifiers.h"
 #include "features/panel/auth/auth_notifier.h"
 #include "features/panel/recommend/recommend_notifiers.h"
+#include "features/panel/notice/notice_list_notifier.h"
+#include "features/panel/support/customer_service_notifier.h"
 
 void registerProviders(AppContainer &c) {
     // Read by the connect button before it shows the experimental-feature notice.
@@ -32,4 +34,6 @@ void registerProviders(AppContainer &c) {
     registerAccountHolders(c);
     registerAuthHolder(c);
     registerRecommendHolders(c);
+    registerNoticeHolders(c);
+    registerCustomerServiceHolder(c);
 }

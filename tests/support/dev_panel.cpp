@@ -337,6 +337,22 @@ DevPanel::DevPanel(Options options, QObject *parent)
                 return call.data(plan);
         call.refuse(500, "订阅计划不存在");
     });
+    route("/api/v1/user/notice/fetch", "GET", true, [this](Call &call) {
+        call.reply(200, ojson{{"data", ojson::parse(notices().toStdString())}});
+    });
+    m_http.raw(kChatScriptPath, [](const LocalHttpServer::Hit &, QHttpServerResponder &&responder) {
+        LocalHttpServer::write(responder, 200, chatScript(), {{"Content-Type", "text/javascript; charset=utf-8"}});
+    });
+    m_http.raw(kNoticeImagePath, [](const LocalHttpServer::Hit &, QHttpServerResponder &&responder) {
+        const QByteArray svg =
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"250\">"
+            "<defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\">"
+            "<stop offset=\"0\" stop-color=\"#1565C0\"/><stop offset=\"1\" stop-color=\"#26A69A\"/></linearGradient></defs>"
+            "<rect width=\"800\" height=\"250\" fill=\"url(#g)\"/>"
+            "<circle cx=\"650\" cy=\"60\" r=\"120\" fill=\"#FFFFFF\" opacity=\"0.15\"/>"
+            "<circle cx=\"120\" cy=\"230\" r=\"90\" fill=\"#FFFFFF\" opacity=\"0.1\"/></svg>";
+        LocalHttpServer::write(responder, 200, svg, {{"Content-Type", "image/svg+xml"}});
+    });
     route("/api/v1/user/order/getPaymentMethod", "GET", true, [](Call &call) { call.data(kPaymentMethods); });
     routeOrders();
     routeInvitations();
@@ -488,6 +504,91 @@ void DevPanel::serveSubscription(const LocalHttpServer::Hit &hit, QHttpServerRes
                             {"subscription-userinfo", userInfo},
                             {"profile-update-interval", "24"},
                             {"content-disposition", "attachment;filename*=UTF-8''Varcel%20Dev%20Panel"}});
+}
+
+QByteArray DevPanel::notices() const {
+    if (m_options.notices)
+        return *m_options.notices;
+    const std::string image = text(url(QString::fromLatin1(kNoticeImagePath)).toString());
+    const ojson list = ojson::array({
+        {{"id", 3}, {"title", "Maintenance on Saturday"}, {"content",
+          "<p>The servers in <b>Tokyo</b> and <b>Singapore</b> restart on Saturday between 02:00 and 03:00 (UTC). "
+          "Connections move to the other servers by themselves; nothing needs to be done on your side.</p>"
+          "<p>Questions? Write to <a href=\"mailto:support@varcel.test\">support@varcel.test</a>.</p>"},
+         {"show", 1}, {"img_url", image}, {"tags", ojson::array({"Maintenance", "Servers"})},
+         {"created_at", 1733011200}, {"updated_at", 1733011200}},
+        {{"id", 2}, {"title", "New prices from next month"}, {"content",
+          "<p>From next month the plans cost as below; plans bought before keep their price.</p>"
+          "<table><tr><th>Plan</th><th>Month</th><th>Quarter</th><th>Year</th><th>Two years</th><th>Three years</th></tr>"
+          "<tr><td>Starter</td><td>15.00</td><td>42.00</td><td>150.00</td><td>280.00</td><td>400.00</td></tr>"
+          "<tr><td>Pro</td><td>30.00</td><td>85.00</td><td>300.00</td><td>500.00</td><td>700.00</td></tr></table>"
+          "<p>See <a href=\"https://varcel.test/pricing\">the price list</a> or "
+          "<a href=\"file:///etc/passwd\">a local file</a> (which does not open).</p>"},
+         {"show", 1}, {"img_url", nullptr}, {"tags", ojson::array({"Prices"})},
+         {"created_at", 1731196800}, {"updated_at", 1731196800}},
+        {{"id", 1}, {"title", "Welcome to Varcel"}, {"content",
+          "<p>Thank you for choosing Varcel. Connect with the big button on the home screen; the chat button in its "
+          "corner reaches our support staff.</p>"},
+         {"show", 1}, {"img_url", nullptr}, {"tags", ojson::array()}, {"created_at", 1700000000}, {"updated_at", nullptr}},
+    });
+    return dump(list);
+}
+
+QByteArray DevPanel::chatScript() {
+    // Stands in for the live-chat service: a small chat box that shows the data the page
+    // queued and echoes what is typed. Every value is written as text, never as markup.
+    return R"JS((function () {
+  var queue = window.$crisp || [];
+  var email = "", data = [];
+  for (var i = 0; i < queue.length; i++) {
+    var c = queue[i];
+    if (c[0] === "set" && c[1] === "user:email") email = c[2][0];
+    if (c[0] === "set" && c[1] === "session:data") data = c[2][0];
+  }
+  var box = document.createElement("div");
+  box.id = "chatbox";
+  box.style.cssText = "position:fixed;inset:0;display:flex;flex-direction:column;font-family:sans-serif;background:#fff";
+  var head = document.createElement("div");
+  head.style.cssText = "background:#1565C0;color:#fff;padding:12px 16px;font-weight:bold";
+  head.textContent = "Varcel support (local stand-in)";
+  var who = document.createElement("div");
+  who.id = "chat-email";
+  who.style.cssText = "padding:8px 16px;color:#333;border-bottom:1px solid #eee";
+  who.textContent = email;
+  var log = document.createElement("div");
+  log.id = "chat-log";
+  log.style.cssText = "flex:1;overflow:auto;padding:8px 16px;font-size:13px;color:#333";
+  for (var j = 0; j < data.length; j++) {
+    var line = document.createElement("div");
+    line.textContent = data[j][0] + ": " + data[j][1];
+    log.appendChild(line);
+  }
+  var form = document.createElement("form");
+  form.style.cssText = "display:flex;border-top:1px solid #eee";
+  var input = document.createElement("input");
+  input.id = "chat-input";
+  input.placeholder = "Type a message";
+  input.style.cssText = "flex:1;border:0;padding:12px;font-size:14px";
+  form.appendChild(input);
+  form.addEventListener("submit", function (e) {
+    e.preventDefault();
+    if (!input.value) return;
+    var mine = document.createElement("div");
+    mine.textContent = "You: " + input.value;
+    var echo = document.createElement("div");
+    echo.textContent = "Support: " + input.value;
+    log.appendChild(mine);
+    log.appendChild(echo);
+    input.value = "";
+  });
+  box.appendChild(head);
+  box.appendChild(who);
+  box.appendChild(log);
+  box.appendChild(form);
+  document.body.appendChild(box);
+  document.title = "chat:" + email;
+})();
+)JS";
 }
 
 QByteArray DevPanel::bootstrapDocument() const {

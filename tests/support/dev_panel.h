@@ -54,6 +54,8 @@ public:
         int shareLinks = 0;
         // What the subscription link answers instead, as plain text, whatever the user agent.
         std::optional<QByteArray> linkBody;
+        // The notice list's data instead of the demo's three, as a JSON text.
+        std::optional<QByteArray> notices;
         // Members of the subscription record replaced by these JSON texts.
         QHash<QString, QByteArray> subscribeMembers;
         // Calls answered with this status and JSON body instead, by path, once the token passed.
@@ -87,6 +89,9 @@ public:
     // "token" in the query).
     static constexpr const char *kPayPath = "/pay";
     static constexpr const char *kUnpaidRefusal = "您有未付款或开通中的订单，请稍后再试或将其取消";
+    // The stand-in of the live-chat service's loader script, and a notice's picture.
+    static constexpr const char *kChatScriptPath = "/chat/loader.js";
+    static constexpr const char *kNoticeImagePath = "/notice/banner.svg";
 
     // Throws std::runtime_error naming the port when a port is in use.
     explicit DevPanel(Options options, QObject *parent = nullptr);
@@ -113,6 +118,8 @@ public:
     QByteArray bootstrapDocument() const;
     QByteArray clashConfig() const;
     QByteArray shareLinks() const;
+    QByteArray notices() const;
+    static QByteArray chatScript();
 
 private:
     struct Order {

@@ -185,7 +185,7 @@ TEST(MainView, PushedPagesCloseThroughTheRouterAndOnEscape) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         auto closed = started(f.router().push(NoticeDetailPageRoute{}));
-        ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "placeholderPage"; }));
+        ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "noticeDetailsPage"; }));
         ASSERT_TRUE(f.pagesInPlace());
         QQuickItem *back = f.topPage("shellNavigator")->findChild<QQuickItem *>("backButton");
         ASSERT_TRUE(back && back->isVisible());

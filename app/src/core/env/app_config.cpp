@@ -35,6 +35,7 @@ bool AppConfig::flag(const char *key) { return text(key).toLower() == QLatin1Str
 
 QString AppConfig::apiBaseUrl() { return text("API_BASE_URL"); }
 QString AppConfig::chatWebSiteId() { return text("CHAT_WEBSITE_ID"); }
+QString AppConfig::chatScriptUrl() { return text("CHAT_SCRIPT_URL"); }
 QString AppConfig::inviteCode() { return text("INVITE_CODE"); }
 bool AppConfig::emergencyEnabled() { return flag("EMERGENCY_ENABLED"); }
 bool AppConfig::stripeEnabled() { return flag("STRIPE_ENABLED"); }

@@ -16,6 +16,8 @@ public:
 
     static QString apiBaseUrl();
     static QString chatWebSiteId();
+    // The live-chat service's loader script (CHAT_SCRIPT_URL), http or https; may be empty.
+    static QString chatScriptUrl();
     static QString inviteCode();
     static bool emergencyEnabled();
     static bool stripeEnabled();

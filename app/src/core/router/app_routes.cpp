@@ -70,6 +70,12 @@ QList<RouteDefinition> makeTable() {
             route.page = view("features/panel/order/UserOrderDetailsPage.qml");
         if (route.path == QStringLiteral("/recommend"))
             route.page = view("features/panel/recommend/RecommendPage.qml");
+        if (route.path == QStringLiteral("/notice"))
+            route.page = view("features/panel/notice/NoticePage.qml");
+        if (route.path == QStringLiteral("/notice/notice-details"))
+            route.page = view("features/panel/notice/NoticeDetailsPage.qml");
+        if (route.path == QStringLiteral("/online-customer-support"))
+            route.page = view("features/panel/support/CustomerServicePage.qml");
     }
     return table;
 }

@@ -25,6 +25,7 @@ class Icons : public QObject {
     Q_PROPERTY(QString visibility MEMBER visibility CONSTANT)
     Q_PROPERTY(QString visibilityOff MEMBER visibilityOff CONSTANT)
     Q_PROPERTY(QString errorOutline MEMBER errorOutline CONSTANT)
+    Q_PROPERTY(QString chat MEMBER chat CONSTANT)
     Q_PROPERTY(QString info MEMBER info CONSTANT)
     Q_PROPERTY(QString contentCopy MEMBER contentCopy CONSTANT)
     Q_PROPERTY(QString add MEMBER add CONSTANT)
@@ -57,6 +58,7 @@ public:
     const QString visibility = QChar(0xe8f4);
     const QString visibilityOff = QChar(0xe8f5);
     const QString errorOutline = QChar(0xe001);
+    const QString chat = QChar(0xe0b7);
     const QString info = QChar(0xe88e);
     const QString contentCopy = QChar(0xe14d);
     const QString add = QChar(0xe145);

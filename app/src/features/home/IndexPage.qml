@@ -113,6 +113,16 @@ Page {
         }
     }
 
+    // The support chat button floats over the lower right corner.
+    CustomerServicePage {
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 19
+        width: 56
+        height: 56
+    }
+
     Component { id: realButton; ConnectionButton {} }
     Component {
         id: staticButton

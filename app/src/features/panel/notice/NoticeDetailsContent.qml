@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Varcel
+
+// The body of a notice's details: its image (when it has one), title, date and the body as
+// rich text, each table of it scrolling sideways on its own.
+ScrollView {
+    id: view
+    property string noticeTitle
+    property string content
+    property string image
+    property var publishDate
+    readonly property var segments: NoticeHtml.detailsSegments(content)
+
+    contentWidth: availableWidth
+    clip: true
+
+    ColumnLayout {
+        width: view.availableWidth
+        spacing: 8
+
+        Item {
+            objectName: "noticeImageArea"
+            visible: view.image !== ""
+            Layout.fillWidth: true
+            Layout.preferredHeight: visible ? 250 : 0
+            clip: true
+
+            NoticeImage {
+                id: picture
+                objectName: "noticeImage"
+                anchors.fill: parent
+                source: view.image
+            }
+            ProgressBar {
+                objectName: "noticeImageProgress"
+                anchors.centerIn: parent
+                visible: picture.status === NoticeImage.Loading
+                indeterminate: picture.progress < 0
+                value: Math.max(0, picture.progress)
+            }
+            Label {
+                objectName: "noticeImageError"
+                anchors.centerIn: parent
+                visible: picture.status === NoticeImage.Error
+                font.family: Icons.fontFamily
+                font.pixelSize: 60
+                color: "#F44336"
+                text: Icons.errorOutline
+            }
+        }
+
+        Label {
+            objectName: "noticeDetailsTitle"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            text: view.noticeTitle
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 24
+        }
+        Label {
+            objectName: "noticeDetailsDate"
+            Layout.leftMargin: 16
+            text: NoticeHtml.dateText(view.publishDate)
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            color: "#757575"
+        }
+        MenuSeparator { Layout.fillWidth: true }
+
+        Repeater {
+            model: view.segments
+            // Made over several frames: each piece of the body is laid out on its own.
+            delegate: Loader {
+                required property var modelData
+                asynchronous: true
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                sourceComponent: modelData.table ? tableBlock : textBlock
+                property string html: modelData.html
+            }
+        }
+        Item { Layout.preferredHeight: 16 }
+    }
+
+    Component {
+        id: textBlock
+        Text {
+            objectName: "noticeBody"
+            width: parent ? parent.width : 0
+            text: parent ? parent.html : ""
+            textFormat: Text.RichText
+            wrapMode: Text.Wrap
+            color: "#212121"
+            linkColor: Theme.primary
+            onLinkActivated: (link) => NoticeHtml.openLink(link)
+        }
+    }
+    Component {
+        id: tableBlock
+        Flickable {
+            id: tableView
+            objectName: "noticeTable"
+            readonly property string html: parent ? parent.html : ""
+            width: parent ? parent.width : 0
+            implicitHeight: tableText.implicitHeight + 10  // room for the scroll bar
+            contentWidth: tableText.implicitWidth
+            contentHeight: tableText.implicitHeight
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+            Text {
+                id: tableText
+                text: tableView.html
+                textFormat: Text.RichText
+                color: "#212121"
+                linkColor: Theme.primary
+                onLinkActivated: (link) => NoticeHtml.openLink(link)
+            }
+        }
+    }
+}

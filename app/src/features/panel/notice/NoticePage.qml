@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Varcel
+
+// The panel's notices as cards, fetched each time the page is opened. While they load, and
+// when the fetch failed, only the loading indicator shows.
+Page {
+    id: page
+    objectName: "noticePage"
+    background: null
+
+    Lease { id: lease; holder: "noticeList" }
+    readonly property NoticeListNotifier notices: lease.object as NoticeListNotifier
+    readonly property bool ready: notices !== null && notices.state.hasData
+
+    LoadingWidget {
+        objectName: "noticeLoading"
+        anchors.centerIn: parent
+        visible: !page.ready
+    }
+
+    ListView {
+        id: list
+        objectName: "noticeList"
+        anchors.fill: parent
+        visible: page.ready
+        model: page.ready ? page.notices.notices : null
+        spacing: 12
+        clip: true
+        // Always scrollable, however short the list.
+        boundsBehavior: Flickable.DragOverBounds
+        header: ColumnLayout {
+            width: list.width
+            spacing: 0
+            NestedAppBar {
+                id: bar
+                Layout.fillWidth: true
+            }
+            // The bar's title: the notices icon, a 10-point gap and the name.
+            RowLayout {
+                parent: bar
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                z: 2
+                spacing: 10
+                DuotoneIcon { glyph: MenuIcons.NEWSANDANNOUNCEMENTS }
+                Label {
+                    text: qsTrId("menu.newsAndAnnouncements")
+                    font.pixelSize: 20
+                }
+            }
+            EmptyWidget {
+                objectName: "noticeEmpty"
+                visible: list.count === 0
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredHeight: visible ? Math.max(200, page.height - 56) : 0
+            }
+        }
+        delegate: NoticeCard {
+            required property var model
+            width: ListView.view.width - 32
+            x: 16
+            noticeTitle: model.title ?? ""
+            excerpt: model.excerpt
+            date: model.date
+            firstTag: model.firstTag
+            onTapped: Router.pushPage(model.detailsLocation)
+        }
+        footer: Item { width: 1; height: 16 }
+    }
+}

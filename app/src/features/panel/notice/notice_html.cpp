@@ -1,0 +1,509 @@
+#include "features/panel/notice/notice_html.h"
+
+#include "features/panel/utils/panel_format.h"
+
+#include "core/utils/uri_utils.h"
+
+#include <QSet>
+#include <QVariantMap>
+
+namespace {
+
+using notice_html::Segment;
+
+// The page's style rules in the rich text's CSS (which has no line clamp and no
+// :first-child; the first cell of a ".second-table" row is marked while writing instead).
+const QString kDetailsStyle = QStringLiteral(
+    "<style>table { background-color: #50EEEEEE; } th { padding: 6px; background-color: #9E9E9E; } "
+    "td { padding: 6px; border-bottom: 1px solid #9E9E9E; } .second-table { background-color: transparent; }"
+    "</style>");
+
+const QSet<QString> &keptTags() {
+    static const QSet<QString> tags{
+        "a",      "abbr",   "b",    "big",   "blockquote", "br",    "caption", "center", "cite", "code",
+        "col",    "colgroup", "dd", "del",   "dfn",        "div",   "dl",      "dt",     "em",   "font",
+        "h1",     "h2",     "h3",   "h4",    "h5",         "h6",    "hr",      "i",      "img",  "ins",
+        "kbd",    "li",     "ol",   "p",     "pre",        "q",     "s",       "samp",   "small", "span",
+        "strike", "strong", "sub",  "sup",   "table",      "tbody", "td",      "tfoot",  "th",   "thead",
+        "tr",     "tt",     "u",    "ul",    "var"};
+    return tags;
+}
+// Elements dropped with everything inside them.
+const QSet<QString> &droppedTags() {
+    static const QSet<QString> tags{"script", "style",  "title", "iframe", "object", "embed",    "noscript", "template",
+                                    "svg",    "math",   "video", "audio",  "canvas", "textarea", "select",   "head",
+                                    "frameset", "frame", "applet", "button", "xmp", "plaintext", "noembed", "noframes"};
+    return tags;
+}
+const QSet<QString> &voidTags() {
+    static const QSet<QString> tags{"br", "hr", "img", "col"};
+    return tags;
+}
+const QSet<QString> &keptAttributes() {
+    static const QSet<QString> names{"href",   "src",   "alt",   "width",       "height",      "align", "valign",
+                                     "colspan", "rowspan", "border", "cellpadding", "cellspacing", "bgcolor", "color",
+                                     "face",   "size",  "class", "dir",         "start",       "type",  "style"};
+    return names;
+}
+// What a card keeps: links and inline emphasis (StyledText draws these and can elide).
+const QSet<QString> &inlineTags() {
+    static const QSet<QString> tags{"a", "b", "strong", "i", "em", "u", "s"};
+    return tags;
+}
+
+bool isWebAddress(const QString &text) {
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+// A style text that could fetch something (url(), @import) or is not plain CSS is dropped.
+bool isInertStyle(const QString &css) {
+    const QString lower = css.toLower();
+    return !lower.contains(u"url(") && !lower.contains(u"@import") && !lower.contains(u"expression") &&
+           !lower.contains(u'\\') && !lower.contains(u'<');
+}
+
+QString escaped(const QString &text) { return text.toHtmlEscaped(); }
+
+struct Tag {
+    QString name;
+    bool closing = false;
+    bool selfClosing = false;
+    QList<QPair<QString, QString>> attributes;
+};
+
+// A bounded, linear reader of HTML: text runs and tags in order, comments and declarations
+// skipped. Malformed input never fails: what is not a tag is text.
+class Reader {
+public:
+    explicit Reader(const QString &html) : m_s(html.left(notice_html::kMaxInput)) {}
+
+    bool atEnd() const { return m_i >= m_s.size(); }
+
+    // The text up to the next tag, as written (entities untouched, "<" and ">" escaped).
+    QString text() {
+        QString out;
+        while (m_i < m_s.size()) {
+            const QChar c = m_s[m_i];
+            if (c == u'<' && startsMarkup())
+                break;
+            if (c == u'<')
+                out += QStringLiteral("&lt;");
+            else if (c == u'>')
+                out += QStringLiteral("&gt;");
+            else
+                out += c;
+            ++m_i;
+        }
+        return out;
+    }
+
+    // The tag at the cursor; nothing for a comment or declaration (skipped).
+    std::optional<Tag> tag() {
+        ++m_i;  // '<'
+        if (m_i < m_s.size() && m_s[m_i] == u'!') {
+            if (m_s.mid(m_i, 3) == u"!--") {
+                const qsizetype end = m_s.indexOf(QStringLiteral("-->"), m_i + 3);
+                m_i = end < 0 ? m_s.size() : end + 3;
+            } else {
+                skipPast(u'>');
+            }
+            return std::nullopt;
+        }
+        if (m_i < m_s.size() && m_s[m_i] == u'?') {
+            skipPast(u'>');
+            return std::nullopt;
+        }
+        Tag tag;
+        if (m_s[m_i] == u'/') {
+            tag.closing = true;
+            ++m_i;
+        }
+        tag.name = name();
+        while (m_i < m_s.size() && m_s[m_i] != u'>') {
+            const QChar c = m_s[m_i];
+            if (c == u'/') {
+                tag.selfClosing = true;
+                ++m_i;
+                continue;
+            }
+            if (c.isSpace()) {
+                ++m_i;
+                continue;
+            }
+            QString attribute = name();
+            if (attribute.isEmpty()) {
+                ++m_i;  // a stray character
+                continue;
+            }
+            skipSpaces();
+            QString value;
+            if (m_i < m_s.size() && m_s[m_i] == u'=') {
+                ++m_i;
+                skipSpaces();
+                value = attributeValue();
+            }
+            tag.attributes.append({attribute, value});
+        }
+        ++m_i;  // '>'
+        return tag;
+    }
+
+    // The raw text up to the closing tag of `name` (for style texts), the cursor past it.
+    QString rawUntilClose(const QString &name) {
+        const QString close = QStringLiteral("</") + name;
+        const qsizetype end = m_s.indexOf(close, m_i, Qt::CaseInsensitive);
+        const QString raw = m_s.mid(m_i, end < 0 ? -1 : end - m_i);
+        m_i = end < 0 ? m_s.size() : end;
+        if (end >= 0)
+            skipPast(u'>');
+        return raw;
+    }
+
+private:
+    bool startsMarkup() const {
+        if (m_i + 1 >= m_s.size())
+            return false;
+        const QChar n = m_s[m_i + 1];
+        return (n.isLetter() && n.unicode() < 128) || n == u'/' || n == u'!' || n == u'?';
+    }
+    QString name() {
+        const qsizetype start = m_i;
+        while (m_i < m_s.size() && (m_s[m_i].isLetterOrNumber() || m_s[m_i] == u'-' || m_s[m_i] == u':' ||
+                                    m_s[m_i] == u'_') && m_s[m_i].unicode() < 128)
+            ++m_i;
+        return m_s.mid(start, m_i - start).toLower();
+    }
+    QString attributeValue() {
+        if (m_i >= m_s.size())
+            return {};
+        const QChar quote = m_s[m_i];
+        if (quote == u'"' || quote == u'\'') {
+            const qsizetype end = m_s.indexOf(quote, m_i + 1);
+            const QString value = m_s.mid(m_i + 1, end < 0 ? -1 : end - m_i - 1);
+            m_i = end < 0 ? m_s.size() : end + 1;
+            return decodeEntities(value);
+        }
+        const qsizetype start = m_i;
+        while (m_i < m_s.size() && !m_s[m_i].isSpace() && m_s[m_i] != u'>')
+            ++m_i;
+        return decodeEntities(m_s.mid(start, m_i - start));
+    }
+    // The few entities an address or a class name carries; the value is escaped again on
+    // output, so nothing here can open a tag.
+    static QString decodeEntities(QString value) {
+        if (!value.contains(u'&'))
+            return value;
+        value.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+        value.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+        value.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+        value.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        value.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        return value;
+    }
+    void skipSpaces() {
+        while (m_i < m_s.size() && m_s[m_i].isSpace())
+            ++m_i;
+    }
+    void skipPast(QChar c) {
+        const qsizetype end = m_s.indexOf(c, m_i);
+        m_i = end < 0 ? m_s.size() : end + 1;
+    }
+
+    QString m_s;
+    qsizetype m_i = 0;
+};
+
+// Writes the kept elements, balanced, within a size budget.
+class Writer {
+public:
+    enum class Mode { details, excerpt };
+    Writer(Mode mode, qsizetype budget) : m_mode(mode), m_budget(budget) {}
+
+    QList<Segment> run(const QString &html) {
+        Reader reader(html);
+        while (!reader.atEnd() && !m_full) {
+            emitText(reader.text());
+            if (reader.atEnd() || m_full)
+                break;
+            const std::optional<Tag> tag = reader.tag();
+            if (!tag || tag->name.isEmpty())
+                continue;
+            if (!tag->closing && droppedTags().contains(tag->name)) {
+                const QString raw = tag->selfClosing ? QString() : reader.rawUntilClose(tag->name);
+                if (tag->name == u"style" && m_mode == Mode::details && isInertStyle(raw))
+                    append(QStringLiteral("<style>") + raw + QStringLiteral("</style>"));  // holds no "<"
+                continue;
+            }
+            if (m_mode == Mode::excerpt)
+                inlineTag(*tag);
+            else
+                detailsTag(*tag);
+            splitIfLong();
+        }
+        closeAll();
+        if (m_full)
+            m_current += QStringLiteral("\u2026");
+        finishSegment();
+        return m_segments;
+    }
+
+private:
+    void emitText(const QString &text) {
+        if (text.isEmpty())
+            return;
+        if (m_mode == Mode::excerpt) {
+            QString flat = text;
+            flat.replace(u'\n', u' ');
+            append(flat);
+        } else if (m_tableDepth > 0) {
+            append(text);
+        } else {
+            // A long run of text is split too, at a space where there is one, never inside
+            // an entity.
+            qsizetype at = 0;
+            while (at < text.size() && !m_full) {
+                qsizetype end = qMin(text.size(), at + notice_html::kPieceSize);
+                if (end < text.size()) {
+                    const qsizetype space = text.lastIndexOf(u' ', end - 1);
+                    if (space > at)
+                        end = space + 1;
+                    const qsizetype amp = text.lastIndexOf(u'&', end - 1);
+                    if (amp >= at && text.indexOf(u';', amp) >= end && amp > at)
+                        end = amp;
+                }
+                append(text.mid(at, end - at));
+                at = end;
+                splitIfLong();
+            }
+        }
+    }
+
+    // Outside tables, a long piece ends here: its open elements are closed and open again at
+    // the start of the next one.
+    void splitIfLong() {
+        if (m_mode != Mode::details || m_tableDepth > 0 || m_current.size() < notice_html::kPieceSize)
+            return;
+        QString reopen;
+        for (const Open &open : m_open)
+            reopen += open.opening;
+        for (qsizetype i = m_open.size() - 1; i >= 0; --i)
+            m_current += QStringLiteral("</") + m_open[i].name + u'>';
+        finishSegment();
+        m_current = reopen;
+    }
+
+    void append(const QString &text) {
+        if (m_written + text.size() > m_budget) {
+            // Cut at the budget, never inside an entity.
+            QString part = text.left(qMax<qsizetype>(0, m_budget - m_written));
+            const qsizetype amp = part.lastIndexOf(u'&');
+            if (amp >= 0 && part.indexOf(u';', amp) < 0)
+                part.truncate(amp);
+            m_current += part;
+            m_written = m_budget;
+            m_full = true;
+            return;
+        }
+        m_current += text;
+        m_written += text.size();
+    }
+
+    void inlineTag(const Tag &tag) {
+        if (!inlineTags().contains(tag.name)) {
+            if (keptTags().contains(tag.name) && tag.name != u"span" && tag.name != u"font")
+                append(QStringLiteral(" "));
+            return;
+        }
+        if (tag.closing)
+            return close(tag.name);
+        if (m_open.size() >= notice_html::kMaxDepth)
+            return;
+        QString open = QStringLiteral("<") + tag.name;
+        if (tag.name == u"a") {
+            for (const auto &[name, value] : tag.attributes)
+                if (name == u"href")
+                    open += QStringLiteral(" href=\"") + escaped(value) + u'"';
+        }
+        append(open + u'>');
+        m_open.append({tag.name, false, open + u'>'});
+    }
+
+    void detailsTag(const Tag &tag) {
+        if (!keptTags().contains(tag.name))
+            return;
+        if (tag.closing) {
+            close(tag.name);
+            if (tag.name == u"table" && m_tableDepth == 0)
+                finishSegment();
+            return;
+        }
+        if (tag.name == u"img" && !hasWebSource(tag))
+            return;
+        const bool isVoid = voidTags().contains(tag.name);
+        if (!isVoid && m_open.size() >= notice_html::kMaxDepth)
+            return;
+        if (tag.name == u"table" && m_tableDepth == 0) {
+            // A table of the top level scrolls on its own: it gets a piece of its own.
+            closeAll();
+            finishSegment();
+            m_segmentIsTable = true;
+        }
+        QString attributes;
+        bool secondTable = false;
+        for (const auto &[name, value] : tag.attributes) {
+            if (!keptAttributes().contains(name))
+                continue;
+            if ((name == u"href" && tag.name != u"a") || (name == u"src" && tag.name != u"img"))
+                continue;
+            if (name == u"style" && !isInertStyle(value))
+                continue;
+            if (name == u"class" && tag.name == u"table" && value.split(u' ').contains(QStringLiteral("second-table")))
+                secondTable = true;
+            attributes += u' ' + name + QStringLiteral("=\"") + escaped(value) + u'"';
+        }
+        if (tag.name == u"td" && !m_tables.isEmpty() && m_tables.last().second && m_tables.last().cell++ == 0)
+            attributes += QStringLiteral(" align=\"right\" style=\"font-weight: 700\"");
+        if (tag.name == u"tr" && !m_tables.isEmpty())
+            m_tables.last().cell = 0;
+        const QString opening = QStringLiteral("<") + tag.name + attributes + (isVoid ? QStringLiteral(" />") : QStringLiteral(">"));
+        append(opening);
+        if (isVoid)
+            return;
+        m_open.append({tag.name, tag.name == u"table", opening});
+        if (tag.name == u"table") {
+            ++m_tableDepth;
+            m_tables.append({secondTable, 0});
+        }
+    }
+
+    static bool hasWebSource(const Tag &tag) {
+        for (const auto &[name, value] : tag.attributes)
+            if (name == u"src")
+                return isWebAddress(value);
+        return false;
+    }
+
+    // Closes up to the innermost open element of the name; a closing tag with no open
+    // element is dropped.
+    void close(const QString &name) {
+        qsizetype at = m_open.size() - 1;
+        while (at >= 0 && m_open[at].name != name)
+            --at;
+        if (at < 0)
+            return;
+        while (m_open.size() > at)
+            closeLast();
+    }
+    void closeLast() {
+        const Open last = m_open.takeLast();
+        m_current += QStringLiteral("</") + last.name + u'>';
+        if (last.table) {
+            --m_tableDepth;
+            m_tables.removeLast();
+        }
+    }
+    void closeAll() {
+        while (!m_open.isEmpty())
+            closeLast();
+    }
+    void finishSegment() {
+        if (!m_current.trimmed().isEmpty()) {
+            if (m_mode == Mode::details)
+                m_segments.append({m_segmentIsTable, kDetailsStyle + m_current});
+            else
+                m_segments.append({false, m_current.simplified()});
+        }
+        m_current.clear();
+        m_segmentIsTable = false;
+    }
+
+    struct Open {
+        QString name;
+        bool table = false;
+        QString opening;  // the tag as written, to open it again in the next piece
+    };
+    struct TableState {
+        bool second = false;
+        int cell = 0;
+    };
+
+    Mode m_mode;
+    qsizetype m_budget;
+    qsizetype m_written = 0;
+    bool m_full = false;
+    QList<Open> m_open;
+    QList<TableState> m_tables;
+    int m_tableDepth = 0;
+    QString m_current;
+    bool m_segmentIsTable = false;
+    QList<Segment> m_segments;
+};
+
+NoticeHtml::Launcher &noticeLauncher() {
+    static NoticeHtml::Launcher launcher;
+    return launcher;
+}
+
+}  // namespace
+
+namespace notice_html {
+
+QList<Segment> details(const QString &html) { return Writer(Writer::Mode::details, kMaxDetails).run(html); }
+
+QString excerpt(const QString &html) {
+    const QList<Segment> pieces = Writer(Writer::Mode::excerpt, kMaxExcerpt).run(html);
+    return pieces.isEmpty() ? QString() : pieces.first().html;
+}
+
+bool isOpenableLink(const QString &link) {
+    const QUrl url(link.trimmed(), QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"mailto")
+        return !url.path().isEmpty();
+    return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+}  // namespace notice_html
+
+NoticeHtml::Launcher NoticeHtml::setLauncher(Launcher launcher) {
+    Launcher before = std::move(noticeLauncher());
+    noticeLauncher() = std::move(launcher);
+    return before;
+}
+
+QVariantList NoticeHtml::detailsSegments(const QString &html) {
+    QVariantList list;
+    for (const notice_html::Segment &segment : notice_html::details(html))
+        list.append(QVariantMap{{QStringLiteral("table"), segment.table}, {QStringLiteral("html"), segment.html}});
+    return list;
+}
+
+QString NoticeHtml::dateText(const QVariant &seconds) {
+    bool isNumber = false;
+    const qint64 value = seconds.toLongLong(&isNumber);
+    if (!seconds.isValid() || seconds.isNull() || !isNumber)
+        return {};
+    return panel_format::defaultDateFormat(value);
+}
+
+bool NoticeHtml::openLink(const QString &link) {
+    const QUrl url(link.trimmed(), QUrl::StrictMode);
+    // Links may carry tokens in their query: written without it.
+    const QString shown = url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    log().debug(QStringLiteral("Opening %1...").arg(shown));
+    if (link.isEmpty())
+        return false;
+    if (!notice_html::isOpenableLink(link)) {
+        log().warning(QStringLiteral("a notice link that is not http, https or mailto is not opened: [%1]").arg(shown));
+        return false;
+    }
+    if (noticeLauncher())
+        return noticeLauncher()(url);
+    return UriUtils::tryLaunch(url);
+}
+
+#include "moc_notice_html.cpp"

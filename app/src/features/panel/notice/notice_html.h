@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/logger/logger.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+// Notice bodies are HTML from the panel, shown through Qt's rich text. Nothing of them is
+// shown as it came: a bounded pass keeps the elements rich text draws (no scripts, frames or
+// forms), drops images and style texts that would load anything but http(s), caps the
+// nesting depth and the size, and writes every attribute escaped again.
+namespace notice_html {
+
+// Of a body longer than this only the start is read.
+inline constexpr qsizetype kMaxInput = 512 * 1024;
+// Elements nested deeper than this lose their tags (their text stays).
+inline constexpr int kMaxDepth = 48;
+// The details page shows at most this much markup; the rest is cut with an ellipsis.
+inline constexpr qsizetype kMaxDetails = 48 * 1024;
+// Rich text is laid out in one go: a longer run of the body is split into pieces of about
+// this size (each laid out on its own), so that no piece holds the window up.
+inline constexpr qsizetype kPieceSize = 2 * 1024;
+// A card shows two lines: its excerpt stops here.
+inline constexpr qsizetype kMaxExcerpt = 2048;
+
+// One piece of a details body: rich text, or one table (which scrolls on its own).
+struct Segment {
+    bool table = false;
+    QString html;
+    bool operator==(const Segment &) const = default;
+};
+
+// The details body, with the page's style rules, cut into pieces around its tables and
+// between elements every kPieceSize or so.
+QList<Segment> details(const QString &html);
+// The card's text: links and inline emphasis only (Qt's StyledText, which can elide),
+// every block boundary a space.
+QString excerpt(const QString &html);
+// Whether a link of a notice may go to the opener: http and https with a host, mailto.
+bool isOpenableLink(const QString &link);
+
+}  // namespace notice_html
+
+// What the notice views ask of C++: the prepared bodies, the date, and link taps.
+class NoticeHtml : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    VARCEL_APP_LOGGER(NoticeHtml)
+public:
+    using QObject::QObject;
+    // Hands an allowed link on; tests put a recording form in place (nothing: the opener).
+    using Launcher = std::function<bool(const QUrl &)>;
+    static Launcher setLauncher(Launcher launcher);
+
+    // A list of {table: bool, html: text}.
+    Q_INVOKABLE static QVariantList detailsSegments(const QString &html);
+    Q_INVOKABLE static QString excerpt(const QString &html) { return notice_html::excerpt(html); }
+    // "yyyy-MM-dd" in local time; empty for a notice without a time.
+    Q_INVOKABLE static QString dateText(const QVariant &seconds);
+    // A tapped link: an allowed one goes to the opener, any other is logged and dropped.
+    Q_INVOKABLE static bool openLink(const QString &link);
+};

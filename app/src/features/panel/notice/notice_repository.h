@@ -1,0 +1,38 @@
+#pragma once
+
+#include "features/panel/notice/user_notice_entity.h"
+#include "features/panel/user/user_failure.h"
+
+#include "core/utils/result.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <memory>
+
+class ApiProvider;
+class AppContainer;
+class APIResponse;
+
+// The panel's notices.
+class NoticeRepository {
+public:
+    virtual ~NoticeRepository() = default;
+    static std::unique_ptr<NoticeRepository> create(AppContainer &container);
+
+    // The notices in the panel's order. An error reply is UserExceptionError with the panel's
+    // message; anything else that goes wrong (a reply of the wrong shape, a broken
+    // exchange) the unexpected case.
+    virtual QCoro::Task<Result<QList<UserNoticeEntity>, UserFailure>> selectAll() = 0;
+};
+
+class NoticeRepositoryImpl : public NoticeRepository {
+public:
+    explicit NoticeRepositoryImpl(ApiProvider &api) : m_api(api) {}
+    QCoro::Task<Result<QList<UserNoticeEntity>, UserFailure>> selectAll() override;
+
+    // The list a reply carries, or its failure.
+    static Result<QList<UserNoticeEntity>, UserFailure> noticesOf(const APIResponse &response);
+
+private:
+    ApiProvider &m_api;
+};

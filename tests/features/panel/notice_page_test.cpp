@@ -1,0 +1,241 @@
+// The notice pages in the root view against the local panel (real HTTP), offscreen.
+
+#include "features/panel/notice/notice_html.h"
+#include "views/panel_view_fixture.h"
+
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <ctime>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct NoticePageTest : ::testing::Test, PanelViewFixture {
+    NoticePageTest() {
+        before = qgetenv("TZ");
+        qputenv("TZ", "UTC");
+        tzset();
+        previousLauncher = NoticeHtml::setLauncher([this](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+    }
+    ~NoticePageTest() override {
+        NoticeHtml::setLauncher(previousLauncher);
+        if (before.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", before);
+        tzset();
+    }
+    void openNotices() {
+        signIn();
+        load();
+        ASSERT_TRUE(waitUntil([&] { return router().location() == QStringLiteral("/index"); }));
+        router().go(QStringLiteral("/notice"));
+        ASSERT_TRUE(waitUntil([&] { return topPageName("shellNavigator") == "noticePage"; }));
+        ASSERT_TRUE(pagesInPlace());
+    }
+    // Where on the item its text has the link, in scene coordinates; nothing when none.
+    std::optional<QPoint> linkPoint(QQuickItem *text) {
+        for (qreal y = 2; y < text->height(); y += 4)
+            for (qreal x = 1; x < text->width(); x += 2) {
+                QString link;
+                QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, x), Q_ARG(qreal, y));
+                if (!link.isEmpty())
+                    return text->mapToScene(QPointF(x, y)).toPoint();
+            }
+        return std::nullopt;
+    }
+
+    // With VARCEL_SHOTS_DIR set, a grab of the window there, to look at.
+    void shot(const char *name) {
+        const QString dir = qEnvironmentVariable("VARCEL_SHOTS_DIR");
+        if (!dir.isEmpty())
+            view->grabWindow().save(dir + u'/' + QString::fromLatin1(name));
+    }
+
+    QByteArray before;
+    NoticeHtml::Launcher previousLauncher;
+    QList<QUrl> opened;
+};
+
+}  // namespace
+
+TEST_F(NoticePageTest, CardShowsFirstTagTitleDateAndItsLinksGoToTheOpenerOnlyWhenAllowed) {
+    const QString link = panel.url(QStringLiteral("/x")).toString().replace(QStringLiteral("http:"), QStringLiteral("https:"));
+    panel.options().notices = QStringLiteral(
+        R"([{"title":"T1","content":"<p>hi <a href=\"%1\">x</a></p>","tags":["a","b"],"created_at":1700000000},)"
+        R"({"title":"T2","content":"<a href=\"file:///etc/passwd\">f</a>"},)"
+        R"({"title":"T3","content":"<a href=\"javascript:alert(1)\">j</a>"},)"
+        R"({"title":"T4","content":"<a href=\"clash://install-config?url=http://x\">c</a>"}])").arg(link).toUtf8();
+    openNotices();
+    ASSERT_TRUE(waitUntil([&] { return countOf("noticeCard") == 4; }, 10000));
+    EXPECT_EQ(textOf("noticeTag"), QString());  // the chip is a rectangle: its label holds the text
+    const QList<QQuickItem *> cards = itemsNamed(view->contentItem(), QStringLiteral("noticeCard"), true);
+    auto childText = [](QQuickItem *card, const char *name) {
+        QQuickItem *item = itemsNamed(card, QString::fromLatin1(name), true).value(0);
+        return item ? item->property("text").toString() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(childText(cards[0], "noticeTitle"), QStringLiteral("T1"));
+    EXPECT_EQ(childText(cards[0], "noticeDate"), QStringLiteral("2023-11-14"));
+    QQuickItem *chip = itemsNamed(cards[0], QStringLiteral("noticeTag"), true).value(0);
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->childItems().value(0)->property("text").toString(), QStringLiteral("a"));
+    EXPECT_EQ(itemsNamed(cards[1], QStringLiteral("noticeTag"), true).size(), 0);  // no tags, no chip
+    EXPECT_EQ(childText(cards[1], "noticeDate"), QStringLiteral("<none>"));      // no time, no date
+
+    for (int i = 0; i < 4; ++i) {
+        QQuickItem *excerpt = itemsNamed(cards[i], QStringLiteral("noticeExcerpt"), true).value(0);
+        ASSERT_TRUE(excerpt);
+        const auto at = linkPoint(excerpt);
+        ASSERT_TRUE(at) << i;
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, *at);
+        QTest::qWait(50);
+    }
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(link)});
+    EXPECT_EQ(router().location(), QStringLiteral("/notice"));  // a link tap is not a card tap
+}
+
+TEST_F(NoticePageTest, LongBodyStopsAfterTwoLinesAndATapOpensTheDetailsWithTheValues) {
+    panel.options().notices = QStringLiteral(R"([{"title":"Long","content":"<p>%1</p>","tags":["a","b"],"created_at":1700000000}])")
+                                  .arg(QStringLiteral("word ").repeated(400))
+                                  .toUtf8();
+    openNotices();
+    ASSERT_TRUE(waitUntil([&] { return one("noticeExcerpt") != nullptr; }, 10000));
+    ASSERT_TRUE(pagesInPlace());
+    QQuickItem *excerpt = one("noticeExcerpt");
+    EXPECT_TRUE(excerpt->property("truncated").toBool());
+    EXPECT_LE(excerpt->property("lineCount").toInt(), 2);
+    EXPECT_LT(excerpt->height(), 3 * QFontMetricsF(excerpt->property("font").value<QFont>()).height());
+
+    click(one("noticeTitle"));
+    ASSERT_TRUE(waitUntil([&] { return topPageName("shellNavigator") == "noticeDetailsPage"; }));
+    const QString location = router().location();
+    EXPECT_TRUE(location.startsWith(QStringLiteral("/notice/notice-details?"))) << location.toStdString();
+    EXPECT_TRUE(location.contains(QStringLiteral("tags=a&tags=b"))) << location.toStdString();
+    EXPECT_TRUE(location.contains(QStringLiteral("publish-date=1700000000"))) << location.toStdString();
+    EXPECT_TRUE(location.contains(QStringLiteral("notice-title=Long"))) << location.toStdString();
+}
+
+// A failed fetch stays on the loading indicator; an empty list shows the empty box.
+TEST_F(NoticePageTest, FailureKeepsLoadingAndEmptyShowsTheEmptyBox) {
+    signIn();
+    load();
+    ASSERT_TRUE(waitUntil([&] { return router().location() == QStringLiteral("/index"); }));
+    // Once the home screen's sync is done (a failed one would lead to the sign-in).
+    ASSERT_TRUE(waitUntil([&] {
+        auto *sync = qobject_cast<SubscribeNotifier *>(container.peek(QStringLiteral("subscribe")));
+        return sync && !sync->state().isLoading();
+    }, 15000));
+    panel.options().failAll = true;
+    router().go(QStringLiteral("/notice"));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/api/v1/user/notice/fetch") == 1; }, 10000));
+    QTest::qWait(200);
+    EXPECT_TRUE(one("noticeLoading"));
+    EXPECT_FALSE(one("noticeList"));
+    EXPECT_FALSE(one("noticeEmpty"));
+
+    panel.options().failAll = false;
+    panel.options().notices = "[]";
+    router().go(QStringLiteral("/index"));
+    ASSERT_TRUE(pagesInPlace());
+    router().go(QStringLiteral("/notice"));
+    ASSERT_TRUE(waitUntil([&] { return one("noticeEmpty") != nullptr; }, 10000));
+    EXPECT_FALSE(one("noticeLoading"));
+}
+
+TEST_F(NoticePageTest, DetailsShowTheImageErrorTitleDateBodyAndAWideTableScrolls) {
+    signIn();
+    load();
+    ASSERT_TRUE(waitUntil([&] { return router().location() == QStringLiteral("/index"); }));
+    const QString cells = QStringLiteral("<td>wide-cell-content</td>").repeated(30);
+    NoticeDetailPageRoute route{QStringLiteral("Details"),
+                                QStringLiteral("<p>body text</p><table><tr>") + cells + QStringLiteral("</tr></table>"),
+                                panel.url(QStringLiteral("/missing.png")).toString(), 1700000000, {QStringLiteral("a")}};
+    router().pushPage(route.location());
+    ASSERT_TRUE(waitUntil([&] { return topPageName("shellNavigator") == "noticeDetailsPage"; }));
+    ASSERT_TRUE(waitUntil([&] { return one("noticeImageError") != nullptr; }, 10000));
+    EXPECT_EQ(textOf("noticeDetailsTitle"), QStringLiteral("Details"));
+    EXPECT_EQ(textOf("noticeDetailsDate"), QStringLiteral("2023-11-14"));
+    // The body's pieces are made over a few frames.
+    ASSERT_TRUE(waitUntil([&] { return one("noticeTable") && one("noticeTable")->height() > 20 && one("noticeBody"); }));
+    EXPECT_TRUE(textOf("noticeBody").contains(QStringLiteral("body text")));
+    QQuickItem *table = one("noticeTable");
+    EXPECT_GT(table->property("contentWidth").toReal(), table->width() * 2);
+    EXPECT_GT(table->height(), 20);
+
+    route.noticeImage.reset();
+    router().pop();
+    ASSERT_TRUE(pagesInPlace());
+    router().pushPage(route.location());
+    ASSERT_TRUE(waitUntil([&] { return topPageName("shellNavigator") == "noticeDetailsPage" && one("noticeDetailsTitle"); }));
+    EXPECT_FALSE(one("noticeImageArea"));
+}
+
+// A huge or deeply nested body: the details page is made and laid out without stalling the
+// window (a stall counts from 50 ms).
+TEST_F(NoticePageTest, HugeBodiesDoNotFreezeTheDetails) {
+    load();
+    const QString huge = QStringLiteral("<p>") + QStringLiteral("lorem ipsum <b>dolor</b> ").repeated(40000) +
+                         QStringLiteral("</p>");
+    const QString deep = QStringLiteral("<div>").repeated(10000) + QStringLiteral("deep") + QStringLiteral("</div>").repeated(10000);
+    QQmlComponent component(view->engine());
+    component.setData("import QtQuick\nimport Varcel\nNoticeDetailsContent { width: 800; height: 600 }", QUrl());
+    // Made once first, so that the timing below holds the body's work, not the view's compile.
+    const auto make = [&](const QString &content) {
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("content"), content}}));
+        EXPECT_TRUE(made) << component.errorString().toStdString();
+        if (auto *item = qobject_cast<QQuickItem *>(made.get()))
+            item->setParentItem(view->contentItem());
+        return made;
+    };
+    make(QStringLiteral("<p>warm</p>"));
+    for (const QString &body : {huge, deep}) {
+        const qsizetype pieces = notice_html::details(body).size();
+        QElapsedTimer timer;
+        timer.start();
+        const auto made = make(body);
+        qint64 longest = timer.elapsed();
+        auto *root = qobject_cast<QQuickItem *>(made.get());
+        ASSERT_TRUE(root);
+        // Every turn of the event loop until the whole body is there, each timed.
+        QElapsedTimer overall;
+        overall.start();
+        while (itemsNamed(root, QStringLiteral("noticeBody")).size() < pieces && overall.elapsed() < 10000) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            longest = qMax(longest, turn.elapsed());
+            QTest::qWait(1);
+        }
+        EXPECT_EQ(itemsNamed(root, QStringLiteral("noticeBody")).size(), pieces);
+        EXPECT_LT(longest, 50) << body.size() << " in " << pieces << " pieces";
+    }
+}
+
+// The local panel's own notices: three cards, the first with its picture, the second with a
+// table that scrolls sideways.
+TEST_F(NoticePageTest, DemoNoticesShowTheirPictureAndTable) {
+    openNotices();
+    ASSERT_TRUE(waitUntil([&] { return countOf("noticeCard") == 3; }, 10000));
+    shot("10-notice-list.png");
+    const QList<QQuickItem *> cards = itemsNamed(view->contentItem(), QStringLiteral("noticeCard"), true);
+    click(itemsNamed(cards[0], QStringLiteral("noticeTitle")).value(0));
+    ASSERT_TRUE(waitUntil([&] { return topPageName("shellNavigator") == "noticeDetailsPage"; }));
+    ASSERT_TRUE(pagesInPlace());
+    QQuickItem *picture = one("noticeImage");
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(waitUntil([&] { return picture->property("status").toInt() == 2; }, 10000));  // Ready
+    EXPECT_FALSE(one("noticeImageError"));
+    shot("11-notice-details-picture.png");
+
+    router().pop();
+    ASSERT_TRUE(pagesInPlace());
+    ASSERT_TRUE(waitUntil([&] { return countOf("noticeCard") == 3; }, 10000));
+    click(itemsNamed(itemsNamed(view->contentItem(), QStringLiteral("noticeCard"), true)[1], QStringLiteral("noticeTitle")).value(0));
+    ASSERT_TRUE(waitUntil([&] { return topPageName("shellNavigator") == "noticeDetailsPage" && one("noticeTable"); }, 10000));
+    ASSERT_TRUE(pagesInPlace());
+    EXPECT_FALSE(one("noticeImageArea"));
+    shot("12-notice-details-table.png");
+}
