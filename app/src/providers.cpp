@@ -12,6 +12,10 @@
 #include "features/panel/subscribe/subscribe_notifier.h"
 #include "features/panel/account/account_notifiers.h"
 #include "features/panel/auth/auth_notifier.h"
+#include "features/panel/forgot/forgot_notifier.h"
+#include "features/panel/register/register_notifier.h"
+#include "features/panel/user/gust_config_notifier.h"
+#include "features/intro/intro_notifier.h"
 
 void registerProviders(AppContainer &c) {
     // Read by the connect button before it shows the experimental-feature notice.
@@ -28,4 +32,8 @@ void registerProviders(AppContainer &c) {
     registerSubscribeHolders(c);
     registerAccountHolders(c);
     registerAuthHolder(c);
+    registerIntroHolder(c);
+    registerGustConfigHolder(c);
+    registerRegisterHolder(c);
+    registerForgotHolder(c);
 }

@@ -2,11 +2,12 @@
 
 // A local panel that answers like a real V2Board-style one, on 127.0.0.1: the Base64
 // bootstrap document, guest configuration, sign-in, sign-up, e-mail codes, one demo
-// account's info, configuration, password change and subscription, plans, payment methods
-// and the subscription link, whose servers are SOCKS5 servers it runs itself and which
-// answer every destination from this program: /generate_204, /bytes/<n> and /upload as
-// the core's tests know them, any other path with a short text naming the host, the path
-// and the server that carried it. Used by the tests and by `dev_panel`.
+// account's info, configuration, password change and subscription, plans, payment methods,
+// an IP-geolocation lookup and the subscription link, whose servers are SOCKS5 servers it
+// runs itself and which answer every destination from this program: /generate_204,
+// /bytes/<n> and /upload as the core's tests know them, any other path with a short text
+// naming the host, the path and the server that carried it. Used by the tests and by
+// `dev_panel`.
 
 #include "support/local_http_server.h"
 
@@ -55,6 +56,10 @@ public:
         std::optional<QByteArray> linkBody;
         // Members of the subscription record replaced by these JSON texts.
         QHash<QString, QByteArray> subscribeMembers;
+        // Members of the guest configuration replaced by these JSON texts.
+        QHash<QString, QByteArray> guestMembers;
+        // What its IP lookup ("/ip-lookup") answers as "country_code".
+        QString lookupCountry = QStringLiteral("us");
         // Where messages for the person running it go (e-mail codes); none in tests.
         std::function<void(const QString &)> console;
     };
@@ -68,6 +73,7 @@ public:
     static constexpr const char *kDemoPassword = "demo-password";
     static constexpr const char *kBootstrapPath = "/bootstrap.txt";
     static constexpr const char *kSubscribePath = "/api/v1/client/subscribe";
+    static constexpr const char *kLookupPath = "/ip-lookup";
 
     // Throws std::runtime_error naming the port when a port is in use.
     explicit DevPanel(Options options, QObject *parent = nullptr);

@@ -1,4 +1,6 @@
 #include "views/main_view_fixture.h"
+#include "features/intro/region_selector.h"
+#include "core/localization/locale_preferences.h"
 
 #include <gtest/gtest.h>
 
@@ -68,10 +70,15 @@ TEST(MainView, PagesFollowTheRouter) {
     EXPECT_TRUE(waitUntil([&] { return orphan->done; }));
 }
 
-// The intro's start button completes the intro and goes home; switching the language on a
+// The intro's start button, with the terms agreed, completes the intro and goes home; switching the language on a
 // shown page keeps the page and its location and relabels it.
 TEST(MainView, IntroStartAndLanguageSwitch) {
     MainViewFixture f;
+    // A device outside China, with no lookup to make.
+    f.container.provide<RegionSelector>([](AppContainer &c) {
+        return std::make_unique<RegionSelector>(c.get<Preferences>(), c.get<LocalePreferences>(), RegionSelector::Lookup{},
+                                                [] { return std::optional<QString>(QStringLiteral("US")); });
+    });
     f.signIn(false);
     f.load();
     ASSERT_EQ(f.router().location(), "/intro");
@@ -86,8 +93,9 @@ TEST(MainView, IntroStartAndLanguageSwitch) {
     EXPECT_EQ(f.topPage("rootNavigator"), page);
     EXPECT_EQ(&f.router(), router);
 
+    f.click(f.find("agreementCheckbox"));
     f.click(start);
-    EXPECT_TRUE(f.container.get<Preferences>().introCompleted().value());
+    EXPECT_TRUE(waitUntil([&] { return f.container.get<Preferences>().introCompleted().value(); }));
     EXPECT_EQ(f.router().location(), "/index");
     EXPECT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "indexPage"; }));
 }

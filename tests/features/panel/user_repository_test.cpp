@@ -93,7 +93,8 @@ TEST(UserRepository, PasswordsTravelInTheBodyOnly) {
     ASSERT_TRUE(runTask(repo(f).passportAuthForget(QStringLiteral("a+b@c.de"), QStringLiteral("new pass"), QStringLiteral("12")).run()));
     const auto forget = f.server.requests("/api/v1/passport/auth/forget");
     ASSERT_EQ(forget.size(), 1u);
-    EXPECT_EQ(forget[0].url.query(QUrl::FullyEncoded), QStringLiteral("k=v&email=a%2Bb%40c.de&email_code=12"));
+    // The reset code, like the password, stays out of the address.
+    EXPECT_EQ(forget[0].url.query(QUrl::FullyEncoded), QStringLiteral("k=v"));
     EXPECT_EQ(forget[0].body, R"({"email":"a+b@c.de","password":"new pass","email_code":"12"})");
 
     ASSERT_TRUE(runTask(repo(f).sendEmail(QStringLiteral("a@b.co")).run()));

@@ -160,6 +160,14 @@ QCoro::Task<void> AuthNotifier::submitAndRemember(QString email, QString passwor
     cache.saveCacheCredentials(email, password, remember);
 }
 
+namespace {
+QCoro::Task<void> awaitSignIn(QCoro::Task<AuthState> signing) { co_await std::move(signing); }
+}  // namespace
+
+void AuthNotifier::signIn(const QString &email, const QString &password) {
+    runDetached(awaitSignIn(login(email, password)), QStringLiteral("signing in"));
+}
+
 void AuthNotifier::setSubmitting(bool submitting) {
     if (std::exchange(m_submitting, submitting) != submitting)
         Q_EMIT submittingChanged();

@@ -46,6 +46,8 @@ UserRepository::Op<TokenEntity> UserRepositoryImpl::login(QString email, QString
             const nlohmann::json data = co_await call(*api, request);
             const TokenEntity token = TokenEntity::fromJson(dataObject(data));
             const QString authData = token.authData;
+            if (authData.isEmpty())
+                throw std::runtime_error("the sign-in answer holds no token");
             const Result<void, QString> stored = co_await cache->setToken(authData);
             if (!stored)
                 throw std::runtime_error("the sign-in could not be kept: the token was not stored: " +
