@@ -193,6 +193,7 @@ TEST(MainRoad, SignUpIntroAndPasswordReset) {
         HolderLease auth = f.container.lease(QStringLiteral("authNotifier"));
         runTask(auth.as<AuthNotifier>()->logout());
     }
+    f.router().go(QStringLiteral("/login"));
     ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "loginPage"; }));
     ASSERT_TRUE(f.pagesInPlace());
     f.click(f.one("forgotLink"));
@@ -210,6 +211,7 @@ TEST(MainRoad, SignUpIntroAndPasswordReset) {
     QTest::qWait(300);
     f.click(f.one("okButton"));
     ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "loginPage"; }));
+    ASSERT_TRUE(f.pagesInPlace());
 
     f.one("emailField")->setProperty("text", email);
     f.one("passwordField")->setProperty("text", QStringLiteral("walker-pass2"));
