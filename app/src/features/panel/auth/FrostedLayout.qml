@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt.labs.lottieqt
 import Varcel
 
 // The layout of the account screens (sign-in, sign-up, password reset): an animation covers
@@ -33,7 +32,7 @@ Item {
         onActiveChanged: if (active) WindowController.startDragging()
     }
 
-    LottieAnimation {
+    LottieView {
         id: animation
         objectName: layout.namePrefix + "Animation"
         readonly property real aspect: 860 / 540
@@ -42,8 +41,6 @@ Item {
         height: Math.max(layout.height, layout.width / aspect)
         anchors.centerIn: parent
         source: layout.animationSource
-        loops: LottieAnimation.Infinite
-        autoPlay: true
     }
 
     Item {
