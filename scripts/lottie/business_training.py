@@ -19,41 +19,26 @@ for i, (x, y, d, colour, dx, dy) in enumerate([
     layer(f"circle {i}", [group("circle", [ellipse((d, d)), fill(colour)])],
           position=animated(loop([[x, y, 0], [x + dx, y + dy, 0]])), opacity=70)
 
-# The screen on the wall with slides that take turns: a chart, a list and a pie.
+# The screen on the wall: a chart whose bars rise and fall in turn.
+# Lottie draws a layer's first shape on top.
 layer("screen", [
-    group("stand", [rect((10, 40), (0, 110), 2), fill("#9DB1D6")]),
-    group("frame", [rect((270, 170), (0, 0), 10), fill("#3E4C6B")]),
+    group("baseline", [rect((200, 3), (0, 58)), fill("#9DB1D6")]),
     group("glass", [rect((252, 152), (0, 0), 6), fill("#FFFFFF")]),
-], position=(250, 150))
-third = FRAMES // 3
-
-
-def slide(name, shapes, start):
-    """A slide shown from `start` for a third of the loop."""
-    keys = [(0, 0)]
-    if start > 0:
-        keys.append((start, 0))
-    keys += [(start + 8, 100), (start + third - 8, 100), (start + third, 0)]
-    if start + third < FRAMES:
-        keys.append((FRAMES, 0))
-    layer(name, shapes, position=(250, 150), opacity=animated(keys))
-
-
-slide("slide chart", [group(f"bar {i}", [rect((28, h), (-70 + 46 * i, 50 - h / 2), 4), fill(c)])
-                      for i, (h, c) in enumerate([(50, "#5B8DEF"), (80, "#F2A65A"), (65, "#4CC3A5"), (100, "#E86F8E")])],
-      0)
-slide("slide list", [group(f"line {i}", [ellipse((12, 12), (-90, -45 + 30 * i)), fill("#5B8DEF"),
-                                         rect((150, 10), (0, -45 + 30 * i), 5), fill("#C9D5EE")])
-                     for i in range(4)], third)
-slide("slide pie", [group("pie", [ellipse((110, 110)), fill("#4CC3A5"),
-                                  rect((55, 55), (27.5, -27.5)), fill("#F2A65A")])], 2 * third)
+    group("frame", [rect((270, 170), (0, 0), 10), fill("#3E4C6B")]),
+    group("stand", [rect((10, 40), (0, 110), 2), fill("#9DB1D6")]),
+], position=(200, 150))
+for i, (x, colour, heights) in enumerate([(-69, "#5B8DEF", [40, 90]), (-23, "#F2A65A", [85, 45]),
+                                          (23, "#4CC3A5", [55, 100]), (69, "#E86F8E", [100, 60])]):
+    keys = loop([[100, h / 100 * 100, 100] for h in heights])
+    layer(f"bar {i}", [group("bar", [rect((30, 100), (0, -50), 4), fill(colour)])],
+          position=(200 + x, 206), scale=animated(keys))
 
 # The trainer beside the screen, pointing at it.
-layer("pointer", [group("stick", [rect((90, 5), (-45, 0), 2), fill("#6B4A2B")])],
-      position=(470, 250), anchor=(0, 0), rotation=animated(loop([-18, -6])))
-person("trainer", 500, 330, "#E86F8E", "#F1C7A5", "#3B2F2F", 0)
+layer("pointer", [group("stick", [rect((80, 5), (-40, 0), 2), fill("#6B4A2B")])],
+      position=(378, 250), anchor=(0, 0), rotation=animated(loop([-16, -4])))
 layer("trainer legs", [group("legs", [rect((16, 110), (-12, 0), 6), fill("#3E4C6B"),
-                                      rect((16, 110), (12, 0), 6), fill("#3E4C6B")])], position=(500, 360))
+                                      rect((16, 110), (12, 0), 6), fill("#3E4C6B")])], position=(405, 360))
+person("trainer", 405, 330, "#E86F8E", "#F1C7A5", "#3B2F2F", 0)
 
 # The audience in front, seen from behind, on a bench.
 for i, (x, shirt, hair, phase) in enumerate([(120, "#5B8DEF", "#1F1A17", 0), (260, "#4CC3A5", "#6B4A2B", 1),

@@ -20,29 +20,30 @@ for i, (x, y, d, colour, dx, dy) in enumerate([
           position=animated(loop([[x, y, 0], [x + dx, y + dy, 0]])), opacity=70)
 
 # The monitor with a growing chart.
+# Lottie draws a layer's first shape on top.
 layer("monitor", [
-    group("foot", [rect((90, 10), (0, 128), 4), fill("#9DB1D6")]),
-    group("neck", [rect((16, 40), (0, 105), 2), fill("#9DB1D6")]),
-    group("frame", [rect((300, 190), (0, 0), 12), fill("#3E4C6B")]),
     group("glass", [rect((280, 170), (0, 0), 6), fill("#FFFFFF")]),
-], position=(230, 200))
+    group("frame", [rect((300, 190), (0, 0), 12), fill("#3E4C6B")]),
+    group("neck", [rect((16, 40), (0, 105), 2), fill("#9DB1D6")]),
+    group("foot", [rect((90, 10), (0, 128), 4), fill("#9DB1D6")]),
+], position=(230, 170))
 for i, (x, colour, heights) in enumerate([(-90, "#B9A7F2", [30, 50]), (-40, "#8E7BEA", [45, 75]),
                                           (10, "#6E5BE0", [60, 100]), (60, "#4C3FC8", [80, 130])]):
     keys = loop([[100, h / 130 * 100, 100] for h in heights])
     layer(f"bar {i}", [group("bar", [rect((34, 130), (0, -65), 4), fill(colour)])],
-          position=(230 + x + 17, 270), scale=animated(keys))
+          position=(230 + x + 17, 240), scale=animated(keys))
 
 # A megaphone beside the monitor, and the likes and hearts that rise from it.
 layer("megaphone", [
     group("mouth", [rect((22, 70), (46, 0), 6), fill("#F2A65A")]),
     group("cone", [rect((60, 44), (12, 0), 10), fill("#F7C08A")]),
     group("handle", [rect((14, 30), (-6, 30), 4), fill("#56668A")]),
-], position=(450, 330), anchor=(0, 0), rotation=animated(loop([-8, 4])))
-for i, (x, colour, start) in enumerate([(520, "#E86F8E", 0), (560, "#5B8DEF", 80), (600, "#4CC3A5", 160)]):
-    rise = [(0, [x, 330, 0])]
+], position=(390, 330), anchor=(0, 0), rotation=animated(loop([-8, 4])))
+for i, (x, colour, start) in enumerate([(380, "#E86F8E", 0), (405, "#5B8DEF", 80), (430, "#4CC3A5", 160)]):
+    rise = [(0, [x, 300, 0])]
     if start > 0:
-        rise.append((start, [x, 330, 0]))
-    rise += [(start + 80, [x + 20, 150, 0]), (FRAMES, [x + 20, 150, 0])]
+        rise.append((start, [x, 300, 0]))
+    rise += [(start + 80, [x + 10, 120, 0]), (FRAMES, [x + 10, 120, 0])]
     fade = [(0, 0)]
     if start > 0:
         fade.append((start, 0))

@@ -57,6 +57,7 @@ TEST(UserRepository, SignInFailuresStoreNoToken) {
         {"refusal", {500, R"({"message":"邮箱或密码错误"})"}, QStringLiteral("邮箱或密码错误")},
         {"no auth_data", {200, R"({"data":{"token":"t","is_admin":0}})"}, std::nullopt},
         {"auth_data not a text", {200, R"({"data":{"token":"t","is_admin":0,"auth_data":5}})"}, std::nullopt},
+        {"auth_data empty", {200, R"({"data":{"token":"t","is_admin":0,"auth_data":""}})"}, std::nullopt},
         {"data not an object", {200, R"({"data":"x"})"}, std::nullopt},
         {"html page", {200, "<html></html>"}, std::nullopt},
     };

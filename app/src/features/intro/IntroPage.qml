@@ -35,18 +35,19 @@ Page {
             spacing: 0
 
             Item { Layout.fillHeight: true }
-            Image {
-                objectName: "introLogo"
+            // The logo in a 224 box with an inner margin of 24.
+            Item {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 224
                 Layout.preferredHeight: 224
-                source: "qrc:/assets/images/logo.svg"
-                sourceSize: Qt.size(176, 176)
-                fillMode: Image.PreserveAspectFit
-                // The 224 box with an inner margin of 24.
-                Layout.margins: 0
-                horizontalAlignment: Image.AlignHCenter
-                verticalAlignment: Image.AlignVCenter
+                Image {
+                    objectName: "introLogo"
+                    anchors.fill: parent
+                    anchors.margins: 24
+                    source: "qrc:/assets/images/logo.svg"
+                    sourceSize: Qt.size(176, 176)
+                    fillMode: Image.PreserveAspectFit
+                }
             }
             ColumnLayout {
                 Layout.alignment: Qt.AlignHCenter
