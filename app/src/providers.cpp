@@ -16,6 +16,10 @@
 #include "features/panel/recommend/recommend_notifiers.h"
 #include "features/panel/notice/notice_list_notifier.h"
 #include "features/panel/support/customer_service_notifier.h"
+#include "features/panel/forgot/forgot_notifier.h"
+#include "features/panel/register/register_notifier.h"
+#include "features/panel/user/gust_config_notifier.h"
+#include "features/intro/intro_notifier.h"
 
 void registerProviders(AppContainer &c) {
     // Read by the connect button before it shows the experimental-feature notice.
@@ -36,4 +40,8 @@ void registerProviders(AppContainer &c) {
     registerRecommendHolders(c);
     registerNoticeHolders(c);
     registerCustomerServiceHolder(c);
+    registerIntroHolder(c);
+    registerGustConfigHolder(c);
+    registerRegisterHolder(c);
+    registerForgotHolder(c);
 }

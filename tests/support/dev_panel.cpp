@@ -194,12 +194,17 @@ DevPanel::DevPanel(Options options, QObject *parent)
         else
             LocalHttpServer::write(responder, 200, bootstrapDocument().toBase64(), {{"Content-Type", "text/plain"}});
     });
+    // An IP-geolocation service's answer for this machine, as the intro's region lookup reads it.
+    m_http.raw(kLookupPath, [this](const LocalHttpServer::Hit &, QHttpServerResponder &&responder) {
+        const ojson answer{{"ip", "127.0.0.1"}, {"country_code", text(m_options.lookupCountry)}};
+        LocalHttpServer::write(responder, 200, dump(answer), kJson);
+    });
     m_http.raw(kSubscribePath, [this](const LocalHttpServer::Hit &hit, QHttpServerResponder &&responder) {
         serveSubscription(hit, std::move(responder));
     });
 
-    route("/api/v1/guest/comm/config", "GET", false, [](Call &call) {
-        call.data({{"tos_url", nullptr},
+    route("/api/v1/guest/comm/config", "GET", false, [this](Call &call) {
+        ojson config{{"tos_url", nullptr},
                    {"is_email_verify", 1},
                    {"is_invite_force", 0},
                    {"email_whitelist_enable", 0},
@@ -208,7 +213,10 @@ DevPanel::DevPanel(Options options, QObject *parent)
                    {"recaptcha_site_key", nullptr},
                    {"app_description", "Local development panel"},
                    {"app_url", nullptr},
-                   {"logo", nullptr}});
+                   {"logo", nullptr}};
+        for (auto it = m_options.guestMembers.cbegin(); it != m_options.guestMembers.cend(); ++it)
+            config[text(it.key())] = ojson::parse(it.value().toStdString());
+        call.data(config);
     });
     route("/api/v1/passport/auth/login", "POST", false, [this](Call &call) {
         const QString email = call.param("email").toLower();

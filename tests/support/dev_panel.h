@@ -3,7 +3,8 @@
 // A local panel that answers like a real V2Board-style one, on 127.0.0.1: the Base64
 // bootstrap document, guest configuration, sign-in, sign-up, e-mail codes, one demo
 // account's info, configuration, password change and subscription, plans, payment methods,
-// invitation codes and commission (records, transfer, withdrawal) and the subscription
+// invitation codes and commission (records, transfer, withdrawal), an IP-geolocation lookup
+// and the subscription
 // link, whose servers are SOCKS5 servers it runs itself and which answer every destination
 // from this program: /generate_204, /bytes/<n> and /upload as the core's tests know them,
 // any other path with a short text naming the host, the path
@@ -60,6 +61,10 @@ public:
         QHash<QString, QByteArray> subscribeMembers;
         // Calls answered with this status and JSON body instead, by path, once the token passed.
         QHash<QString, std::pair<int, QByteArray>> answers;
+        // Members of the guest configuration replaced by these JSON texts.
+        QHash<QString, QByteArray> guestMembers;
+        // What its IP lookup ("/ip-lookup") answers as "country_code".
+        QString lookupCountry = QStringLiteral("us");
         // Where messages for the person running it go (e-mail codes, payment addresses); none
         // in tests.
         std::function<void(const QString &)> console;
@@ -92,6 +97,7 @@ public:
     // The stand-in of the live-chat service's loader script, and a notice's picture.
     static constexpr const char *kChatScriptPath = "/chat/loader.js";
     static constexpr const char *kNoticeImagePath = "/notice/banner.svg";
+    static constexpr const char *kLookupPath = "/ip-lookup";
 
     // Throws std::runtime_error naming the port when a port is in use.
     explicit DevPanel(Options options, QObject *parent = nullptr);

@@ -3,6 +3,7 @@
 // SQLite file, nothing leaving the machine.
 
 #include "views/panel_view_fixture.h"
+#include "features/panel/auth/auth_notifier.h"
 
 #include <QProcess>
 #include <csignal>
@@ -43,6 +44,22 @@ struct PanelProcess {
         process.waitForFinished(2000);
     }
     QUrl url(const QString &path) const { return bootstrap.resolved(QUrl(path)); }
+    // The e-mail code the panel printed last for the address, waiting for it.
+    QString printedCode(const QString &email) {
+        const QString prefix = QStringLiteral("E-mail code for %1: ").arg(email);
+        waitUntil(
+            [&] {
+                while (process.canReadLine()) {
+                    const QString line = QString::fromUtf8(process.readLine()).trimmed();
+                    if (line.startsWith(prefix))
+                        codes[email] = line.mid(prefix.size());
+                }
+                return codes.contains(email);
+            },
+            10000);
+        return codes.take(email);
+    }
+    QHash<QString, QString> codes;
 
     const bool withV2ray = !QStandardPaths::findExecutable(QStringLiteral("v2ray")).isEmpty();
     QProcess process;
@@ -77,6 +94,7 @@ TEST(MainRoad, SignInConnectWatchTrafficAndPickAServer) {
     ASSERT_TRUE(waitUntil([&] { return f.router().location() == QStringLiteral("/intro"); }, 10000))
         << f.router().location().toStdString();
     ASSERT_TRUE(f.pagesInPlace());
+    f.click(f.one("agreementCheckbox"));
     f.click(f.one("introStartButton"));
     ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "indexPage"; }))
         << f.router().location().toStdString() << " " << f.topPageName("rootNavigator").toStdString();
@@ -131,4 +149,73 @@ TEST(MainRoad, SignInConnectWatchTrafficAndPickAServer) {
 
     ASSERT_TRUE(f.pagesInPlace());
     f.view->grabWindow().save(QStringLiteral(VARCEL_BINARY_DIR "/Testing/main-road-home.png"));
+}
+
+// The way into an account with the demo: sign up a new address with the code the panel
+// printed, sign in from the sign-up dialog, complete the intro, reach the home screen; sign
+// out, reset the forgotten password with a new printed code, and sign in with it.
+TEST(MainRoad, SignUpIntroAndPasswordReset) {
+    PanelProcess panel;
+    ASSERT_TRUE(panel.bootstrap.isValid()) << "dev_panel did not start";
+    RootViewFixture f;
+    // The demo's lookup address, at this panel's port.
+    QByteArray environment = demoEnvironment();
+    environment.replace("http://127.0.0.1:7001/ip-lookup", panel.url(QStringLiteral("/ip-lookup")).toEncoded());
+    f.usePanel(panel.bootstrap, panel.url(QStringLiteral("/")), environment);
+    f.load();
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "loginPage"; }));
+    f.click(f.one("registerLink"));
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "registerPage" && f.one("sendCodeButton"); }));
+    ASSERT_TRUE(f.pagesInPlace());
+
+    const QString email = QStringLiteral("walker@varcel.test");
+    f.one("emailField")->setProperty("text", email);
+    f.click(f.one("sendCodeButton"));
+    const QString code = panel.printedCode(email);
+    ASSERT_FALSE(code.isEmpty());
+    f.one("verificationCodeField")->setProperty("text", code);
+    f.one("passwordField")->setProperty("text", QStringLiteral("walker-pass1"));
+    f.one("confirmField")->setProperty("text", QStringLiteral("walker-pass1"));
+    f.click(f.one("agreementCheckbox"));
+    f.click(f.one("registerButton"));
+    ASSERT_TRUE(waitUntil([&] { return f.one("okButton") != nullptr; }));
+    QTest::qWait(300);
+    f.click(f.one("okButton"));
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "introPage"; }, 10000))
+        << f.router().location().toStdString();
+    ASSERT_TRUE(f.pagesInPlace());
+    f.click(f.one("agreementCheckbox"));
+    f.click(f.one("introStartButton"));
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "indexPage"; }));
+    EXPECT_TRUE(f.container.get<Preferences>().introCompleted().value());
+
+    {
+        HolderLease auth = f.container.lease(QStringLiteral("authNotifier"));
+        runTask(auth.as<AuthNotifier>()->logout());
+    }
+    f.router().go(QStringLiteral("/login"));
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "loginPage"; }));
+    ASSERT_TRUE(f.pagesInPlace());
+    f.click(f.one("forgotLink"));
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "forgotPage"; }));
+    ASSERT_TRUE(f.pagesInPlace());
+    f.one("emailField")->setProperty("text", email);
+    f.click(f.one("sendCodeButton"));
+    const QString resetCode = panel.printedCode(email);
+    ASSERT_FALSE(resetCode.isEmpty());
+    f.one("verificationCodeField")->setProperty("text", resetCode);
+    f.one("passwordField")->setProperty("text", QStringLiteral("walker-pass2"));
+    f.one("confirmField")->setProperty("text", QStringLiteral("walker-pass2"));
+    f.click(f.one("changePasswordButton"));
+    ASSERT_TRUE(waitUntil([&] { return f.one("okButton") != nullptr; }));
+    QTest::qWait(300);
+    f.click(f.one("okButton"));
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "loginPage"; }));
+    ASSERT_TRUE(f.pagesInPlace());
+
+    f.one("emailField")->setProperty("text", email);
+    f.one("passwordField")->setProperty("text", QStringLiteral("walker-pass2"));
+    f.click(f.one("loginButton"));
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "indexPage"; }, 10000))
+        << f.router().location().toStdString();
 }

@@ -1,4 +1,6 @@
 #include "views/main_view_fixture.h"
+#include "features/intro/region_selector.h"
+#include "core/localization/locale_preferences.h"
 
 #include <gtest/gtest.h>
 
@@ -68,10 +70,15 @@ TEST(MainView, PagesFollowTheRouter) {
     EXPECT_TRUE(waitUntil([&] { return orphan->done; }));
 }
 
-// The intro's start button completes the intro and goes home; switching the language on a
+// The intro's start button, with the terms agreed, completes the intro and goes home; switching the language on a
 // shown page keeps the page and its location and relabels it.
 TEST(MainView, IntroStartAndLanguageSwitch) {
     MainViewFixture f;
+    // A device outside China, with no lookup to make.
+    f.container.provide<RegionSelector>([](AppContainer &c) {
+        return std::make_unique<RegionSelector>(c.get<Preferences>(), c.get<LocalePreferences>(), RegionSelector::Lookup{},
+                                                [] { return std::optional<QString>(QStringLiteral("US")); });
+    });
     f.signIn(false);
     f.load();
     ASSERT_EQ(f.router().location(), "/intro");
@@ -86,8 +93,9 @@ TEST(MainView, IntroStartAndLanguageSwitch) {
     EXPECT_EQ(f.topPage("rootNavigator"), page);
     EXPECT_EQ(&f.router(), router);
 
+    f.click(f.find("agreementCheckbox"));
     f.click(start);
-    EXPECT_TRUE(f.container.get<Preferences>().introCompleted().value());
+    EXPECT_TRUE(waitUntil([&] { return f.container.get<Preferences>().introCompleted().value(); }));
     EXPECT_EQ(f.router().location(), "/index");
     EXPECT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "indexPage"; }));
 }
@@ -115,7 +123,8 @@ TEST(MainView, ThemeColoursAndEveryModeLooksTheSame) {
     auto grab = [](const char *mode) {
         MainViewFixture f;
         EXPECT_TRUE(f.container.get<PreferencesStore>().set("theme_mode", QString::fromLatin1(mode)));
-        f.router().go(RegisterRoute{});
+        f.signIn();
+        f.router().go(QStringLiteral("/changePassword"));
         f.load();
         auto *theme = f.view->engine()->singletonInstance<AppTheme *>(qmlTypeId("Varcel", 1, 0, "Theme"));
         EXPECT_TRUE(theme);
@@ -128,7 +137,8 @@ TEST(MainView, ThemeColoursAndEveryModeLooksTheSame) {
             EXPECT_EQ(theme->connectionButton.idleColor, QColor("#4A4D8B"));
             EXPECT_EQ(theme->connectionButton.connectedColor, QColor("#44A334"));
         }
-        EXPECT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "placeholderPage"; }));
+        EXPECT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "placeholderPage"; }));
+        EXPECT_TRUE(f.pagesInPlace());
         QTest::qWait(100);
         return f.view->grabWindow();
     };
@@ -151,9 +161,9 @@ TEST(MainView, StartupIndicatorLoads) {
     EXPECT_TRUE(indicator->property("running").toBool());
 }
 
-// The screens still to come never trap the user: "Sign up" and "Forgot password?" open pages
-// whose back arrow returns to the sign-in page.
-TEST(MainView, PlaceholderPagesOfTheSignInLeadBack) {
+// "Sign up" and "Forgot password?" open their screens, whose back arrow returns to the
+// sign-in page.
+TEST(MainView, AccountPagesOfTheSignInLeadBack) {
     MainViewFixture f;
     f.load();
     for (const char *link : {"registerLink", "forgotLink"}) {
@@ -161,12 +171,11 @@ TEST(MainView, PlaceholderPagesOfTheSignInLeadBack) {
         ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "loginPage"; }));
         ASSERT_TRUE(f.pagesInPlace());
         f.click(f.one(link));
-        ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "placeholderPage"; }));
+        const QString shown = QByteArray(link) == "registerLink" ? "registerPage" : "forgotPage";
+        ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == shown; }));
         ASSERT_TRUE(f.pagesInPlace());
         QQuickItem *back = f.topPage("rootNavigator")->findChild<QQuickItem *>("backButton");
         ASSERT_TRUE(back && back->isVisible());
-        if (QByteArray(link) == "registerLink")
-            f.view->grabWindow().save(QStringLiteral(VARCEL_BINARY_DIR "/Testing/placeholder-page.png"));
         f.click(back);
         EXPECT_EQ(f.router().location(), "/login");
     }

@@ -81,8 +81,7 @@ TEST(NoticeRepositoryTest, ReadsThePanelsListAndMapsItsFailures) {
     DevPanel panel;
     f.cache().setBaseUrl(panel.url().toString());
     const auto token = runTask(f.container.get<UserRepository>()
-                                   .login(QString::fromLatin1(DevPanel::kDemoEmail), QString::fromLatin1(DevPanel::kDemoPassword))
-                                   .run());
+                                   .login(QString::fromLatin1(DevPanel::kDemoEmail), QString::fromLatin1(DevPanel::kDemoPassword)));
     ASSERT_TRUE(token);
     f.auth().login(token->authData);
 

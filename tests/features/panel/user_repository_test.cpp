@@ -57,6 +57,7 @@ TEST(UserRepository, SignInFailuresStoreNoToken) {
         {"refusal", {500, R"({"message":"邮箱或密码错误"})"}, QStringLiteral("邮箱或密码错误")},
         {"no auth_data", {200, R"({"data":{"token":"t","is_admin":0}})"}, std::nullopt},
         {"auth_data not a text", {200, R"({"data":{"token":"t","is_admin":0,"auth_data":5}})"}, std::nullopt},
+        {"auth_data empty", {200, R"({"data":{"token":"t","is_admin":0,"auth_data":""}})"}, std::nullopt},
         {"data not an object", {200, R"({"data":"x"})"}, std::nullopt},
         {"html page", {200, "<html></html>"}, std::nullopt},
     };
@@ -93,7 +94,8 @@ TEST(UserRepository, PasswordsTravelInTheBodyOnly) {
     ASSERT_TRUE(runTask(repo(f).passportAuthForget(QStringLiteral("a+b@c.de"), QStringLiteral("new pass"), QStringLiteral("12"))));
     const auto forget = f.server.requests("/api/v1/passport/auth/forget");
     ASSERT_EQ(forget.size(), 1u);
-    EXPECT_EQ(forget[0].url.query(QUrl::FullyEncoded), QStringLiteral("k=v&email=a%2Bb%40c.de&email_code=12"));
+    // The reset code, like the password, stays out of the address.
+    EXPECT_EQ(forget[0].url.query(QUrl::FullyEncoded), QStringLiteral("k=v"));
     EXPECT_EQ(forget[0].body, R"({"email":"a+b@c.de","password":"new pass","email_code":"12"})");
 
     ASSERT_TRUE(runTask(repo(f).sendEmail(QStringLiteral("a@b.co"))));

@@ -47,6 +47,7 @@ QString AppConfig::codeRemoteDns() { return text("CODE_REMOTE_DNS"); }
 QString AppConfig::codeDirectDns() { return text("CODE_DIRECT_DNS"); }
 QString AppConfig::codeConnectionTestUrl() { return text("CODE_CONNECTION_TEST_URL"); }
 QString AppConfig::appCastUrl() { return text("APP_CAST_URL"); }
+QString AppConfig::ipLookupUrl() { return text("IP_LOOKUP_URL"); }
 QStringList AppConfig::codes() {
     return {codeMobilePayment(), codeRemoteDns(), codeDirectDns(), codeConnectionTestUrl()};
 }

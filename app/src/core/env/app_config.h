@@ -29,6 +29,8 @@ public:
     static QString codeDirectDns();
     static QString codeConnectionTestUrl();
     static QString appCastUrl();
+    // The IP-geolocation address of the intro's region lookup (http or https); empty: no lookup.
+    static QString ipLookupUrl();
     static QStringList codes();
 
 private:

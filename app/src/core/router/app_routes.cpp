@@ -49,9 +49,9 @@ QList<RouteDefinition> makeTable() {
         shellChild("/service-terms", "ServiceTerms Page ", PageKind::fullScreen),
         shellChild("/proxies", "Proxies", PageKind::noTransition),
         top("/login", "Login", view("features/panel/auth/LoginPage.qml")),
-        top("/register", "Register", kPlaceholder),
-        top("/forgot", "Forgot", kPlaceholder),
-        top("/intro", "Intro", view("core/router/IntroPlaceholderPage.qml")),
+        top("/register", "Register", view("features/panel/register/RegisterPage.qml")),
+        top("/forgot", "Forgot", view("features/panel/forgot/ForgotPasswordPage.qml")),
+        top("/intro", "Intro", view("features/intro/IntroPage.qml")),
     };
     for (auto &route : table) {
         if (route.path == QStringLiteral("/index"))
@@ -76,6 +76,10 @@ QList<RouteDefinition> makeTable() {
             route.page = view("features/panel/notice/NoticeDetailsPage.qml");
         if (route.path == QStringLiteral("/online-customer-support"))
             route.page = view("features/panel/support/CustomerServicePage.qml");
+        if (route.path == QStringLiteral("/user-terms"))
+            route.page = view("features/panel/terms/UserTermsPage.qml");
+        if (route.path == QStringLiteral("/service-terms"))
+            route.page = view("features/panel/terms/ServiceTermsPage.qml");
     }
     return table;
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt.labs.lottieqt
 import Varcel
 
 // The round connect button. Its row (enabled, accessible name, animation, what a tap does)
@@ -88,33 +87,18 @@ AbstractButton {
             width: button.row !== null ? button.row.animationWidth : 250
             height: 250
 
-            // One player for each of the three animations, made once; the one shown is
-            // stepped frame by frame from here, looping. A player left to its own clock, or
-            // one whose source changes, often stands still under the software scene graph.
+            // One player for each of the three animations, made once; the one shown plays. A
+            // player whose source changes often stands still under the software scene graph.
             Repeater {
                 model: ["qrc:/assets/images/conn/pb_stop.json", "qrc:/assets/images/conn/pd_starting.json",
                         "qrc:/assets/images/conn/pd_running.json"]
-                delegate: LottieAnimation {
-                    id: animation
+                delegate: LottieView {
                     required property string modelData
-                    property int frame: 0
                     objectName: visible ? "connectionAnimation" : "hiddenConnectionAnimation"
                     anchors.centerIn: parent
                     visible: modelData === button.animationSource.toString()
                     scale: Math.min(box.width, box.height) / 250
                     source: modelData
-                    autoPlay: false
-
-                    Timer {
-                        interval: 1000 / Math.max(1, animation.frameRate)
-                        repeat: true
-                        running: animation.visible && animation.status === LottieAnimation.Ready
-                                 && animation.endFrame > animation.startFrame
-                        onTriggered: {
-                            animation.frame = animation.frame + 1 < animation.endFrame ? animation.frame + 1 : animation.startFrame
-                            animation.gotoAndStop(animation.frame)
-                        }
-                    }
                 }
             }
         }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt.labs.lottieqt
 import Varcel
 
 // The connect button while there is no active profile to connect with: the first frame of
@@ -22,13 +21,13 @@ AbstractButton {
     background: null
     contentItem: Item {
         clip: true
-        LottieAnimation {
+        LottieView {
             objectName: "customConnectionAnimation"
             anchors.centerIn: parent
             width: 250
             height: 250
             source: "qrc:/assets/images/conn/pb_stop.json"
-            autoPlay: false
+            playing: false
         }
     }
 }

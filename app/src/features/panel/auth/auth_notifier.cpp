@@ -156,6 +156,14 @@ QCoro::Task<Result<void, UserFailure>> AuthNotifier::submitAndRemember(QString e
     co_return Result<void, UserFailure>();
 }
 
+namespace {
+QCoro::Task<void> awaitSignIn(QCoro::Task<AuthState> signing) { co_await std::move(signing); }
+}  // namespace
+
+void AuthNotifier::signIn(const QString &email, const QString &password) {
+    runDetached(awaitSignIn(login(email, password)), QStringLiteral("signing in"));
+}
+
 void AuthNotifier::loadRememberedCredentials() {
     runDetached(readRemembered(), QStringLiteral("reading the remembered sign-in"));
 }

@@ -99,6 +99,9 @@ public:
     // The sign-in form's press: login(), then, whatever its outcome, the e-mail and password
     // are remembered (remember) or forgotten (not).
     Q_INVOKABLE void submit(const QString &email, const QString &password, bool remember);
+    // A sign-in that remembers nothing (the sign-up form's, once the account exists); the
+    // outcome is published.
+    Q_INVOKABLE void signIn(const QString &email, const QString &password);
     // Emits rememberedCredentials() when both an e-mail and a password are remembered.
     Q_INVOKABLE void loadRememberedCredentials();
 

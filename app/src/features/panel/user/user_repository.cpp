@@ -17,6 +17,8 @@ std::string utf8(const QString &text) { return text.toStdString(); }
 QCoro::Task<TokenEntity> keepToken(CacheManager &cache, nlohmann::json data) {
     const TokenEntity token = panelRecord<TokenEntity>(data);
     const QString authData = token.authData;
+    if (authData.isEmpty())
+        throw std::runtime_error("the sign-in answer holds no token");
     const Result<void, QString> stored = co_await cache.setToken(authData);
     if (!stored)
         throw std::runtime_error("the sign-in could not be kept: the token was not stored: " + stored.error().toStdString());

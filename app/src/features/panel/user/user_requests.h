@@ -12,11 +12,9 @@ struct RegisterRequest : BaseRequest {
     RegisterRequest() : BaseRequest(QStringLiteral("/api/v1/passport/auth/register"), HttpMethod::POST, false) {}
 };
 
+// The reset code proves the mailbox, like a password: the whole request stays in the body.
 struct PassportAuthForgetRequest : BaseRequest {
-    PassportAuthForgetRequest()
-        : BaseRequest(QStringLiteral("/api/v1/passport/auth/forget"), HttpMethod::POST, false, true) {
-        bodyOnly = {QStringLiteral("password")};
-    }
+    PassportAuthForgetRequest() : BaseRequest(QStringLiteral("/api/v1/passport/auth/forget"), HttpMethod::POST, false) {}
 };
 
 struct EmailRequest : BaseRequest {

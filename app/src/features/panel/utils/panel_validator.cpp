@@ -8,6 +8,18 @@ bool Validator::isValidEmail(const QString &text) {
     return EmailValidator::validate(text);
 }
 
+QString Validator::withoutInvisible(const QString &text) {
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        const QChar::Category category = c.category();
+        if (category != QChar::Other_Control && category != QChar::Other_Format &&
+            category != QChar::Separator_Line && category != QChar::Separator_Paragraph)
+            kept.append(c);
+    }
+    return kept;
+}
+
 namespace {
 // 1 to 8 hexadecimal digits, no sign or blank.
 Result<QRgb, FormatError> parseHex(const QString &digits, const QString &original) {

@@ -19,6 +19,9 @@ public:
     // otherwise the e-mail check's verdict.
     Q_INVOKABLE static bool isValidEmail(const QString &text);
     Q_INVOKABLE static bool isValidConfirmPassword(const QString &a, const QString &b) { return a == b; }
+    // The text without the control and format characters (direction marks, zero-width
+    // characters, line breaks) that a paste may carry into an e-mail address.
+    Q_INVOKABLE static QString withoutInvisible(const QString &text);
 };
 
 // Colours written as hexadecimal texts, as the panel's status tags name them.

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/logger/logger.h"
+#include "core/preferences/preferences_notifier.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class AnalyticsController;
+class AppContainer;
+class AppRouter;
+class RegionSelector;
+
+// The intro screen's state: it picks the region and the language once, when the screen
+// is first shown, and completes the intro when Start is pressed with the terms agreed.
+class IntroNotifier : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("leased as \"introNotifier\"")
+    VARCEL_PRES_LOGGER(IntroPage)
+    // From the first accepted press on; it never returns to false.
+    Q_PROPERTY(bool starting READ starting NOTIFY startingChanged)
+public:
+    struct Services {
+        RegionSelector &regions;
+        AnalyticsController &analytics;
+        PreferencesNotifier<bool> &introCompleted;
+        AppRouter &router;
+    };
+
+    explicit IntroNotifier(Services services, QObject *parent = nullptr);
+
+    bool starting() const { return m_starting; }
+
+    // Start: without the agreement only termsRequired() is emitted; a press while starting
+    // does nothing; otherwise the intro is recorded as completed and the home screen opens.
+    Q_INVOKABLE void start(bool agreed);
+
+Q_SIGNALS:
+    void startingChanged();
+    void termsRequired();
+    void regionSelectionFinished();
+
+private:
+    QCoro::Task<void> selectRegion();
+    QCoro::Task<void> complete();
+
+    Services m_services;
+    bool m_starting = false;
+};
+
+// Registers "introNotifier", gone with its last lease.
+void registerIntroHolder(AppContainer &container);

@@ -1,0 +1,256 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Varcel
+
+// The sign-up form: the e-mail (typed whole, or a local part and one of the panel's allowed
+// suffixes), the e-mail code when the panel demands one, the password twice, the invitation
+// code unless the build presets one, and the terms. The fields are checked when "Sign up" is
+// pressed. Once the panel accepts the account the form offers an immediate sign-in. The
+// guest configuration is read once, when it arrives; until then the plain e-mail field
+// shows, and a failed fetch keeps it so.
+Item {
+    id: form
+    objectName: "registerForm"
+    implicitHeight: column.implicitHeight + 40
+
+    Lease { id: registerLease; holder: "registerNotifier" }
+    readonly property RegisterNotifier notifier: registerLease.object as RegisterNotifier
+    Lease { id: gustLease; holder: "gustConfigNotifier" }
+    readonly property GustConfigNotifier gust: gustLease.object as GustConfigNotifier
+    Lease { id: authLease; holder: "authNotifier" }
+    readonly property AuthNotifier auth: authLease.object as AuthNotifier
+
+    property var whitelist: []
+    property bool emailVerify: false
+    property bool configKept: false
+    property string selectedSuffix: ""
+    property string emailCode: ""
+    property bool agreed: false
+    property bool passwordShown: false
+    // The sign-in after a successful sign-up is running.
+    property bool signingIn: false
+    readonly property string presetInviteCode: notifier !== null ? notifier.presetInviteCode : ""
+
+    function keepConfig() {
+        if (configKept || gust === null || gust.state.loading)
+            return
+        configKept = true
+        whitelist = gust.whitelist
+        emailVerify = gust.emailVerify
+        if (whitelist.length > 0)
+            selectedSuffix = whitelist[0]
+    }
+    onGustChanged: keepConfig()
+    Connections {
+        target: form.gust
+        function onChanged() { form.keepConfig() }
+    }
+
+    function email() {
+        return notifier === null ? "" : notifier.composeEmail(emailField.text, selectedSuffix, whitelist.length > 0)
+    }
+
+    function submit() {
+        const passwordValid = passwordField.validate()
+        const confirmValid = confirmField.validate()
+        if (!passwordValid || !confirmValid || notifier === null)
+            return
+        if (!agreed) {
+            Toasts.showError(qsTrId("register.termsPrompt"))
+            return
+        }
+        const address = email()
+        if (!Validator.isValidEmail(address)) {
+            Toasts.showError(qsTrId("login.invalidEmail"))
+            return
+        }
+        notifier.signUp(address, passwordField.text, emailVerify ? emailCode : "",
+                        presetInviteCode !== "" ? presetInviteCode : inviteField.text)
+    }
+
+    // The code row's send action: whether the countdown may start.
+    function sendCode() {
+        const address = email()
+        if (notifier !== null && Validator.isValidEmail(address)) {
+            notifier.sendCode(address)
+            return true
+        }
+        Toasts.showError(qsTrId("forgot.v2bValidatorEmailLength"))
+        return false
+    }
+
+    Connections {
+        target: form.notifier
+        function onPublished() {
+            switch (form.notifier.state) {
+            case RegisterNotifier.Error:
+                Toasts.showInfo(form.notifier.errorMessage)
+                break
+            case RegisterNotifier.Save:
+                successDialog.answer = false
+                successDialog.open()
+                break
+            }
+        }
+    }
+    Connections {
+        target: form.auth
+        function onPublished() {
+            if (!form.signingIn)
+                return
+            if (form.auth.state === AuthNotifier.LoggedIn) {
+                form.signingIn = false
+                form.auth.init()
+                Router.go("/index")
+            } else if (form.auth.state === AuthNotifier.Error) {
+                form.signingIn = false
+                Toasts.showError("Login failed")
+            }
+        }
+    }
+
+    ConfirmationDialog {
+        id: successDialog
+        objectName: "registerSuccessDialog"
+        parent: Overlay.overlay
+        title: qsTrId("v2b.registerSuccesses")
+        message: qsTrId("v2b.loginNow")
+        icon: Icons.checkCircle
+        onClosed: {
+            if (answer && form.auth !== null) {
+                form.signingIn = true
+                form.auth.signIn(form.email(), passwordField.text)
+            }
+        }
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.verticalCenter: parent.verticalCenter
+        width: Math.min(400, form.width - 40)
+        spacing: 15
+
+        RowLayout {
+            id: emailRow
+            Layout.fillWidth: true
+            spacing: 4
+            CustomTextFormField {
+                id: emailField
+                objectName: "emailField"
+                Layout.fillWidth: true
+                label: qsTrId("login.emailLabel")
+                hint: qsTrId("login.invalidEmail")
+                maximumLength: 1024
+                inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+            }
+            Label {
+                visible: form.whitelist.length > 0
+                text: "@"
+                font.pixelSize: 20
+            }
+            SuffixEmailDropdown {
+                id: suffixPicker
+                visible: form.whitelist.length > 0
+                Layout.preferredWidth: (emailRow.width - 24) * 2 / 6
+                suffixes: form.whitelist
+                onSuffixChosen: (suffix) => form.selectedSuffix = suffix
+            }
+        }
+
+        EmailVerificationWidget {
+            id: codeRow
+            visible: form.emailVerify
+            Layout.fillWidth: true
+            Layout.topMargin: -5
+            sendAction: form.sendCode
+            onCodeEdited: (code) => form.emailCode = code
+        }
+
+        CustomTextFormField {
+            id: passwordField
+            objectName: "passwordField"
+            Layout.fillWidth: true
+            label: qsTrId("login.passwordLabel")
+            hint: qsTrId("forgot.v2bValidatorPasswordLength")
+            maximumLength: 256
+            rightPadding: 40
+            echoMode: form.passwordShown ? TextInput.Normal : TextInput.Password
+            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+            textValidator: function(text) { return text.length >= 8 ? "" : qsTrId("forgot.v2bValidatorPasswordLength") }
+            ToolButton {
+                objectName: "passwordVisibility"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                focusPolicy: Qt.NoFocus
+                font.family: Icons.fontFamily
+                font.pixelSize: IconSize.INPUT_BOX_ICON_SIZE
+                text: form.passwordShown ? Icons.visibility : Icons.visibilityOff
+                onClicked: form.passwordShown = !form.passwordShown
+            }
+        }
+
+        CustomTextFormField {
+            id: confirmField
+            objectName: "confirmField"
+            Layout.fillWidth: true
+            label: qsTrId("register.reenterPasswordLabel")
+            hint: qsTrId("register.reenterPasswordPlaceholder")
+            maximumLength: 256
+            rightPadding: 40
+            echoMode: form.passwordShown ? TextInput.Normal : TextInput.Password
+            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+            textValidator: function(text) {
+                if (text.length < 8)
+                    return qsTrId("forgot.v2bValidatorPasswordLength")
+                return Validator.isValidConfirmPassword(text, passwordField.text) ? "" : qsTrId("register.passwordMismatch")
+            }
+            ToolButton {
+                objectName: "confirmVisibility"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                focusPolicy: Qt.NoFocus
+                font.family: Icons.fontFamily
+                font.pixelSize: IconSize.INPUT_BOX_ICON_SIZE
+                text: form.passwordShown ? Icons.visibility : Icons.visibilityOff
+                onClicked: form.passwordShown = !form.passwordShown
+            }
+        }
+
+        CustomTextFormField {
+            id: inviteField
+            objectName: "inviteField"
+            visible: form.presetInviteCode === ""
+            Layout.fillWidth: true
+            label: qsTrId("register.inviteCode")
+            hint: qsTrId("register.inviteCodeOptional")
+            maximumLength: 64
+        }
+
+        AgreementCheckboxWidget {
+            Layout.fillWidth: true
+            plainColor: Material.secondaryTextColor
+            agreementChecked: form.agreed
+            onAgreementChanged: (checked) => form.agreed = checked
+        }
+
+        Button {
+            id: signUpButton
+            objectName: "registerButton"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 40
+            topInset: 0
+            bottomInset: 0
+            Material.foreground: "white"
+            text: qsTrId("login.registerButtonText")
+            background: Rectangle {
+                radius: 4
+                color: signUpButton.down ? Qt.darker(Theme.primary, 1.2)
+                                         : signUpButton.hovered ? Qt.lighter(Theme.primary, 1.1) : Theme.primary
+            }
+            onClicked: form.submit()
+        }
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "features/panel/user/user_failure.h"
+
+#include "core/localization/translations.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class AppContainer;
+class UserRepository;
+
+// Where the sign-up form's operations stand.
+class RegisterState {
+public:
+    enum class Kind { loading, save, endEmail, error };
+
+    static RegisterState loading() { return RegisterState(Kind::loading); }
+    static RegisterState save() { return RegisterState(Kind::save); }
+    static RegisterState endEmail() { return RegisterState(Kind::endEmail); }
+    static RegisterState error(UserFailure failure) { return RegisterState(Kind::error, std::move(failure)); }
+
+    Kind kind() const { return m_kind; }
+    const std::optional<UserFailure> &failure() const { return m_failure; }
+    // "RegisterState.save()", ..., "RegisterState.error(error: <the failure's text form>)"
+    QString toString() const;
+    bool operator==(const RegisterState &) const = default;
+
+private:
+    explicit RegisterState(Kind kind, std::optional<UserFailure> failure = std::nullopt)
+        : m_kind(kind), m_failure(std::move(failure)) {}
+
+    Kind m_kind;
+    std::optional<UserFailure> m_failure;
+};
+
+// The sign-up form's holder: it creates the account and asks for e-mail codes. Every state
+// it reaches is published, also one equal to the last; views compare `state` with the
+// enumeration and read a failure's message as the error presenter gives it.
+class RegisterNotifier : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("leased as \"registerNotifier\"")
+    Q_PROPERTY(Kind state READ kind NOTIFY published)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY published)
+    // The build's invitation code: when set, the form shows no invitation field and sends it.
+    Q_PROPERTY(QString presetInviteCode READ presetInviteCode CONSTANT)
+public:
+    enum class Kind { Loading, Save, EndEmail, Error };
+    Q_ENUM(Kind)
+
+    RegisterNotifier(UserRepository &users, const Translations &t, QString presetInviteCode = {},
+                     QObject *parent = nullptr);
+
+    const RegisterState &state() const { return m_state; }
+    Kind kind() const;
+    QString errorMessage() const { return m_errorMessage; }
+    QString presetInviteCode() const { return m_presetInviteCode; }
+
+    // The address the form's operations use: the typed text, joined to the suffix by "@"
+    // when suffixes are in force, without the invisible characters a paste may carry.
+    Q_INVOKABLE static QString composeEmail(const QString &text, const QString &suffix, bool withSuffix);
+
+    QCoro::Task<RegisterState> add(QString email, QString password, QString emailCode, QString inviteCode);
+    QCoro::Task<RegisterState> send(QString email);
+    // For views, whose calls nobody awaits.
+    Q_INVOKABLE void signUp(const QString &email, const QString &password, const QString &emailCode,
+                            const QString &inviteCode);
+    Q_INVOKABLE void sendCode(const QString &email);
+
+Q_SIGNALS:
+    void published();
+
+private:
+    void publish(RegisterState state);
+
+    UserRepository &m_users;
+    const Translations &m_translations;
+    const QString m_presetInviteCode;
+    RegisterState m_state = RegisterState::loading();
+    QString m_errorMessage;
+};
+
+// Registers "registerNotifier", gone with its last lease.
+void registerRegisterHolder(AppContainer &container);

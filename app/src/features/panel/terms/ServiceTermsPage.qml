@@ -1,0 +1,7 @@
+import Varcel
+
+// The privacy policy.
+TermsPage {
+    objectName: "serviceTermsPage"
+    text: TermsText.serviceTerms
+}

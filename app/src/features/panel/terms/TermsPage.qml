@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Varcel
+
+// A terms page: the fixed text in a scrolling white card over a blue gradient, and the
+// button that closes the page. It records nothing: agreement is given by the form's own box.
+// Opened by a form's link it lies directly on the root page stack and pops itself; opened
+// by its location it is a router page and closes through the router.
+Page {
+    id: page
+    property string text
+    padding: 0
+
+    background: Rectangle {
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "#1565C0" }
+            GradientStop { position: 1 / 3; color: "#42A5F5" }
+            GradientStop { position: 2 / 3; color: "white" }
+            GradientStop { position: 1.0; color: "white" }
+        }
+    }
+
+    function close() {
+        if (page.StackView.view)
+            page.StackView.view.pop()
+        else
+            Router.pop()
+    }
+
+    Rectangle {
+        id: card
+        objectName: "termsCard"
+        anchors.top: parent.top
+        anchors.topMargin: 30
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: page.width * 0.95
+        radius: 10
+        color: "white"
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 10
+            spacing: 24
+
+            ScrollView {
+                id: scroller
+                objectName: "termsScroll"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                contentWidth: availableWidth
+                clip: true
+
+                Label {
+                    objectName: "termsText"
+                    width: scroller.availableWidth
+                    leftPadding: 32
+                    rightPadding: 32
+                    text: page.text
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignLeft
+                    font.pixelSize: 16
+                    lineHeight: 1.5
+                    color: "black"
+                }
+            }
+
+            Button {
+                id: agreeButton
+                objectName: "agreeButton"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.bottomMargin: 10
+                text: qsTrId("v2b.agreementTerms")
+                Material.foreground: "white"
+                topInset: 0
+                bottomInset: 0
+                background: Rectangle {
+                    radius: 4
+                    color: agreeButton.down ? Qt.darker(Theme.primary, 1.2) : Theme.primary
+                }
+                onClicked: page.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,7 @@
+import Varcel
+
+// The terms of service.
+TermsPage {
+    objectName: "userTermsPage"
+    text: TermsText.userTerms
+}
