@@ -55,6 +55,9 @@ public:
         std::optional<QByteArray> linkBody;
         // Members of the subscription record replaced by these JSON texts.
         QHash<QString, QByteArray> subscribeMembers;
+        // The update feed ("/appcast.xml") offers a version newer than this build's; else this
+        // build's own.
+        bool offerUpdate = false;
         // Where messages for the person running it go (e-mail codes); none in tests.
         std::function<void(const QString &)> console;
     };
@@ -68,6 +71,8 @@ public:
     static constexpr const char *kDemoPassword = "demo-password";
     static constexpr const char *kBootstrapPath = "/bootstrap.txt";
     static constexpr const char *kSubscribePath = "/api/v1/client/subscribe";
+    static constexpr const char *kAppcastPath = "/appcast.xml";
+    static constexpr const char *kDownloadPath = "/download";
 
     // Throws std::runtime_error naming the port when a port is in use.
     explicit DevPanel(Options options, QObject *parent = nullptr);
@@ -89,6 +94,9 @@ public:
     QByteArray bootstrapDocument() const;
     QByteArray clashConfig() const;
     QByteArray shareLinks() const;
+    // The update feed: one release, this build's version or (offerUpdate) the next major one.
+    QByteArray appcast() const;
+    QString offeredVersion() const;
 
 private:
     struct Account {

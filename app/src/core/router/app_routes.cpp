@@ -60,6 +60,10 @@ QList<RouteDefinition> makeTable() {
             route.page = view("features/proxy/ProxiesOverviewPage.qml");
         if (route.path == QStringLiteral("/index/proxies-list"))
             route.page = view("features/proxy/ProxiesPage.qml");
+        if (route.path == QStringLiteral("/setting"))
+            route.page = view("features/settings/UserSettingPage.qml");
+        if (route.path == QStringLiteral("/changePassword"))
+            route.page = view("features/panel/account/ChangePasswordPage.qml");
     }
     return table;
 }

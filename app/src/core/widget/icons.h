@@ -26,6 +26,12 @@ class Icons : public QObject {
     Q_PROPERTY(QString visibilityOff MEMBER visibilityOff CONSTANT)
     Q_PROPERTY(QString errorOutline MEMBER errorOutline CONSTANT)
     Q_PROPERTY(QString info MEMBER info CONSTANT)
+    Q_PROPERTY(QString logout MEMBER logout CONSTANT)
+    Q_PROPERTY(QString systemUpdate MEMBER systemUpdate CONSTANT)
+    Q_PROPERTY(QString chevronRight MEMBER chevronRight CONSTANT)
+    Q_PROPERTY(QString router MEMBER router CONSTANT)
+    Q_PROPERTY(QString power MEMBER power CONSTANT)
+    Q_PROPERTY(QString lockOutline MEMBER lockOutline CONSTANT)
 public:
     explicit Icons(QObject *parent = nullptr);
     static Icons *create(QQmlEngine *, QJSEngine *);
@@ -48,4 +54,10 @@ public:
     const QString visibilityOff = QChar(0xe8f5);
     const QString errorOutline = QChar(0xe001);
     const QString info = QChar(0xe88e);
+    const QString logout = QChar(0xe879);  // exit to app
+    const QString systemUpdate = QChar(0xe62a);
+    const QString chevronRight = QChar(0xe5cc);
+    const QString router = QChar(0xe328);
+    const QString power = QChar(0xe8ac);  // power settings
+    const QString lockOutline = QChar(0xe899);
 };
