@@ -19,7 +19,7 @@ class UserSettingActions : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     VARCEL_PRES_LOGGER(UserSettingActions)
-    Q_PROPERTY(MutationTracker *logout READ logoutTracker CONSTANT)
+    Q_PROPERTY(MutationTracker *logoutAction READ logoutTracker CONSTANT)
 public:
     UserSettingActions(AppContainer &container, const Translations *translations, QObject *parent = nullptr);
     static std::unique_ptr<UserSettingActions> create(AppContainer &container);

@@ -37,11 +37,9 @@ Page {
     Connections {
         target: page.holder
         function onFailed(errorType, errorMessage) { Toasts.showError(errorMessage) }
-        function onChanged() {
-            if (page.holder.done)
-                successDialog.open()
-        }
     }
+    readonly property bool changeDone: page.holder !== null && page.holder.done
+    onChangeDoneChanged: if (changeDone) successDialog.createObject(Overlay.overlay).open()
 
     component PasswordField: CustomTextFormField {
         id: field
@@ -124,44 +122,10 @@ Page {
         }
     }
 
-    Dialog {
+    // The prompt lives in the window's overlay, not in the page: "Login Now?" changes the page
+    // under it and it stays until dismissed.
+    Component {
         id: successDialog
-        objectName: "passwordChangedDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        title: qsTrId("v2b.prompt")
-        header: Label {
-            objectName: "dialogTitle"
-            text: successDialog.title
-            textFormat: Text.PlainText
-            padding: 24
-            bottomPadding: 0
-            font.bold: true
-            font.pixelSize: 16
-        }
-        RowLayout {
-            spacing: 12
-            Label {
-                font.family: Icons.fontFamily
-                font.pixelSize: 28
-                color: Material.primary
-                text: Icons.checkCircle
-            }
-            Label {
-                objectName: "dialogMessage"
-                text: qsTrId("v2b.updateSuccesses")
-            }
-        }
-        footer: DialogButtonBox {
-            alignment: Qt.AlignRight
-            Button {
-                objectName: "loginNowButton"
-                flat: true
-                text: qsTrId("v2b.loginNow")
-                onClicked: Router.go("/login")
-            }
-        }
+        PasswordChangedDialog {}
     }
 }
