@@ -14,8 +14,13 @@ Dialog {
     anchors.centerIn: parent
     modal: true
     closePolicy: Popup.NoAutoClose
-    visible: VersionDialog.open
     title: qsTrId("appUpdate.dialogTitle")
+    // Drawn without the style's elevation layer, which the software renderer leaves out.
+    background: Rectangle {
+        radius: 4
+        color: Material.dialogColor
+        border.color: "#1F000000"
+    }
 
     header: Label {
         text: dialog.title
@@ -28,7 +33,7 @@ Dialog {
 
     ColumnLayout {
         spacing: 0
-        width: 380
+        implicitWidth: 380
         Label {
             Layout.fillWidth: true
             text: qsTrId("appUpdate.updateMsg").arg(qsTrId("general.appTitle"))
@@ -79,8 +84,16 @@ Dialog {
         }
     }
 
+    function follow() {
+        if (VersionDialog.open && !dialog.visible)
+            dialog.open()
+        else if (!VersionDialog.open && dialog.visible)
+            dialog.close()
+    }
+    Component.onCompleted: follow()
     Connections {
         target: VersionDialog
+        function onChanged() { dialog.follow() }
         function onLaunchFailed() { Toasts.showError(qsTrId("request.illegalRequest")) }
     }
 }

@@ -15,6 +15,12 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onClosed: destroy()
     title: qsTrId("v2b.prompt")
+    // Drawn without the style's elevation layer, which the software renderer leaves out.
+    background: Rectangle {
+        radius: 4
+        color: Material.dialogColor
+        border.color: "#1F000000"
+    }
     header: Label {
         objectName: "dialogTitle"
         text: successDialog.title
