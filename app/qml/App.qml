@@ -76,7 +76,14 @@ Pane {
         target: DeepLinkNotifier
         function onLinkArrived() { root.importDeepLinks() }
     }
-    Component.onCompleted: importDeepLinks()
+
+    // The one new-version dialog, above every page; the update alert offers a newer version
+    // once the window's content is shown and again after each change of language.
+    NewVersionDialog {}
+    Component.onCompleted: {
+        importDeepLinks()
+        AppUpdateNotifier.startAlerts()
+    }
 
     // Toasts of every screen stack over the window's bottom-left corner.
     ToastHost {}

@@ -10,6 +10,7 @@
 #include "core/preferences/json_preferences.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/preferences_migration.h"
+#include "features/auto_start/auto_start_notifier.h"
 #include "features/connection/connection_notifier.h"
 #include "features/geo_asset/geo_asset_repository.h"
 #include "features/log/log_repository.h"
@@ -117,7 +118,11 @@ QCoro::Task<void> Bootstrap::lazyBootstrap() {
     else
         c.get<WindowNotifier>().open(false);
 
-    // "auto start service" joins here.
+    co_await StepRunner::init<Unit>(QStringLiteral("auto start service"), syncStep([&c] {
+        const auto on = c.get<AutoStartNotifier>().build();
+        if (!on)
+            throw ErrorObject(on.error());
+    }));
     co_await StepRunner::init<Unit>(QStringLiteral("logs repository"), syncStep([&c] {
         auto result = c.get<LogRepository>().init();
         if (!result)

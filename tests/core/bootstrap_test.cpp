@@ -136,7 +136,7 @@ TEST_F(BootstrapTest, RunsTheStepsInOrderAndLogsToFile) {
             steps << m.mid(14, m.size() - 15);
     // The steps of the application core, in order, at the head of the sequence.
     const QStringList core{"dotenv", "directories", "app info", "preferences", "analytics", "preferences migration",
-                           "window controller", "logs repository", "logger controller", "geo assets repository",
+                           "window controller", "auto start service", "logs repository", "logger controller", "geo assets repository",
                            "profile repository", "active profile", "deep link service", "sing-box",
                            "system tray"};
     EXPECT_EQ(steps.mid(0, core.size()), core);

@@ -199,6 +199,15 @@ DevPanel::DevPanel(Options options, QObject *parent)
         const ojson answer{{"ip", "127.0.0.1"}, {"country_code", text(m_options.lookupCountry)}};
         LocalHttpServer::write(responder, 200, dump(answer), kJson);
     });
+    m_http.raw(kAppcastPath, [this](const LocalHttpServer::Hit &, QHttpServerResponder &&responder) {
+        if (m_options.failAll)
+            LocalHttpServer::write(responder, 500, htmlPage(500, "Server Error"), kHtml);
+        else
+            LocalHttpServer::write(responder, 200, appcast(), {{"Content-Type", "application/rss+xml"}});
+    });
+    m_http.raw(kDownloadPath, [](const LocalHttpServer::Hit &, QHttpServerResponder &&responder) {
+        LocalHttpServer::write(responder, 200, htmlPage(200, "Varcel downloads (local panel)"), kHtml);
+    });
     m_http.raw(kSubscribePath, [this](const LocalHttpServer::Hit &hit, QHttpServerResponder &&responder) {
         serveSubscription(hit, std::move(responder));
     });
@@ -831,4 +840,26 @@ void DevPanel::servePayPage(const LocalHttpServer::Hit &hit, QHttpServerResponde
         body += "<form method=\"post\"><button type=\"submit\">Pay</button></form>";
     body += "</body></html>\n";
     LocalHttpServer::write(responder, 200, body, kHtml);
+}
+
+QString DevPanel::offeredVersion() const {
+    const QString running = QStringLiteral(VARCEL_APP_VERSION);
+    if (!m_options.offerUpdate)
+        return running;
+    return QStringLiteral("%1.0.0").arg(running.section(QLatin1Char('.'), 0, 0).toInt() + 1);
+}
+
+QByteArray DevPanel::appcast() const {
+    const QString version = offeredVersion();
+    const QString download = QString::fromLatin1(url(QString::fromLatin1(kDownloadPath)).toEncoded());
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+               "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">\n"
+               "<channel>\n<title>Varcel</title>\n<item>\n<title>Version %1</title>\n"
+               "<description>Release %1 of the local panel's feed: faster connections and fixes.</description>\n"
+               "<sparkle:version>%1</sparkle:version>\n"
+               "<enclosure url=\"%2\" sparkle:version=\"%1\" type=\"application/octet-stream\"/>\n"
+               "</item>\n</channel>\n</rss>\n")
+        .arg(version, download)
+        .toUtf8();
 }

@@ -65,6 +65,9 @@ public:
         QHash<QString, QByteArray> guestMembers;
         // What its IP lookup ("/ip-lookup") answers as "country_code".
         QString lookupCountry = QStringLiteral("us");
+        // The update feed ("/appcast.xml") offers a version newer than this build's; else this
+        // build's own.
+        bool offerUpdate = false;
         // Where messages for the person running it go (e-mail codes, payment addresses); none
         // in tests.
         std::function<void(const QString &)> console;
@@ -98,6 +101,8 @@ public:
     static constexpr const char *kChatScriptPath = "/chat/loader.js";
     static constexpr const char *kNoticeImagePath = "/notice/banner.svg";
     static constexpr const char *kLookupPath = "/ip-lookup";
+    static constexpr const char *kAppcastPath = "/appcast.xml";
+    static constexpr const char *kDownloadPath = "/download";
 
     // Throws std::runtime_error naming the port when a port is in use.
     explicit DevPanel(Options options, QObject *parent = nullptr);
@@ -126,6 +131,9 @@ public:
     QByteArray shareLinks() const;
     QByteArray notices() const;
     static QByteArray chatScript();
+    // The update feed: one release, this build's version or (offerUpdate) the next major one.
+    QByteArray appcast() const;
+    QString offeredVersion() const;
 
 private:
     struct Order {

@@ -49,7 +49,10 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption noBootstrap({QStringLiteral("no-bootstrap")}, QStringLiteral("No bootstrap document."));
     const QCommandLineOption v2ray({QStringLiteral("v2ray")},
                                    QStringLiteral("Also serve Shadowsocks, VMess, VLESS and Trojan servers, listed first (needs v2ray)."));
-    parser.addOptions({port, socksPort, servers, serverAuth, expired, noPlan, refuseTokens, failAll, noBootstrap, v2ray});
+    const QCommandLineOption offerUpdate({QStringLiteral("offer-update")},
+                                         QStringLiteral("The update feed (/appcast.xml) offers a newer version."));
+    parser.addOptions({port, socksPort, servers, serverAuth, expired, noPlan, refuseTokens, failAll, noBootstrap, v2ray,
+                       offerUpdate});
 
     const auto usage = [&parser](const QString &problem) {
         std::fprintf(stderr, "%s\n\n%s", qPrintable(problem), qPrintable(parser.helpText()));
@@ -88,6 +91,7 @@ int main(int argc, char *argv[]) {
     options.failAll = parser.isSet(failAll);
     options.noBootstrap = parser.isSet(noBootstrap);
     options.v2ray = parser.isSet(v2ray);
+    options.offerUpdate = parser.isSet(offerUpdate);
     options.console = [](const QString &line) { out() << line << Qt::endl; };
 
     std::unique_ptr<DevPanel> panel;
@@ -104,6 +108,8 @@ int main(int argc, char *argv[]) {
     for (const auto &server : panel->servers())
         out() << "SOCKS5 server: 127.0.0.1:" << server.port
               << (server.user.isEmpty() ? " (no login)" : " (with user and password)") << Qt::endl;
+    out() << "Update feed (APP_CAST_URL): " << panel->url(QString::fromLatin1(DevPanel::kAppcastPath)).toString() << " offers "
+          << panel->offeredVersion() << Qt::endl;
     out() << "E-mail codes appear here. Ctrl+C ends it." << Qt::endl;
     return app.exec();
 }

@@ -137,7 +137,7 @@ TEST(MainView, ThemeColoursAndEveryModeLooksTheSame) {
             EXPECT_EQ(theme->connectionButton.idleColor, QColor("#4A4D8B"));
             EXPECT_EQ(theme->connectionButton.connectedColor, QColor("#44A334"));
         }
-        EXPECT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "placeholderPage"; }));
+        EXPECT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "changePasswordPage"; }));
         EXPECT_TRUE(f.pagesInPlace());
         QTest::qWait(100);
         return f.view->grabWindow();

@@ -176,7 +176,7 @@ TEST_F(IndexPageTest, SigningInAgainAfterARefusedTokenFetchesTheHomeScreenAnew) 
     load();
     ASSERT_TRUE(waitUntil([&] { return topPageName("rootNavigator") == "loginPage"; }, 10000));
     ASSERT_TRUE(pagesInPlace());
-    const int refused = requestsTo(kSubscribePath);
+    const int refused = requestsTo(kSubscribeApi);
 
     panel.options().refuseTokens = false;
     one("emailField")->setProperty("text", QString::fromLatin1(DevPanel::kDemoEmail));
@@ -187,5 +187,5 @@ TEST_F(IndexPageTest, SigningInAgainAfterARefusedTokenFetchesTheHomeScreenAnew) 
         << textOf("planName").toStdString();
     EXPECT_TRUE(waitUntil([&] { return one("connectionButton") != nullptr; }, 15000));
     EXPECT_TRUE(syncSettled() && sync()->state().hasData());
-    EXPECT_GT(requestsTo(kSubscribePath), refused);
+    EXPECT_GT(requestsTo(kSubscribeApi), refused);
 }

@@ -195,3 +195,20 @@ TEST(AuthNotifier, AKeyringThatDoesNotAnswerEndsTheSignIn) {
     EXPECT_FALSE(gate->store.values().contains("StoreKey.token"));
     EXPECT_FALSE(f.auth().isLoggedIn());
 }
+
+// A logout while the panel is still answering a sign-in: the late answer is dropped, the
+// session stays signed out and the token it brought is not kept.
+TEST(AuthNotifier, ASignInAnsweredAfterALogoutIsDropped) {
+    PanelFixture f;
+    f.server.reply("/api/v1/passport/auth/login",
+                   {200, R"({"data":{"token":"t1","is_admin":0,"auth_data":"late-token"}})", {}, 400});
+    Holder h(f.container);
+    QCoro::Task<AuthState> signing = h.notifier->login(kDemoEmail, kDemoPassword);
+    ASSERT_TRUE(waitUntil([&] { return f.server.hits("/api/v1/passport/auth/login") == 1; }));
+    f.auth().logout();
+    EXPECT_EQ(runTask(std::move(signing)), AuthState::loggedOut());
+    EXPECT_FALSE(f.auth().isLoggedIn());
+    EXPECT_TRUE(f.auth().authData().isEmpty());
+    EXPECT_TRUE(runTask(f.cache().getToken()).isEmpty());
+    EXPECT_EQ(h.notifier->state(), AuthState::loggedOut());
+}

@@ -80,6 +80,10 @@ QList<RouteDefinition> makeTable() {
             route.page = view("features/panel/terms/UserTermsPage.qml");
         if (route.path == QStringLiteral("/service-terms"))
             route.page = view("features/panel/terms/ServiceTermsPage.qml");
+        if (route.path == QStringLiteral("/setting"))
+            route.page = view("features/settings/UserSettingPage.qml");
+        if (route.path == QStringLiteral("/changePassword"))
+            route.page = view("features/panel/account/ChangePasswordPage.qml");
     }
     return table;
 }

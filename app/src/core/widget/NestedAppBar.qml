@@ -13,6 +13,8 @@ ToolBar {
     id: bar
     property string title
     property bool showBackButton: false
+    // A MenuIcons glyph before the title, 10 points from it; none by default.
+    property var titleGlyph: null
     default property alias actions: actionRow.data
     // The automatic leading control: the page can go back. Read again once the bar is in its
     // window, when its place in the StackView is known.
@@ -58,6 +60,11 @@ ToolBar {
             font.pixelSize: 24
             text: Icons.arrowBack
             onClicked: bar.back()
+        }
+        DuotoneIcon {
+            visible: bar.titleGlyph !== null
+            glyph: bar.titleGlyph !== null ? bar.titleGlyph : ({ primary: "", secondary: "" })
+            Layout.rightMargin: 6
         }
         Label {
             objectName: "appBarTitle"

@@ -37,6 +37,11 @@ class Icons : public QObject {
     Q_PROPERTY(QString accountBalanceWallet MEMBER accountBalanceWallet CONSTANT)
     Q_PROPERTY(QString payments MEMBER payments CONSTANT)
     Q_PROPERTY(QString swapHoriz MEMBER swapHoriz CONSTANT)
+    Q_PROPERTY(QString logout MEMBER logout CONSTANT)
+    Q_PROPERTY(QString systemUpdate MEMBER systemUpdate CONSTANT)
+    Q_PROPERTY(QString router MEMBER router CONSTANT)
+    Q_PROPERTY(QString power MEMBER power CONSTANT)
+    Q_PROPERTY(QString lockOutline MEMBER lockOutline CONSTANT)
 public:
     explicit Icons(QObject *parent = nullptr);
     static Icons *create(QQmlEngine *, QJSEngine *);
@@ -70,4 +75,9 @@ public:
     const QString accountBalanceWallet = QChar(0xe850);
     const QString payments = QChar(0xef63);
     const QString swapHoriz = QChar(0xe8d4);
+    const QString logout = QChar(0xe879);  // exit to app
+    const QString systemUpdate = QChar(0xe62a);
+    const QString router = QChar(0xe328);
+    const QString power = QChar(0xe8ac);  // power settings
+    const QString lockOutline = QChar(0xe899);
 };

@@ -66,14 +66,23 @@ QCoro::Task<AuthState> AuthNotifier::login(QString email, QString password) {
     const QPointer<AuthNotifier> self(this);
     UserRepository &users = m_services.users;
     AuthStateProvider &auth = m_services.auth;
+    CacheManager &cache = m_services.cache;
     publish(AuthState::loading());
+    const quint64 logoutsBefore = auth.logouts();
     QCoro::Task<Result<TokenEntity, UserFailure>> signing = users.login(email, password);
     const Result<TokenEntity, UserFailure> token = co_await std::move(signing);
     AuthState outcome = AuthState::loggedIn();
-    if (token)
+    if (token && auth.logouts() != logoutsBefore) {
+        // The user logged out while the panel answered: the late sign-in is dropped, and the
+        // token it stored goes again.
+        log().info(QStringLiteral("a sign-in answered after a logout was dropped"));
+        cache.cleanCurrentData();
+        outcome = AuthState::loggedOut();
+    } else if (token) {
         auth.login(token->authData);
-    else
+    } else {
         outcome = AuthState::error(token.error());
+    }
     if (self)
         self->publish(outcome);
     co_return outcome;

@@ -21,6 +21,7 @@ void AuthStateProvider::login(const QString &token) {
 }
 
 void AuthStateProvider::logout() {
+    ++m_logouts;
     m_isLoggedIn = false;
     m_authData.clear();
     Q_EMIT changed();

@@ -30,6 +30,8 @@ public:
     void login(const QString &token);
     void logout();
 
+    // Counts sign-outs: a sign-in answered after one is not taken.
+    quint64 logouts() const { return m_logouts; }
     // Counts sessions: a sign-in after a sign-out, or with another token, starts a new one.
     quint64 session() const { return m_session; }
     // Runs `rebuild` whenever a session other than the current one is signed in, for as long
@@ -44,4 +46,5 @@ private:
     bool m_isLoggedIn = false;
     QString m_authData;
     quint64 m_session = 0;
+    quint64 m_logouts = 0;
 };

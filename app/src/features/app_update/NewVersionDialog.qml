@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Varcel
+
+// The one new-version dialog, over every page: opened and closed by its handle
+// (VersionDialog). Later closes it; Update Now opens the offered address, and an address that
+// cannot be opened gives the error toast. A tap outside does not close it.
+Dialog {
+    id: dialog
+    objectName: "newVersionDialog"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.NoAutoClose
+    title: qsTrId("appUpdate.dialogTitle")
+    // Drawn without the style's elevation layer, which the software renderer leaves out.
+    background: Rectangle {
+        radius: 4
+        color: Material.dialogColor
+        border.color: "#1F000000"
+    }
+
+    header: Label {
+        text: dialog.title
+        textFormat: Text.PlainText
+        padding: 24
+        bottomPadding: 0
+        font.bold: true
+        font.pixelSize: 18
+    }
+
+    ColumnLayout {
+        spacing: 0
+        implicitWidth: 380
+        Label {
+            Layout.fillWidth: true
+            text: qsTrId("appUpdate.updateMsg").arg(qsTrId("general.appTitle"))
+            wrapMode: Text.Wrap
+        }
+        Item { implicitHeight: 8 }
+        Label {
+            objectName: "currentVersionLine"
+            textFormat: Text.PlainText
+            text: qsTrId("appUpdate.currentVersionLbl") + ": " + VersionDialog.currentVersion
+        }
+        Label {
+            objectName: "newVersionLine"
+            textFormat: Text.PlainText
+            text: qsTrId("appUpdate.newVersionLbl") + ": " + VersionDialog.newVersion
+        }
+        ScrollView {
+            objectName: "releaseNotes"
+            visible: VersionDialog.showReleaseNotes && VersionDialog.releaseNotes.length > 0
+            Layout.fillWidth: true
+            Layout.topMargin: 12
+            Layout.preferredHeight: Math.min(notes.implicitHeight, 160)
+            Label {
+                id: notes
+                width: 380
+                text: VersionDialog.releaseNotes
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: FontSize.SMALL_SIZE
+                color: Material.secondaryTextColor
+            }
+        }
+    }
+
+    footer: DialogButtonBox {
+        alignment: Qt.AlignRight
+        Button {
+            objectName: "laterButton"
+            flat: true
+            text: qsTrId("appUpdate.laterBtnTxt")
+            onClicked: VersionDialog.later()
+        }
+        Button {
+            objectName: "updateNowButton"
+            flat: true
+            text: qsTrId("appUpdate.updateNowBtnTxt")
+            onClicked: VersionDialog.updateNow()
+        }
+    }
+
+    function follow() {
+        if (VersionDialog.open && !dialog.visible)
+            dialog.open()
+        else if (!VersionDialog.open && dialog.visible)
+            dialog.close()
+    }
+    Component.onCompleted: follow()
+    Connections {
+        target: VersionDialog
+        function onChanged() { dialog.follow() }
+        function onLaunchFailed() { Toasts.showError(qsTrId("request.illegalRequest")) }
+    }
+}

@@ -1,0 +1,61 @@
+#include "features/app_update/appcast.h"
+
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+std::optional<QVersionNumber> parseFeedVersion(const QString &text) {
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,3}\\z"));
+    const QString trimmed = text.trimmed();
+    if (!pattern.match(trimmed).hasMatch())
+        return std::nullopt;
+    return QVersionNumber::fromString(trimmed);
+}
+
+namespace {
+
+struct ItemReading {
+    QString version;
+    QString url;
+    QString notes;
+};
+
+}  // namespace
+
+Result<AppcastItem, QString> readAppcast(const QByteArray &feed) {
+    QXmlStreamReader xml(feed);
+    std::optional<AppcastItem> best;
+    std::optional<ItemReading> item;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        // Entity declarations could expand a small feed into a huge one: none are read.
+        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
+            return failure(QStringLiteral("the update feed declares a document type"));
+        if (token == QXmlStreamReader::StartElement) {
+            const QStringView name = xml.name();
+            if (name == QLatin1String("item")) {
+                item = ItemReading{};
+            } else if (item && name == QLatin1String("version")) {
+                item->version = xml.readElementText(QXmlStreamReader::SkipChildElements);
+            } else if (item && name == QLatin1String("description")) {
+                item->notes = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            } else if (item && name == QLatin1String("enclosure")) {
+                for (const QXmlStreamAttribute &attribute : xml.attributes()) {
+                    if (attribute.name() == QLatin1String("url"))
+                        item->url = attribute.value().toString();
+                    else if (attribute.name() == QLatin1String("version") && item->version.isEmpty())
+                        item->version = attribute.value().toString();
+                }
+            }
+        } else if (token == QXmlStreamReader::EndElement && item && xml.name() == QLatin1String("item")) {
+            const std::optional<QVersionNumber> number = parseFeedVersion(item->version);
+            if (number && (!best || *number > best->number))
+                best = AppcastItem{item->version.trimmed(), *number, item->url.trimmed(), item->notes.trimmed()};
+            item.reset();
+        }
+    }
+    if (xml.hasError())
+        return failure(QStringLiteral("the update feed is not well-formed: ") + xml.errorString());
+    if (!best)
+        return failure(QStringLiteral("the update feed offers no readable version"));
+    return *best;
+}

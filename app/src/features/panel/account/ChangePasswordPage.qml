@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Varcel
+
+// Changing the panel password: the three entries are checked when the button is pressed,
+// then the change is sent (the confirmation is not). A refusal shows the panel's message as
+// an error toast; a success the "Prompt" dialog, whose button only goes to the sign-in
+// location (the redirect keeps a signed-in user home) and leaves the dialog open.
+Page {
+    id: page
+    objectName: "changePasswordPage"
+    property bool passwordsShown: false
+
+    Lease { id: lease; holder: "updatePasswordNotifier" }
+    readonly property UpdatePasswordNotifier holder: lease.object as UpdatePasswordNotifier
+
+    header: CustomAppBar {
+        title: qsTrId("forgot.changePassword")
+        leading: Component {
+            DuotoneIcon { glyph: MenuIcons.CHANGEPASSWORD }
+        }
+    }
+
+    function submit() {
+        const valid = [currentField.validate(), newField.validate(), confirmField.validate()]
+        if (valid.indexOf(false) >= 0 || page.holder === null)
+            return
+        page.holder.update(newField.text, currentField.text)
+    }
+
+    function passwordRule(text) {
+        return text.length >= 8 ? "" : qsTrId("forgot.v2bValidatorPasswordLength")
+    }
+
+    Connections {
+        target: page.holder
+        function onFailed(errorType, errorMessage) { Toasts.showError(errorMessage) }
+    }
+    readonly property bool changeDone: page.holder !== null && page.holder.done
+    onChangeDoneChanged: if (changeDone) successDialog.createObject(Overlay.overlay).open()
+
+    component PasswordField: CustomTextFormField {
+        id: field
+        property string iconText: Icons.lock
+        Layout.fillWidth: true
+        Layout.bottomMargin: 22
+        leftPadding: 36
+        rightPadding: 40
+        echoMode: page.passwordsShown ? TextInput.Normal : TextInput.Password
+        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+        Label {
+            anchors.left: parent.left
+            anchors.leftMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            font.family: Icons.fontFamily
+            font.pixelSize: IconSize.INPUT_BOX_ICON_SIZE
+            color: Material.secondaryTextColor
+            text: field.iconText
+        }
+        ToolButton {
+            objectName: "visibilityButton"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            focusPolicy: Qt.NoFocus
+            font.family: Icons.fontFamily
+            font.pixelSize: IconSize.INPUT_BOX_ICON_SIZE
+            text: page.passwordsShown ? Icons.visibility : Icons.visibilityOff
+            onClicked: page.passwordsShown = !page.passwordsShown
+        }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: form.implicitHeight + 48
+        clip: true
+
+        ColumnLayout {
+            id: form
+            width: Math.min(400, parent.width - 32)
+            x: (parent.width - width) / 2
+            y: 24
+            spacing: 4
+
+            Label { text: qsTrId("userProfile.changePasswordOld"); font.pixelSize: FontSize.SMALL_SIZE; color: Material.secondaryTextColor }
+            PasswordField {
+                id: currentField
+                objectName: "currentPasswordField"
+                iconText: Icons.lockOutline
+                hint: qsTrId("forgot.v2bValidatorPasswordLength")
+                textValidator: page.passwordRule
+            }
+            Label { text: qsTrId("userProfile.changePasswordNew"); font.pixelSize: FontSize.SMALL_SIZE; color: Material.secondaryTextColor }
+            PasswordField {
+                id: newField
+                objectName: "newPasswordField"
+                hint: qsTrId("forgot.v2bValidatorPasswordLength")
+                textValidator: page.passwordRule
+            }
+            Label { text: qsTrId("userProfile.changePasswordConfirm"); font.pixelSize: FontSize.SMALL_SIZE; color: Material.secondaryTextColor }
+            PasswordField {
+                id: confirmField
+                objectName: "confirmPasswordField"
+                hint: qsTrId("userProfile.changePasswordPromptConfirmError")
+                textValidator: function (text) {
+                    const rule = page.passwordRule(text)
+                    if (rule !== "")
+                        return rule
+                    return Validator.isValidConfirmPassword(newField.text, text) ? "" : qsTrId("register.passwordMismatch")
+                }
+            }
+            PrimaryButton {
+                objectName: "changePasswordButton"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 40
+                topInset: 0
+                bottomInset: 0
+                text: qsTrId("forgot.changePassword")
+                onClicked: page.submit()
+            }
+        }
+    }
+
+    // The prompt lives in the window's overlay, not in the page: "Login Now?" changes the page
+    // under it and it stays until dismissed.
+    Component {
+        id: successDialog
+        PasswordChangedDialog {}
+    }
+}

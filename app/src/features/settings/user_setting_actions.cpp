@@ -1,0 +1,42 @@
+#include "features/settings/user_setting_actions.h"
+
+#include "features/connection/connection_notifier.h"
+#include "features/panel/auth/auth_notifier.h"
+#include "features/panel/auth/auth_state_provider.h"
+
+#include "core/container/app_container.h"
+#include "core/localization/translations_provider.h"
+#include "core/router/app_router.h"
+
+UserSettingActions::UserSettingActions(AppContainer &container, const Translations *translations, QObject *parent)
+    : QObject(parent), m_container(container), m_logout(translations) {}
+
+std::unique_ptr<UserSettingActions> UserSettingActions::create(AppContainer &container) {
+    return std::make_unique<UserSettingActions>(container, &container.get<TranslationsProvider>().translations());
+}
+
+UserSettingActions *UserSettingActions::create(QQmlEngine *, QJSEngine *) {
+    return AppContainer::qmlSingleton<UserSettingActions>();
+}
+
+QCoro::Task<Result<void, UserFailure>> UserSettingActions::handleLogout() {
+    AppContainer &c = m_container;
+    c.get<AuthStateProvider>().logout();
+    {
+        // The lease keeps the sign-out's holder while it runs, whatever the page does.
+        const HolderLease lease = c.lease(QStringLiteral("authNotifier"));
+        QCoro::Task<void> signingOut = lease.as<AuthNotifier>()->logout();
+        co_await std::move(signingOut);
+    }
+    QCoro::Task<void> aborting = c.get<ConnectionNotifier>().abortConnection();
+    co_await std::move(aborting);
+    const LoginRoute login;
+    c.get<AppRouter>().go(login);
+    co_return Result<void, UserFailure>();
+}
+
+void UserSettingActions::logout() {
+    m_logout.run([this] { return handleLogout(); });
+}
+
+#include "moc_user_setting_actions.cpp"
