@@ -225,11 +225,15 @@ TEST(Bootstrap, EmergencyStepKeepsAMarkSetWhileItWaited) {
     collectOutcome<Result<void, ProfileFailure>>(
         [&] { return f.ProfileFixture::repository().addByUrl(f.subscription("/sub"), {}, false, false); }, adding);
     ASSERT_TRUE(waitUntil([&] { return sub.held.size() == 1; }));
-    f.rerun(notifier);  // its route write waits for the download
+    // A new port, so the route's write shows in its stored file whenever it lands. The write
+    // waits for the core to check the new file; the route is turned on meanwhile.
+    ojson moved = document;
+    moved["socks_configs"][0]["port"] = "1081";
+    f.server.reply("/doc", {200, served(moved)});
+    f.rerun(notifier);
     ASSERT_TRUE(runTask(f.ProfileFixture::repository().setAsActive(kSocksProfileId, true)));
-    const QDateTime turnedOn = f.row(kSocksProfileId)->lastUpdate;
     sub.release();
-    ASSERT_TRUE(waitUntil([&] { return adding->done && f.row(kSocksProfileId)->lastUpdate != turnedOn; }));
+    ASSERT_TRUE(waitUntil([&] { return adding->done && f.configOf(kSocksProfileId).contains("1081"); }));
     EXPECT_EQ(f.activeIds(), QStringList{kSocksProfileId});
 }
 
