@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -36,7 +37,7 @@ bool isExecutableFile(const std::string& path) {
 
 // In the child between fork and exec: only calls that are safe after fork in a threaded
 // process.
-[[noreturn]] void execChild(pid_t parent, int in, int out, const char* path, char* const* argv) {
+[[noreturn]] void execChild(pid_t parent, int in, int out, const char* path, char* const* argv, char* const* envp) {
     // Killed with the thread that started it, which lives as long as the child does: a
     // client that crashes or is killed takes it along.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -56,7 +57,7 @@ bool isExecutableFile(const std::string& path) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    execve(path, argv, environ);
+    execve(path, argv, envp);
     _exit(127);
 }
 
@@ -71,6 +72,22 @@ std::pair<std::string, std::string> splitLogLine(const std::string& line) {
         }
     }
     return {{}, line};
+}
+
+// The child's environment: ours, plus GOMAXPROCS=2 when this process may run on one CPU
+// only and nobody chose a value. With a single scheduler slot v2ray sometimes stalls before
+// it reports "started" (seen under `taskset -c 0`: no line for 10 s, then killed).
+std::vector<std::string> childEnvironment() {
+    std::vector<std::string> env;
+    bool chosen = false;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        env.emplace_back(*e);
+        if (startsWith(env.back(), "GOMAXPROCS=")) chosen = true;
+    }
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (!chosen && sched_getaffinity(0, sizeof(cpus), &cpus) == 0 && CPU_COUNT(&cpus) < 2) env.emplace_back("GOMAXPROCS=2");
+    return env;
 }
 
 }  // namespace
@@ -147,9 +164,13 @@ void V2rayProcess::run(int childIn, int childOut, int toChild, int fromChild) {
     const char* path = launch_.executable.c_str();
     std::string configFlag = "-config", stdinName = "stdin:";
     char* argv[] = {const_cast<char*>(path), configFlag.data(), stdinName.data(), nullptr};
+    std::vector<std::string> environment = childEnvironment();
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     pid_t parent = getpid();
     pid_t pid = fork();
-    if (pid == 0) execChild(parent, childIn, childOut, path, argv);
+    if (pid == 0) execChild(parent, childIn, childOut, path, argv, envp.data());
     int forkError = errno;
     close(childIn);
     close(childOut);

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sched.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -26,6 +28,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -517,3 +520,48 @@ TEST(V2rayChild, AChildThatCannotBindFailsWithItsErrorAndMasksSecrets) {
 }
 
 }  // namespace
+
+// On one CPU the child gets two Go scheduler slots, unless the user chose a number.
+TEST(V2rayChild, OnOneCpuTheChildGetsTwoSchedulerSlots) {
+    fixtures::TempDir dir;
+    core::boxLog().open(dir.path());
+    core::boxLog().setLevel(core::LogLevel::info);
+    const std::string script = dir.file("fake-v2ray");
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\ncat >/dev/null &\n"
+               "echo \"2024/01/02 03:04:05 [Warning] v2ray.com/core: V2Ray slots=${GOMAXPROCS:-default} started\"\n"
+               "sleep 5\n";
+    }
+    ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    const struct {
+        const char* chosen;
+        const char* expected;
+    } cases[] = {{nullptr, "slots=2 started"}, {"3", "slots=3 started"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        if (c.chosen) setenv("GOMAXPROCS", c.chosen, 1);
+        else unsetenv("GOMAXPROCS");
+        ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+        core::V2rayProcess child;
+        core::V2rayProcess::Launch launch;
+        launch.executable = script;
+        launch.config = "{}";
+        std::string error = child.start(launch, 10000);
+        sched_setaffinity(0, sizeof(all), &all);
+        EXPECT_EQ(error, "");
+        child.stop();
+        EXPECT_NE(fixtures::readFile(dir.file("box.log")).find(c.expected), std::string::npos);
+    }
+    unsetenv("GOMAXPROCS");
+    core::boxLog().setLevel(core::LogLevel::warn);
+}
