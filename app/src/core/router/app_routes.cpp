@@ -25,7 +25,7 @@ RouteDefinition top(const char *path, const char *name, QString page) {
 QList<RouteDefinition> makeTable() {
     using T = RouteParam::Type;
     QList<RouteDefinition> table{
-        RouteDefinition{{}, {}, PageKind::shell, false, {}, view("core/router/ShellPage.qml"), {}},
+        RouteDefinition{{}, {}, PageKind::shell, false, {}, view("features/shell/ShellPage.qml"), {}},
         shellChild("/index", "Index", PageKind::noTransition),
         shellChild("/index/proxies-list", "Proxies page", PageKind::fullScreen, "/index"),
         shellChild("/subscription", "Subscription page", PageKind::fullScreen),
