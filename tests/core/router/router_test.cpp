@@ -2,6 +2,7 @@
 #include "core/preferences/preferences.h"
 #include "core/preferences/preferences_store.h"
 #include "core/router/app_router.h"
+#include "core/router/route_locations.h"
 #include "core/router/router_listenable.h"
 #include "core/theme/theme_preferences.h"
 #include "features/panel/auth/auth_state_provider.h"
@@ -10,10 +11,15 @@
 #include "support/async.h"
 #include "support/log_capture.h"
 
+#include <QDirIterator>
+#include <QQmlComponent>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+
+extern void qml_register_types_Varcel();
 
 namespace {
 
@@ -175,6 +181,91 @@ TEST(Routes, MalformedAndUnknownLocationsMatchNothing) {
                                    "/nowhere", "/index/", "", "index", "/Index"})
         EXPECT_FALSE(Routes::match(location)) << location.toStdString();
     EXPECT_TRUE(Routes::match("/subscription/user-order-details?trade-no="));
+}
+
+// Views navigate by the routes' names: each route of the table is opened through QML by its
+// Routes name alone, and no view can move a location.
+TEST(Routes, EveryRouteIsReachableFromViewsByItsName) {
+    RouterFixture f;
+    f.signIn();
+    AppContainer *previousRoot = AppContainer::root();
+    AppContainer::setRoot(&f.container);
+    qml_register_types_Varcel();
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQml
+            import Varcel
+            QtObject {
+                function open(name, query) { Router.go(Routes[name] + query); return Router.location }
+                function overwrite() { Routes.index = "/nowhere"; return Routes.index }
+            })",
+                          QUrl());
+        std::unique_ptr<QObject> view(component.create());
+        ASSERT_TRUE(view) << component.errorString().toStdString();
+        auto *locations = engine.singletonInstance<RouteLocations *>(qmlTypeId("Varcel", 1, 0, "Routes"));
+        ASSERT_NE(locations, nullptr);
+
+        QStringList keys;
+        for (const auto &route : Routes::table()) {
+            if (route.kind == PageKind::shell)
+                continue;
+            keys << route.key;
+            // The sign-in page is shown to the signed-out only.
+            if (route.key == QLatin1String(LoginRoute::key))
+                f.auth().logout();
+            else if (!f.auth().isLoggedIn())
+                f.auth().login(QStringLiteral("token"));
+            QString query;
+            for (const auto &param : route.params)
+                if (param.required)
+                    query += (query.isEmpty() ? u'?' : u'&') + param.query + QStringLiteral("=1");
+            QVariant shown;
+            ASSERT_TRUE(QMetaObject::invokeMethod(view.get(), "open", Q_RETURN_ARG(QVariant, shown),
+                                                  Q_ARG(QVariant, route.key), Q_ARG(QVariant, query)));
+            EXPECT_EQ(shown.toString(), route.path + query) << route.key.toStdString();
+            const QStringList pages = f.pageNames(route.inShell ? "shell" : "root");
+            EXPECT_EQ(pages.isEmpty() ? QString() : pages.last(), route.name) << route.key.toStdString();
+        }
+        QStringList named = locations->keys();
+        named.sort();
+        keys.sort();
+        EXPECT_EQ(named, keys);
+
+        QVariant afterWrite;
+        ASSERT_TRUE(QMetaObject::invokeMethod(view.get(), "overwrite", Q_RETURN_ARG(QVariant, afterWrite)));
+        EXPECT_EQ(afterWrite.toString(), IndexRoute::location());
+    }
+    AppContainer::setRoot(previousRoot);
+}
+
+// Locations in views come from Routes alone: no QML file spells a route's path, whole or as the
+// start of a location.
+TEST(Routes, NoViewSpellsARoutePath) {
+    static const QRegularExpression quoted(QStringLiteral(R"re((["'`])(/[^"'`\n]*)\1)re"));
+    QStringList found;
+    int files = 0;
+    QDirIterator it(QStringLiteral(VARCEL_SOURCE_DIR "/app"), {QStringLiteral("*.qml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        ++files;
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            for (const auto &literal : quoted.globalMatch(lines[i])) {
+                QString path = Routes::pathOf(literal.captured(2));
+                if (path.size() > 1 && path.endsWith(u'/'))
+                    path.chop(1);
+                if (Routes::byPath(path))
+                    found << QStringLiteral("%1:%2: %3").arg(file.fileName()).arg(i + 1).arg(literal.captured(0));
+            }
+        }
+    }
+    EXPECT_GT(files, 20);
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 
 TEST(Router, MalformedLocationsShowTheNotFoundPage) {

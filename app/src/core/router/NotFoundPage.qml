@@ -36,7 +36,7 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             highlighted: true
             text: qsTrId("menu.home")
-            onClicked: Router.go("/index")
+            onClicked: Router.go(Routes.index)
         }
     }
 }

@@ -13,7 +13,7 @@ Page {
 
     header: CustomAppBar {
         title: page.pageName
-        backAction: page.canPop ? null : function () { Router.go("/index") }
+        backAction: page.canPop ? null : function () { Router.go(Routes.index) }
     }
 
     Label {

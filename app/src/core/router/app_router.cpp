@@ -138,7 +138,7 @@ AppRouter::Closed AppRouter::navigate(const QString &requested, bool push) {
     } else {
         // A child page lies on its parent's page.
         QList<Wanted> chain;
-        if (const RouteDefinition *parent = Routes::byPath(leaf.route->parentPath))
+        if (const RouteDefinition *parent = Routes::byKey(leaf.route->parent))
             chain.append(Wanted{parent, parent->path, {}});
         chain.append(leaf);
         replaceStack(m_root, {Wanted{&Routes::shell(), QString(), {}}}, change.root, change);

@@ -8,84 +8,61 @@ namespace {
 const QString kViews = QStringLiteral("qrc:/qt/qml/Varcel/src/");
 QString view(const char *file) { return kViews + QString::fromLatin1(file); }
 
-// Until a screen lands, its route shows a plain page with its name.
-const QString kPlaceholder = view("core/router/PlaceholderPage.qml");
-
-RouteDefinition shellChild(const char *path, const char *name, PageKind kind, const char *parent = "",
-                           QList<RouteParam> params = {}) {
-    return RouteDefinition{QString::fromLatin1(path), QString::fromLatin1(name), kind, true,
-                           QString::fromLatin1(parent), kPlaceholder, std::move(params)};
+// A page inside the navigation shell; `parent` names the route whose page lies below it.
+RouteDefinition inShell(const char *key, const char *path, const char *name, PageKind kind, const char *page,
+                        const char *parent = "", QList<RouteParam> params = {}) {
+    return RouteDefinition{QString::fromLatin1(key), QString::fromLatin1(path), QString::fromLatin1(name), kind,
+                           true, QString::fromLatin1(parent), view(page), std::move(params)};
 }
 
-RouteDefinition top(const char *path, const char *name, QString page) {
-    return RouteDefinition{QString::fromLatin1(path), QString::fromLatin1(name), PageKind::fullScreen, false, {},
-                           std::move(page), {}};
+RouteDefinition topLevel(const char *key, const char *path, const char *name, const char *page) {
+    return RouteDefinition{QString::fromLatin1(key), QString::fromLatin1(path), QString::fromLatin1(name),
+                           PageKind::fullScreen, false, {}, view(page), {}};
 }
 
+// One row per page: its key, path, page name, transition, parent and view.
 QList<RouteDefinition> makeTable() {
     using T = RouteParam::Type;
-    QList<RouteDefinition> table{
-        RouteDefinition{{}, {}, PageKind::shell, false, {}, view("core/router/ShellPage.qml"), {}},
-        shellChild("/index", "Index", PageKind::noTransition),
-        shellChild("/index/proxies-list", "Proxies page", PageKind::fullScreen, "/index"),
-        shellChild("/subscription", "Subscription page", PageKind::fullScreen),
-        shellChild("/subscription/subscription-details", "Subscription Detail page", PageKind::noTransition,
-                   "/subscription", {{"id", "id", T::integer, true}}),
-        shellChild("/subscription/user-order-details", "User Order Detail page", PageKind::noTransition,
-                   "/subscription", {{"trade-no", "tradeNo", T::text, true}}),
-        shellChild("/notice", "Notice page", PageKind::fullScreen),
-        shellChild("/notice/notice-details", "Notice detail page", PageKind::fullScreen, "/notice",
-                   {{"notice-title", "noticeTitle", T::text},
-                    {"notice-content", "noticeContent", T::text},
-                    {"notice-image", "noticeImage", T::text},
-                    {"publish-date", "publishDate", T::integer},
-                    {"tags", "tags", T::textList}}),
-        shellChild("/order", "User Order page", PageKind::fullScreen),
-        shellChild("/setting", "User Setting page", PageKind::fullScreen),
-        shellChild("/changePassword", "Change Password", PageKind::fullScreen),
-        shellChild("/recommend", "Recommend  page", PageKind::fullScreen),
-        shellChild("/online-customer-support", "Online Customer Support", PageKind::fullScreen),
-        shellChild("/user-terms", "UserTerms Page ", PageKind::fullScreen),
-        shellChild("/service-terms", "ServiceTerms Page ", PageKind::fullScreen),
-        shellChild("/proxies", "Proxies", PageKind::noTransition),
-        top("/login", "Login", view("features/panel/auth/LoginPage.qml")),
-        top("/register", "Register", view("features/panel/register/RegisterPage.qml")),
-        top("/forgot", "Forgot", view("features/panel/forgot/ForgotPasswordPage.qml")),
-        top("/intro", "Intro", view("features/intro/IntroPage.qml")),
+    using K = PageKind;
+    return {
+        RouteDefinition{{}, {}, {}, K::shell, false, {}, view("features/shell/ShellPage.qml"), {}},
+        inShell("index", "/index", "Index", K::noTransition, "features/home/IndexPage.qml"),
+        inShell("proxiesPage", "/index/proxies-list", "Proxies page", K::fullScreen, "features/proxy/ProxiesPage.qml",
+                "index"),
+        inShell("subscriptionPage", "/subscription", "Subscription page", K::fullScreen,
+                "features/panel/plan/SubscriptionPage.qml"),
+        inShell("subscriptionDetails", "/subscription/subscription-details", "Subscription Detail page",
+                K::noTransition, "features/panel/plan/SubscriptionDetailsPage.qml", "subscriptionPage",
+                {{"id", "id", T::integer, true}}),
+        inShell("userOrderDetails", "/subscription/user-order-details", "User Order Detail page", K::noTransition,
+                "features/panel/order/UserOrderDetailsPage.qml", "subscriptionPage",
+                {{"trade-no", "tradeNo", T::text, true}}),
+        inShell("noticePage", "/notice", "Notice page", K::fullScreen, "features/panel/notice/NoticePage.qml"),
+        inShell("noticeDetailPage", "/notice/notice-details", "Notice detail page", K::fullScreen,
+                "features/panel/notice/NoticeDetailsPage.qml", "noticePage",
+                {{"notice-title", "noticeTitle", T::text},
+                 {"notice-content", "noticeContent", T::text},
+                 {"notice-image", "noticeImage", T::text},
+                 {"publish-date", "publishDate", T::integer},
+                 {"tags", "tags", T::textList}}),
+        inShell("userOrderPage", "/order", "User Order page", K::fullScreen, "features/panel/order/UserOrderPage.qml"),
+        inShell("userSetting", "/setting", "User Setting page", K::fullScreen, "features/settings/UserSettingPage.qml"),
+        inShell("changePasswordPage", "/changePassword", "Change Password", K::fullScreen,
+                "features/panel/account/ChangePasswordPage.qml"),
+        inShell("recommendPage", "/recommend", "Recommend  page", K::fullScreen,
+                "features/panel/recommend/RecommendPage.qml"),
+        inShell("customerServicePage", "/online-customer-support", "Online Customer Support", K::fullScreen,
+                "features/panel/support/CustomerServicePage.qml"),
+        inShell("userTermsPage", "/user-terms", "UserTerms Page ", K::fullScreen,
+                "features/panel/terms/UserTermsPage.qml"),
+        inShell("serviceTermsPage", "/service-terms", "ServiceTerms Page ", K::fullScreen,
+                "features/panel/terms/ServiceTermsPage.qml"),
+        inShell("proxies", "/proxies", "Proxies", K::noTransition, "features/proxy/ProxiesOverviewPage.qml"),
+        topLevel("login", "/login", "Login", "features/panel/auth/LoginPage.qml"),
+        topLevel("register", "/register", "Register", "features/panel/register/RegisterPage.qml"),
+        topLevel("forgot", "/forgot", "Forgot", "features/panel/forgot/ForgotPasswordPage.qml"),
+        topLevel("intro", "/intro", "Intro", "features/intro/IntroPage.qml"),
     };
-    for (auto &route : table) {
-        if (route.path == QStringLiteral("/index"))
-            route.page = view("features/home/IndexPage.qml");
-        if (route.path == QStringLiteral("/proxies"))
-            route.page = view("features/proxy/ProxiesOverviewPage.qml");
-        if (route.path == QStringLiteral("/index/proxies-list"))
-            route.page = view("features/proxy/ProxiesPage.qml");
-        if (route.path == QStringLiteral("/subscription"))
-            route.page = view("features/panel/plan/SubscriptionPage.qml");
-        if (route.path == QStringLiteral("/subscription/subscription-details"))
-            route.page = view("features/panel/plan/SubscriptionDetailsPage.qml");
-        if (route.path == QStringLiteral("/order"))
-            route.page = view("features/panel/order/UserOrderPage.qml");
-        if (route.path == QStringLiteral("/subscription/user-order-details"))
-            route.page = view("features/panel/order/UserOrderDetailsPage.qml");
-        if (route.path == QStringLiteral("/recommend"))
-            route.page = view("features/panel/recommend/RecommendPage.qml");
-        if (route.path == QStringLiteral("/notice"))
-            route.page = view("features/panel/notice/NoticePage.qml");
-        if (route.path == QStringLiteral("/notice/notice-details"))
-            route.page = view("features/panel/notice/NoticeDetailsPage.qml");
-        if (route.path == QStringLiteral("/online-customer-support"))
-            route.page = view("features/panel/support/CustomerServicePage.qml");
-        if (route.path == QStringLiteral("/user-terms"))
-            route.page = view("features/panel/terms/UserTermsPage.qml");
-        if (route.path == QStringLiteral("/service-terms"))
-            route.page = view("features/panel/terms/ServiceTermsPage.qml");
-        if (route.path == QStringLiteral("/setting"))
-            route.page = view("features/settings/UserSettingPage.qml");
-        if (route.path == QStringLiteral("/changePassword"))
-            route.page = view("features/panel/account/ChangePasswordPage.qml");
-    }
-    return table;
 }
 
 std::optional<qint64> decimal(const QString &text) {
@@ -107,7 +84,7 @@ const QList<RouteDefinition> &table() {
 const RouteDefinition &shell() { return table().first(); }
 
 const RouteDefinition &notFound() {
-    static const RouteDefinition page{{}, QStringLiteral("Not Found"), PageKind::noTransition, false, {},
+    static const RouteDefinition page{{}, {}, QStringLiteral("Not Found"), PageKind::noTransition, false, {},
                                       view("core/router/NotFoundPage.qml"), {}};
     return page;
 }
@@ -119,6 +96,21 @@ const RouteDefinition *byPath(const QString &path) {
         if (route.path == path)
             return &route;
     return nullptr;
+}
+
+const RouteDefinition *byKey(const QString &key) {
+    if (key.isEmpty())
+        return nullptr;
+    for (const auto &route : table())
+        if (route.key == key)
+            return &route;
+    return nullptr;
+}
+
+QString pathAt(const char *key) {
+    const RouteDefinition *route = byKey(QLatin1String(key));
+    Q_ASSERT_X(route, "Routes::pathAt", key);
+    return route ? route->path : QString();
 }
 
 QString pathOf(const QString &location) {
@@ -191,13 +183,9 @@ const QStringList &tabLocations() {
 }  // namespace Routes
 
 namespace {
-const QString kSubscriptionDetails = QStringLiteral("/subscription/subscription-details");
-const QString kUserOrderDetails = QStringLiteral("/subscription/user-order-details");
-const QString kNoticeDetails = QStringLiteral("/notice/notice-details");
-
-std::optional<QVariantMap> paramsAt(const QString &location, const QString &path) {
+std::optional<QVariantMap> paramsAt(const QString &location, const char *key) {
     auto found = Routes::match(location);
-    if (!found || found->route->path != path)
+    if (!found || found->route->key != QLatin1String(key))
         return std::nullopt;
     return found->params;
 }
@@ -218,22 +206,22 @@ std::optional<T> takeOptional(const QVariantMap &params, const char *field) {
 }  // namespace
 
 QString SubscriptionDetailsRoute::location() const {
-    return Routes::location(kSubscriptionDetails, {{QStringLiteral("id"), id}});
+    return Routes::location(Routes::pathAt(SubscriptionDetailsRoute::key), {{QStringLiteral("id"), id}});
 }
 
 std::optional<SubscriptionDetailsRoute> SubscriptionDetailsRoute::fromLocation(const QString &location) {
-    const auto params = paramsAt(location, kSubscriptionDetails);
+    const auto params = paramsAt(location, SubscriptionDetailsRoute::key);
     if (!params)
         return std::nullopt;
     return SubscriptionDetailsRoute{params->value(QStringLiteral("id")).toLongLong()};
 }
 
 QString UserOrderDetailsRoute::location() const {
-    return Routes::location(kUserOrderDetails, {{QStringLiteral("tradeNo"), tradeNo}});
+    return Routes::location(Routes::pathAt(UserOrderDetailsRoute::key), {{QStringLiteral("tradeNo"), tradeNo}});
 }
 
 std::optional<UserOrderDetailsRoute> UserOrderDetailsRoute::fromLocation(const QString &location) {
-    const auto params = paramsAt(location, kUserOrderDetails);
+    const auto params = paramsAt(location, UserOrderDetailsRoute::key);
     if (!params)
         return std::nullopt;
     return UserOrderDetailsRoute{params->value(QStringLiteral("tradeNo")).toString()};
@@ -247,11 +235,11 @@ QString NoticeDetailPageRoute::location() const {
     putOptional(params, "publishDate", publishDate);
     if (!tags.isEmpty())
         params.insert(QStringLiteral("tags"), tags);
-    return Routes::location(kNoticeDetails, params);
+    return Routes::location(Routes::pathAt(NoticeDetailPageRoute::key), params);
 }
 
 std::optional<NoticeDetailPageRoute> NoticeDetailPageRoute::fromLocation(const QString &location) {
-    const auto params = paramsAt(location, kNoticeDetails);
+    const auto params = paramsAt(location, NoticeDetailPageRoute::key);
     if (!params)
         return std::nullopt;
     return NoticeDetailPageRoute{takeOptional<QString>(*params, "noticeTitle"),

@@ -27,11 +27,12 @@ struct RouteParam {
 };
 
 struct RouteDefinition {
+    QString key;   // what code and views name the route by (Routes.<key> in QML); empty for the shell
     QString path;  // full path; empty for the shell
     QString name;  // also the page's name
     PageKind kind;
     bool inShell = false;      // shown in the shell's navigator
-    QString parentPath;        // a shell child's parent route, whose page lies below it
+    QString parent;            // a shell child's parent route (its key), whose page lies below it
     QString page;              // the QML view shown for it
     QList<RouteParam> params;  // in location order
 };
@@ -43,6 +44,9 @@ const RouteDefinition &shell();
 // The page of a location that matches no route or carries malformed parameters.
 const RouteDefinition &notFound();
 const RouteDefinition *byPath(const QString &path);
+const RouteDefinition *byKey(const QString &key);
+// The path of the route with this key (one of the table's).
+QString pathAt(const char *key);
 
 // The path of a location text, without its query.
 QString pathOf(const QString &location);
@@ -61,32 +65,35 @@ std::optional<Match> match(const QString &location);
 const QStringList &tabLocations();
 }  // namespace Routes
 
-// A route without parameters: its location is its path.
-#define VARCEL_PLAIN_ROUTE(Name, Path)                                 \
+// A route without parameters: its location is its path. Each typed route names its row of the
+// table by key.
+#define VARCEL_PLAIN_ROUTE(Name, Key)                                  \
     struct Name {                                                      \
-        static QString location() { return QStringLiteral(Path); }     \
+        static constexpr const char *key = Key;                        \
+        static QString location() { return Routes::pathAt(key); }      \
         bool operator==(const Name &) const = default;                 \
     };
 
-VARCEL_PLAIN_ROUTE(IndexRoute, "/index")
-VARCEL_PLAIN_ROUTE(ProxiesPageRoute, "/index/proxies-list")
-VARCEL_PLAIN_ROUTE(SubscriptionPageRoute, "/subscription")
-VARCEL_PLAIN_ROUTE(NoticePageRoute, "/notice")
-VARCEL_PLAIN_ROUTE(UserOrderPageRoute, "/order")
-VARCEL_PLAIN_ROUTE(UserSettingRoute, "/setting")
-VARCEL_PLAIN_ROUTE(ChangePasswordPageRoute, "/changePassword")
-VARCEL_PLAIN_ROUTE(RecommendPageRoute, "/recommend")
-VARCEL_PLAIN_ROUTE(CustomerServicePageRoute, "/online-customer-support")
-VARCEL_PLAIN_ROUTE(UserTermsPageRoute, "/user-terms")
-VARCEL_PLAIN_ROUTE(ServiceTermsPageRoute, "/service-terms")
-VARCEL_PLAIN_ROUTE(ProxiesRoute, "/proxies")
-VARCEL_PLAIN_ROUTE(LoginRoute, "/login")
-VARCEL_PLAIN_ROUTE(RegisterRoute, "/register")
-VARCEL_PLAIN_ROUTE(ForgotRoute, "/forgot")
-VARCEL_PLAIN_ROUTE(IntroRoute, "/intro")
+VARCEL_PLAIN_ROUTE(IndexRoute, "index")
+VARCEL_PLAIN_ROUTE(ProxiesPageRoute, "proxiesPage")
+VARCEL_PLAIN_ROUTE(SubscriptionPageRoute, "subscriptionPage")
+VARCEL_PLAIN_ROUTE(NoticePageRoute, "noticePage")
+VARCEL_PLAIN_ROUTE(UserOrderPageRoute, "userOrderPage")
+VARCEL_PLAIN_ROUTE(UserSettingRoute, "userSetting")
+VARCEL_PLAIN_ROUTE(ChangePasswordPageRoute, "changePasswordPage")
+VARCEL_PLAIN_ROUTE(RecommendPageRoute, "recommendPage")
+VARCEL_PLAIN_ROUTE(CustomerServicePageRoute, "customerServicePage")
+VARCEL_PLAIN_ROUTE(UserTermsPageRoute, "userTermsPage")
+VARCEL_PLAIN_ROUTE(ServiceTermsPageRoute, "serviceTermsPage")
+VARCEL_PLAIN_ROUTE(ProxiesRoute, "proxies")
+VARCEL_PLAIN_ROUTE(LoginRoute, "login")
+VARCEL_PLAIN_ROUTE(RegisterRoute, "register")
+VARCEL_PLAIN_ROUTE(ForgotRoute, "forgot")
+VARCEL_PLAIN_ROUTE(IntroRoute, "intro")
 #undef VARCEL_PLAIN_ROUTE
 
 struct SubscriptionDetailsRoute {
+    static constexpr const char *key = "subscriptionDetails";
     qint64 id = 0;
     QString location() const;
     static std::optional<SubscriptionDetailsRoute> fromLocation(const QString &location);
@@ -94,6 +101,7 @@ struct SubscriptionDetailsRoute {
 };
 
 struct UserOrderDetailsRoute {
+    static constexpr const char *key = "userOrderDetails";
     QString tradeNo;
     QString location() const;
     static std::optional<UserOrderDetailsRoute> fromLocation(const QString &location);
@@ -101,6 +109,7 @@ struct UserOrderDetailsRoute {
 };
 
 struct NoticeDetailPageRoute {
+    static constexpr const char *key = "noticeDetailPage";
     std::optional<QString> noticeTitle;
     std::optional<QString> noticeContent;
     std::optional<QString> noticeImage;

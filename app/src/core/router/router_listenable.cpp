@@ -2,6 +2,7 @@
 
 #include "core/container/app_container.h"
 #include "core/preferences/preferences.h"
+#include "core/router/app_routes.h"
 #include "features/panel/auth/auth_state_provider.h"
 
 RouterListenable::RouterListenable(PreferencesNotifier<bool> &introCompleted, AuthStateProvider &auth, QObject *parent)
@@ -39,14 +40,14 @@ std::optional<QString> RouterListenable::redirect(const QString &path) const {
     if (!m_state.hasData())
         return std::nullopt;
     if (!m_auth.isLoggedIn()) {
-        if (path == QLatin1String("/register") || path == QLatin1String("/forgot"))
+        if (path == RegisterRoute::location() || path == ForgotRoute::location())
             return path;
-        return QStringLiteral("/login");
+        return LoginRoute::location();
     }
     if (!m_introCompleted)
-        return QStringLiteral("/intro");
-    if (path == QLatin1String("/login"))
-        return QStringLiteral("/index");
+        return IntroRoute::location();
+    if (path == LoginRoute::location())
+        return IndexRoute::location();
     return std::nullopt;
 }
 

@@ -64,7 +64,7 @@ Page {
         target: page.subscribe
         function onChanged() {
             if (page.subscribe.state.hasError)
-                Router.go("/login")
+                Router.go(Routes.login)
         }
     }
 
@@ -187,7 +187,7 @@ Page {
                 text: qsTrId("v2b.subscriptionAction")
                 onClicked: {
                     expiredPrompt.close()
-                    Router.go("/subscription")
+                    Router.go(Routes.subscriptionPage)
                 }
             }
         }

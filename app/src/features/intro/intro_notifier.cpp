@@ -53,7 +53,7 @@ QCoro::Task<void> IntroNotifier::complete() {
     }
     if (!introCompleted.update(true))
         log().warning(QStringLiteral("the completed intro was not stored"));
-    router.go(QStringLiteral("/index"));
+    router.go(IndexRoute{});
 }
 
 void registerIntroHolder(AppContainer &container) {

@@ -21,7 +21,7 @@ AbstractButton {
     implicitHeight: 38
     hoverEnabled: true
     Accessible.name: label
-    onClicked: Router.pushPage("/index/proxies-list")
+    onClicked: Router.pushPage(Routes.proxiesPage)
 
     background: Rectangle {
         radius: 8

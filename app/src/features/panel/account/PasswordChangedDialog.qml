@@ -49,7 +49,7 @@ Dialog {
             objectName: "loginNowButton"
             flat: true
             text: qsTrId("v2b.loginNow")
-            onClicked: Router.go("/login")
+            onClicked: Router.go(Routes.login)
         }
     }
 }

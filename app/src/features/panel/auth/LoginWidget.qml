@@ -51,10 +51,10 @@ Item {
             switch (form.auth.state) {
             case AuthNotifier.LoggedIn:
                 form.auth.init()
-                Router.go("/index")
+                Router.go(Routes.index)
                 break
             case AuthNotifier.LoggedOut:
-                Router.go("/login")
+                Router.go(Routes.login)
                 break
             }
         }
@@ -95,7 +95,7 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: Router.go("/register")
+                    onClicked: Router.go(Routes.register)
                 }
             }
         }
@@ -182,7 +182,7 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: Router.go("/forgot")
+                    onClicked: Router.go(Routes.forgot)
                 }
             }
         }

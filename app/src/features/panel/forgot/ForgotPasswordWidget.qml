@@ -64,7 +64,7 @@ Item {
         title: qsTrId("v2b.updateSuccesses")
         message: qsTrId("v2b.loginNow")
         icon: Icons.checkCircle
-        onClosed: if (answer) Router.pushPage("/login")
+        onClosed: if (answer) Router.pushPage(Routes.login)
     }
 
     ColumnLayout {

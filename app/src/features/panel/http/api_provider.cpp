@@ -26,8 +26,6 @@ struct DeleteReplyLater {
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
-const QString kLogin = QStringLiteral("/login");
-
 // The panel answers in the language a request names (it honours these two), else in its own.
 QByteArray contentLanguage(AppLocale locale) {
     switch (locale) {
@@ -107,7 +105,7 @@ QString ApiProvider::text(const char *key) const { return m_services.translation
 void ApiProvider::signOut() {
     m_services.auth.logout();
     if (AppRouter *router = m_services.router())
-        router->pushPage(kLogin);
+        router->pushPage(LoginRoute::location());
 }
 
 QCoro::Task<APIResponse> ApiProvider::request(BaseRequest request) {
@@ -116,7 +114,7 @@ QCoro::Task<APIResponse> ApiProvider::request(BaseRequest request) {
         if (token.isEmpty()) {
             log().info(QStringLiteral("token is empty"));
             if (AppRouter *router = m_services.router())
-                router->pushPage(kLogin);
+                router->pushPage(LoginRoute::location());
             co_return APIError{text(QT_TRID_NOOP("request.userNotLoggedIn"))};
         }
         request.addHeader(token);

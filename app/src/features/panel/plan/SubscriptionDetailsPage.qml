@@ -48,7 +48,7 @@ Page {
             // After the navigator has settled: the failure may arrive while this page is
             // still being put in place.
             if (page.detail.state.hasError)
-                Qt.callLater(() => Router.go("/subscription"))
+                Qt.callLater(() => Router.go(Routes.subscriptionPage))
         }
     }
     Connections {

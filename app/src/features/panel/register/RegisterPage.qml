@@ -44,6 +44,6 @@ Item {
         width: frosted.panel.width + 10
         title: qsTrId("login.registerButtonText")
         Material.background: "transparent"
-        backAction: function() { Router.pushPage("/login") }
+        backAction: function() { Router.pushPage(Routes.login) }
     }
 }

@@ -103,7 +103,7 @@ Item {
             if (form.auth.state === AuthNotifier.LoggedIn) {
                 form.signingIn = false
                 form.auth.init()
-                Router.go("/index")
+                Router.go(Routes.index)
             } else if (form.auth.state === AuthNotifier.Error) {
                 form.signingIn = false
                 Toasts.showError("Login failed")
