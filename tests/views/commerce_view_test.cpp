@@ -224,8 +224,10 @@ TEST(PlanDetailsView, RefusalsCheckoutAnswersAndMethodChoices) {
         f.click(f.one("payButton"));
         if (c.dialog) {
             ASSERT_TRUE(waitUntil([&] { return f.one("paymentCancelButton") != nullptr; })) << c.what;
-            // The list lays its rows out once the opened dialog has its size.
-            EXPECT_TRUE(waitUntil([&] { return f.visible("paymentMethodRow").size() == 2; })) << c.what;
+            // Every row is laid out in the frame the dialog opens, with its name.
+            const QList<QQuickItem *> rows = f.visible("paymentMethodRow");
+            ASSERT_EQ(rows.size(), 2) << c.what;
+            EXPECT_EQ(itemsNamed(rows[1], QStringLiteral("paymentMethodName")).value(0)->property("text").toString(), QStringLiteral("Card")) << c.what;
             const int before = int(f.panel.requests().size());
             f.click(f.one("paymentCancelButton"));
             EXPECT_TRUE(waitUntil([&] { return f.one("payButton") != nullptr && f.one("paymentCancelButton") == nullptr; })) << c.what;

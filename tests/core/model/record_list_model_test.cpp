@@ -5,6 +5,9 @@
 #include "core/widget/custom_toast.h"
 #include "features/panel/account/subscribe_entity.h"
 #include "features/panel/domain/config_entity.h"
+#include "features/panel/notice/notice_list_notifier.h"
+#include "features/panel/order/user_order_entity.h"
+#include "features/panel/recommend/recommend_notifiers.h"
 #include "features/panel/plan/user_plan_entity.h"
 #include "features/panel/user/token_entity.h"
 #include "features/proxy/proxy_member_model.h"
@@ -40,6 +43,59 @@ std::function<void(QAbstractItemModel &)> plans(QList<UserPlanEntity> list) {
     return [list](QAbstractItemModel &model) { static_cast<RecordListModel &>(model).setRecords(list); };
 }
 
+UserOrderEntity orderNumbered(const char *tradeNo, qint64 status, std::optional<qint64> inviter = std::nullopt) {
+    return UserOrderEntity::fromJson(json{{"trade_no", tradeNo}, {"status", status}, {"invite_user_id", inviter ? json(*inviter) : json()}});
+}
+
+std::function<void(QAbstractItemModel &)> orders(QList<UserOrderEntity> list) {
+    return [list](QAbstractItemModel &model) { static_cast<RecordListModel &>(model).setRecords(list); };
+}
+
+const QByteArrayList kNoticeCardRoles{"excerpt", "date", "firstTag", "detailsLocation"};
+
+UserNoticeEntity noticeNumbered(qint64 id, const char *title, const char *body = "<p>hi</p>") {
+    return UserNoticeEntity::fromJson(json{{"id", id}, {"title", title}, {"content", body}, {"tags", {"a"}}, {"created_at", 1700000000}});
+}
+
+std::function<void(QAbstractItemModel &)> notices(QList<UserNoticeEntity> list) {
+    return [list](QAbstractItemModel &model) {
+        static_cast<RecordListModel &>(model).setRecords(list, [](const UserNoticeEntity &notice) {
+            const QVariantMap texts = noticeCardTexts(notice);
+            QVariantList row;
+            for (const QByteArray &role : kNoticeCardRoles)
+                row << texts.value(QString::fromLatin1(role));
+            return row;
+        });
+    };
+}
+
+UserInviteInfoListEntity::Code inviteCode(qint64 id, const char *code) {
+    return UserInviteInfoListEntity::Code::fromJson(json{{"id", id}, {"code", code}, {"created_at", 1700000000}});
+}
+
+std::function<void(QAbstractItemModel &)> codes(QList<UserInviteInfoListEntity::Code> list) {
+    return [list](QAbstractItemModel &model) {
+        static_cast<RecordListModel &>(model).setRecords(list, [](const UserInviteInfoListEntity::Code &) {
+            return QVariantList{QStringLiteral("2023-11-14")};
+        });
+    };
+}
+
+// Commission pages: 1 and 2 give the same seven records with other amounts, 3 two others,
+// 4 none.
+QCoro::Task<Result<QList<InviteDetailEntity>, AccountFailure>> commissionPage(int page) {
+    QList<InviteDetailEntity> records;
+    const int count = page <= 2 ? 7 : page == 3 ? 2 : 0;
+    for (int i = 0; i < count; ++i)
+        records << InviteDetailEntity::fromJson(json{{"id", page == 3 ? 100 + i : i}, {"email", "f@example.com"},
+                                                     {"order_amount", 1500 * page}, {"get_amount", 300}, {"created_at", 1700000000}});
+    co_return records;
+}
+
+std::function<void(QAbstractItemModel &)> commission(int page) {
+    return [page](QAbstractItemModel &model) { static_cast<CommissionListModel &>(model).fetchData(page); };
+}
+
 std::function<void(QAbstractItemModel &)> group(std::optional<ProxyGroupEntity> value) {
     return [value](QAbstractItemModel &model) { static_cast<ProxyMemberModel &>(model).setGroup(value); };
 }
@@ -73,6 +129,29 @@ TEST(ListModels, PassTheModelTesterThroughEveryKindOfChange) {
           plans({planNamed(3, "Pro")}),
           plans({})},
          {2, 2, 1, 0}},
+        {"orders, keyed by a value that may repeat",
+         [] { return std::make_unique<RecordListModel>(RecordListModel::rolesOf<UserOrderEntity>()); },
+         {orders({orderNumbered("A", 0), orderNumbered("B", 3)}),
+          orders({orderNumbered("A", 2, 1), orderNumbered("B", 3, 2)}),
+          orders({orderNumbered("B", 3, 2), orderNumbered("A", 2, 1), orderNumbered("C", 4, 3)}),
+          orders({})},
+         {2, 2, 3, 0}},
+        {"notice cards",
+         [] { return std::make_unique<RecordListModel>(RecordListModel::rolesOf<UserNoticeEntity>(kNoticeCardRoles)); },
+         {notices({noticeNumbered(1, "T1"), noticeNumbered(2, "T2")}),
+          notices({noticeNumbered(1, "T1", "<p>changed</p>"), noticeNumbered(2, "T2")}),
+          notices({noticeNumbered(3, "T3")}),
+          notices({})},
+         {2, 2, 1, 0}},
+        {"invitation codes",
+         [] { return std::make_unique<RecordListModel>(RecordListModel::rolesOf<UserInviteInfoListEntity::Code>({"createdDate"})); },
+         {codes({inviteCode(1, "abc"), inviteCode(2, "def")}), codes({inviteCode(2, "def"), inviteCode(1, "abc")}),
+          codes({inviteCode(3, "ghi")}), codes({})},
+         {2, 2, 1, 0}},
+        {"commission records page by page",
+         [] { return std::make_unique<CommissionListModel>(commissionPage, QStringLiteral("en_US")); },
+         {commission(1), commission(2), commission(3), commission(4)},
+         {7, 7, 2, 0}},
         {"members of a proxy group",
          [] { return std::make_unique<ProxyMemberModel>(); },
          {group(members), group(retested), group(others), group(std::nullopt)},
@@ -134,6 +213,31 @@ TEST(ListModels, RolesComeFromTheTableAndRowsFollowTheirKeys) {
     EXPECT_EQ(resets.count(), 1);
     EXPECT_FALSE(model.data(model.index(5), emailRole).isValid());
     EXPECT_FALSE(model.data(model.index(0), Qt::UserRole + 500).isValid());
+}
+
+// A row reads back by role name and takes a record's QML form in place; rows outside the list
+// read empty and take nothing.
+TEST(ListModels, RowsReadAndTakeValuesByRoleName) {
+    RecordListModel model(RecordListModel::rolesOf<UserOrderEntity>());
+    model.setRecords(QList<UserOrderEntity>{orderNumbered("A", 0), orderNumbered("B", 0)});
+    EXPECT_EQ(model.get(1).value("trade_no").toString(), "B");
+    EXPECT_TRUE(model.get(2).isEmpty());
+    EXPECT_TRUE(model.get(-1).isEmpty());
+
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    UserOrderEntity cancelled = orderNumbered("B", 2);
+    cancelled.tradeNoText = QStringLiteral("B-text");
+    model.replace(1, cancelled.toQml());
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(0).value<QModelIndex>().row(), 1);
+    const int statusRole = model.roleNames().key("status");
+    EXPECT_EQ(model.data(model.index(1), statusRole).toInt(), 2);
+    EXPECT_EQ(model.get(1).value("tradeNoText").toString(), "B-text");
+    EXPECT_EQ(model.data(model.index(0), statusRole).toInt(), 0);
+    model.replace(1, cancelled.toQml());
+    model.replace(2, cancelled.toQml());
+    model.replace(0, QVariantMap{{"unknown", 1}});
+    EXPECT_EQ(changes.count(), 1);
 }
 
 // A record's QML form holds what its JSON holds under the same keys (numbers, texts, nulls,

@@ -59,8 +59,15 @@ struct CardsFixture : ConnectionFixture {
         view.reset();
         waitUntil([&] { return !container.get<SubscribeSync>().busy(); }, 20000);
     }
-    QString text(const char *name) const { return view->find(name)->property("text").toString(); }
-    bool shown(const char *name) const { return qobject_cast<QQuickItem *>(view->find(name))->isVisible(); }
+    QString text(const char *name) const {
+        QObject *item = view->find(name);
+        return item ? item->property("text").toString() : QStringLiteral("<none>");
+    }
+    // Whether it is on the card: made (the status line's parts come and go with the state) and visible.
+    bool shown(const char *name) const {
+        auto *item = qobject_cast<QQuickItem *>(view->find(name));
+        return item && item->isVisible();
+    }
     PollingSubscribeNotifier *polling() const {
         return qobject_cast<PollingSubscribeNotifier *>(container.peek(QStringLiteral("pollingSubscribe")));
     }

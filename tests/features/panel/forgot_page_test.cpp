@@ -87,6 +87,22 @@ TEST(ForgotPage, RefusalsShowTheirTextAndKeepThePasswordOut) {
     EXPECT_FALSE(log.contains("a@b.co"));
 }
 
+// A second press while the password is being set sends nothing more; the refusal shows once.
+TEST(ForgotPage, ASecondPressWhileSettingThePasswordSendsNothing) {
+    ForgotFixture f;
+    f.panel.options().scripts.insert(QString::fromLatin1(kForgetPath), [](const LocalHttpServer::Hit &) {
+        return std::optional(DevPanel::Options::Scripted{500, R"({"message":"邮箱验证码有误"})", 400});
+    });
+    f.fill(QStringLiteral("a@b.co"), QStringLiteral("123456"), QStringLiteral("newpass12"));
+    f.click(f.one("changePasswordButton"));
+    f.click(f.one("changePasswordButton"));
+    ASSERT_TRUE(waitUntil([&] { return f.shown.size() == 1; }));
+    QTest::qWait(600);
+    EXPECT_EQ(f.shown.size(), 1u);
+    EXPECT_EQ(f.shown[0], CustomToast::error(QStringLiteral("邮箱验证码有误")));
+    EXPECT_EQ(f.requestsTo(kForgetPath), 1);
+}
+
 // A code request shows "Sent Successfully" and the countdown; with the mailed code the
 // password changes; Cancel keeps the form, OK opens the sign-in screen, where the new
 // password signs in.

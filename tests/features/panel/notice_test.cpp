@@ -2,7 +2,7 @@
 // and the pass that makes a notice body safe to show.
 
 #include "features/panel/notice/notice_html.h"
-#include "features/panel/notice/notice_list_model.h"
+#include "features/panel/notice/notice_list_notifier.h"
 #include "features/panel/notice/notice_repository.h"
 #include "features/panel/notice/user_notice_entity.h"
 #include "features/panel/panel_fixture.h"
@@ -58,7 +58,7 @@ TEST(NoticeRecord, ReadsTheFieldsAndRefusesMembersOfTheWrongKind) {
 TEST(NoticeRecord, CardRowCarriesTheDetailsLocation) {
     const auto notice = readOne(R"({"title": "T1", "content": "<p>hi</p>", "tags": ["a", "b"], "created_at": 1700000000})");
     ASSERT_TRUE(notice);
-    const QVariantMap row = NoticeListModel::rowOf(*notice);
+    const QVariantMap row = noticeCardTexts(*notice);
     EXPECT_EQ(row["firstTag"], QStringLiteral("a"));
     const QString location = row["detailsLocation"].toString();
     EXPECT_TRUE(location.startsWith(QStringLiteral("/notice/notice-details?")));
@@ -71,7 +71,7 @@ TEST(NoticeRecord, CardRowCarriesTheDetailsLocation) {
 
     const auto bare = readOne(R"({"title": null, "tags": []})");
     ASSERT_TRUE(bare);
-    const QVariantMap bareRow = NoticeListModel::rowOf(*bare);
+    const QVariantMap bareRow = noticeCardTexts(*bare);
     EXPECT_EQ(bareRow["firstTag"], QString());
     EXPECT_EQ(bareRow["date"], QString());
 }

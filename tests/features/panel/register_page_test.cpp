@@ -115,6 +115,29 @@ TEST(RegisterPage, SignUpWithSuffixesAndCode) {
                                   "/api/v1/user/info"}));
 }
 
+// A second press while the sign-up runs sends nothing more; asking for a code meanwhile is its
+// own action, and both outcomes reach the form (the code sent, the refusal's toast once).
+TEST(RegisterPage, ASecondPressWhileSigningUpSendsNothing) {
+    DevPanel::Options options = withGuest({{"is_email_verify", "1"}});
+    options.scripts.insert(QString::fromLatin1(kRegisterPath), [](const LocalHttpServer::Hit &) {
+        return std::optional(DevPanel::Options::Scripted{500, R"({"message":"邮箱验证码有误"})", 400});
+    });
+    RegisterFixture f(options);
+    f.open();
+    ASSERT_TRUE(waitUntil([&] { return f.one("emailVerification") != nullptr; }));
+    f.fill("a@example.com", "123456", "password1");
+    f.click(f.one("agreementCheckbox"));
+    f.click(f.one("registerButton"));
+    f.click(f.one("registerButton"));
+    f.click(f.one("sendCodeButton"));
+    ASSERT_TRUE(waitUntil([&] { return !f.code("a@example.com").isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return f.lastToast() == QStringLiteral("邮箱验证码有误"); }));
+    QTest::qWait(600);
+    EXPECT_EQ(f.requestsTo(kRegisterPath), 1);
+    EXPECT_EQ(f.requestsTo(kCodePath), 1);
+    EXPECT_EQ(std::count_if(f.shown.begin(), f.shown.end(), [](const CustomToast &t) { return t.message == QStringLiteral("邮箱验证码有误"); }), 1);
+}
+
 // A preset invitation code: no invitation field and the preset sent; the panel's guest
 // settings with the whitelist off (0) give the plain e-mail field. Bad input: a pasted
 // direction mark and zero-width space never reach the panel; a 10,000-character e-mail is refused

@@ -22,6 +22,30 @@ QHash<int, QByteArray> RecordListModel::roleNames() const {
     return names;
 }
 
+QVariantMap RecordListModel::get(int row) const {
+    QVariantMap values;
+    if (row < 0 || row >= m_rows.size())
+        return values;
+    for (qsizetype i = 0; i < m_roles.size(); ++i)
+        values.insert(QString::fromLatin1(m_roles[i]), m_rows[row].value(i));
+    return values;
+}
+
+void RecordListModel::replace(int row, const QVariantMap &values) {
+    if (row < 0 || row >= m_rows.size())
+        return;
+    QVariantList next = m_rows[row];
+    for (qsizetype i = 0; i < m_roles.size() && i < next.size(); ++i) {
+        const auto found = values.constFind(QString::fromLatin1(m_roles[i]));
+        if (found != values.cend())
+            next[i] = *found;
+    }
+    if (next == m_rows[row])
+        return;
+    m_rows[row] = std::move(next);
+    Q_EMIT dataChanged(index(row), index(row));
+}
+
 namespace {
 QString rowKey(const QVariantList &row) { return row.value(0).toString(); }
 

@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 // A list of records for QML: one role per field of the record's table, named by its JSON key
@@ -23,6 +24,11 @@ public:
     static QByteArrayList rolesOf() {
         return json_record::qmlNames(R::jsonTable());
     }
+    // The same followed by roles of values a holder makes of each record (a card's texts).
+    template <class R>
+    static QByteArrayList rolesOf(const QByteArrayList &made) {
+        return json_record::qmlNames(R::jsonTable()) + made;
+    }
     explicit RecordListModel(QByteArrayList roles, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -38,6 +44,15 @@ public:
             rows << json_record::qmlRow(record, R::jsonTable());
         setRows(std::move(rows));
     }
+    // Each row followed by `made(record)`: the values of the made roles, in their order.
+    template <class R, class Made>
+    void setRecords(const QList<R> &records, Made made) {
+        QList<QVariantList> rows;
+        rows.reserve(records.size());
+        for (const R &record : records)
+            rows << json_record::qmlRow(record, R::jsonTable()) + made(record);
+        setRows(std::move(rows));
+    }
     // The same list, all rows made anew (another list altogether).
     template <class R>
     void resetRecords(const QList<R> &records) {
@@ -47,6 +62,12 @@ public:
             rows << json_record::qmlRow(record, R::jsonTable());
         resetRows(std::move(rows));
     }
+
+    // The row's values by role name; empty outside the list.
+    Q_INVOKABLE QVariantMap get(int row) const;
+    // Takes the values `values` names (a record's QML form) into the row, keeping the others;
+    // nothing for a row outside the list.
+    Q_INVOKABLE void replace(int row, const QVariantMap &values);
 
 Q_SIGNALS:
     void countChanged();

@@ -109,41 +109,66 @@ Pane {
             allTraffic: Number(card.record.allTraffic || 0)
         }
 
-        Row {
-            spacing: 4
-            Label {
-                objectName: "statusLine"
-                text: card.failed ? card.holder.state.errorType : card.hasRecord ? card.buildTextTitle(card.record) : ""
-                textFormat: Text.PlainText
-                color: "#616161"
-                font.pixelSize: 12
-            }
-            Label {
-                objectName: "retrySubscription"
-                visible: card.failed
-                text: qsTrId("general.retry")
-                color: Theme.primary
-                font.pixelSize: 12
-                Accessible.role: Accessible.Link
-                Accessible.name: text
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: card.holder.refresh()
+        // The status line: with a record, what the record says (whatever the last fetch did);
+        // without one, nothing while it loads and the failure's short text with "Retry".
+        AsyncStateView {
+            objectName: "subscriptionStatus"
+            asyncState: card.hasRecord ? ({ loading: false, hasError: false }) : card.holder !== null ? card.holder.state : null
+            loading: Component {
+                Label {
+                    objectName: "statusLine"
+                    font.pixelSize: 12
                 }
             }
-            Label {
-                objectName: "renewNow"
-                visible: card.hasRecord && card.record.renewal === 1
-                text: qsTrId("index.subscribeNow")
-                color: Theme.primary
-                font.pixelSize: 12
-                Accessible.role: Accessible.Link
-                Accessible.name: text
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: Router.go(Router.subscriptionDetailsLocation(card.record.plan_id || 0))
+            error: Component {
+                Row {
+                    spacing: 4
+                    Label {
+                        objectName: "statusLine"
+                        text: card.holder !== null ? card.holder.state.errorType : ""
+                        textFormat: Text.PlainText
+                        color: "#616161"
+                        font.pixelSize: 12
+                    }
+                    Label {
+                        objectName: "retrySubscription"
+                        text: qsTrId("general.retry")
+                        color: Theme.primary
+                        font.pixelSize: 12
+                        Accessible.role: Accessible.Link
+                        Accessible.name: text
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: card.holder.refresh()
+                        }
+                    }
+                }
+            }
+            content: Component {
+                Row {
+                    spacing: 4
+                    Label {
+                        objectName: "statusLine"
+                        text: card.buildTextTitle(card.record)
+                        textFormat: Text.PlainText
+                        color: "#616161"
+                        font.pixelSize: 12
+                    }
+                    Label {
+                        objectName: "renewNow"
+                        visible: card.record.renewal === 1
+                        text: qsTrId("index.subscribeNow")
+                        color: Theme.primary
+                        font.pixelSize: 12
+                        Accessible.role: Accessible.Link
+                        Accessible.name: text
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: Router.go(Router.subscriptionDetailsLocation(card.record.plan_id || 0))
+                        }
+                    }
                 }
             }
         }

@@ -11,7 +11,14 @@
 
 #include <QPointer>
 
-IntroNotifier::IntroNotifier(Services services, QObject *parent) : QObject(parent), m_services(services) {
+IntroNotifier::IntroNotifier(Services services, QObject *parent)
+    : QObject(parent), m_services(services), m_start(nullptr, {}, {}, this) {
+    connect(&m_start, &MutationTracker::stateChanged, this, [this, idle = true]() mutable {
+        if (idle && starting()) {
+            idle = false;
+            Q_EMIT startingChanged();
+        }
+    });
     // Once per screen: a rebuild of the screen would repeat the lookup.
     runDetached(selectRegion(), QStringLiteral("selecting the region"));
 }
@@ -29,18 +36,15 @@ void IntroNotifier::start(bool agreed) {
         Q_EMIT termsRequired();
         return;
     }
-    if (m_starting)
+    if (starting())
         return;
-    m_starting = true;
-    Q_EMIT startingChanged();
-    runDetached(complete(), QStringLiteral("completing the intro"));
+    m_start.run([this] { return complete(m_services); });
 }
 
-QCoro::Task<void> IntroNotifier::complete() {
-    const QPointer<IntroNotifier> self(this);
-    AnalyticsController &analytics = m_services.analytics;
-    PreferencesNotifier<bool> &introCompleted = m_services.introCompleted;
-    AppRouter &router = m_services.router;
+QCoro::Task<Result<void, IntroFailure>> IntroNotifier::complete(Services services) {
+    AnalyticsController &analytics = services.analytics;
+    PreferencesNotifier<bool> &introCompleted = services.introCompleted;
+    AppRouter &router = services.router;
     // The switch is only acted on when it is already off.
     if (!analytics.enabled()) {
         log().info(QStringLiteral("disabling analytics per user request"));
@@ -54,6 +58,7 @@ QCoro::Task<void> IntroNotifier::complete() {
     if (!introCompleted.update(true))
         log().warning(QStringLiteral("the completed intro was not stored"));
     router.go(IndexRoute{});
+    co_return Result<void, IntroFailure>();
 }
 
 void registerIntroHolder(AppContainer &container) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/async/async_mutation.h"
+#include "core/failure/failure.h"
 #include "core/logger/logger.h"
 #include "core/preferences/preferences_notifier.h"
 
@@ -11,6 +13,19 @@ class AnalyticsController;
 class AppContainer;
 class AppRouter;
 class RegionSelector;
+
+VARCEL_UNEXPECTED_CASE(IntroUnexpectedFailure);
+
+// Completing the intro does not fail (a step that does is logged and passed over); the
+// family only gives the completion its action shape.
+class IntroFailure : public FailureFamily<IntroFailure, IntroUnexpectedFailure> {
+public:
+    static constexpr const char *name = "IntroFailure";
+    using FailureFamily::FailureFamily;
+    PresentationPair present(const Translations &t) const override {
+        return {t.text(QT_TRID_NOOP("failure.unexpected")), std::nullopt};
+    }
+};
 
 // The intro screen's state: it picks the region and the language once, when the screen
 // is first shown, and completes the intro when Start is pressed with the terms agreed.
@@ -31,7 +46,7 @@ public:
 
     explicit IntroNotifier(Services services, QObject *parent = nullptr);
 
-    bool starting() const { return m_starting; }
+    bool starting() const { return m_start.status() != MutationTracker::State::Idle; }
 
     // Start: without the agreement only termsRequired() is emitted; a press while starting
     // does nothing; otherwise the intro is recorded as completed and the home screen opens.
@@ -44,10 +59,11 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> selectRegion();
-    QCoro::Task<void> complete();
+    static QCoro::Task<Result<void, IntroFailure>> complete(Services services);
 
     Services m_services;
-    bool m_starting = false;
+    // Runs once: after the first accepted press it never returns to idle.
+    MutationTracker m_start;
 };
 
 // Registers "introNotifier", gone with its last lease.

@@ -3,12 +3,10 @@
 #include "features/panel/user/user_repository.h"
 #include "features/panel/utils/panel_validator.h"
 
-#include "core/async/detached.h"
 #include "core/container/app_container.h"
 #include "core/failure/error_presenter.h"
 #include "core/localization/translations_provider.h"
 
-#include <QPointer>
 
 namespace {
 
@@ -22,8 +20,6 @@ const char *forgotKindName(ForgotState::Kind kind) {
     return "";
 }
 
-QCoro::Task<void> awaitForgotState(QCoro::Task<ForgotState> task) { co_await std::move(task); }
-
 }  // namespace
 
 QString ForgotState::toString() const {
@@ -33,7 +29,7 @@ QString ForgotState::toString() const {
 }
 
 ForgotSendEmailNotifier::ForgotSendEmailNotifier(UserRepository &users, const Translations &t, QObject *parent)
-    : QObject(parent), m_users(users), m_translations(t) {}
+    : QObject(parent), m_users(users), m_translations(t), m_changing(&t, {}, {}, this), m_sendingCode(&t, {}, {}, this) {}
 
 ForgotSendEmailNotifier::Kind ForgotSendEmailNotifier::kind() const {
     switch (m_state.kind()) {
@@ -53,44 +49,37 @@ void ForgotSendEmailNotifier::publish(ForgotState state) {
     Q_EMIT published();
 }
 
-QCoro::Task<ForgotState> ForgotSendEmailNotifier::forgot(QString email, QString password, QString emailCode) {
-    const QPointer<ForgotSendEmailNotifier> self(this);
-    UserRepository &users = m_users;
-    publish(ForgotState::loading());
+QCoro::Task<Result<void, UserFailure>> ForgotSendEmailNotifier::forgot(QPointer<ForgotSendEmailNotifier> self,
+                                                                       UserRepository &users, QString email,
+                                                                       QString password, QString emailCode) {
+    self->publish(ForgotState::loading());
     QCoro::Task<Result<void, UserFailure>> running = users.passportAuthForget(Validator::withoutInvisible(email), password, emailCode);
-    const Result<void, UserFailure> reset = co_await std::move(running);
-    ForgotState outcome = ForgotState::forgot();
-    if (!reset) {
+    Result<void, UserFailure> reset = co_await std::move(running);
+    if (!reset)
         log().error(QStringLiteral("update forgot password error ") + reset.error().toString(), reset.error().toString());
-        outcome = ForgotState::error(reset.error());
-    }
     if (self)
-        self->publish(outcome);
-    co_return outcome;
+        self->publish(reset ? ForgotState::forgot() : ForgotState::error(reset.error()));
+    co_return reset;
 }
 
-QCoro::Task<ForgotState> ForgotSendEmailNotifier::send(QString email) {
-    const QPointer<ForgotSendEmailNotifier> self(this);
-    UserRepository &users = m_users;
-    publish(ForgotState::loading());
+QCoro::Task<Result<void, UserFailure>> ForgotSendEmailNotifier::send(QPointer<ForgotSendEmailNotifier> self,
+                                                                     UserRepository &users, QString email) {
+    self->publish(ForgotState::loading());
     QCoro::Task<Result<void, UserFailure>> running = users.sendEmail(Validator::withoutInvisible(email));
-    const Result<void, UserFailure> sent = co_await std::move(running);
-    ForgotState outcome = ForgotState::send();
-    if (!sent) {
+    Result<void, UserFailure> sent = co_await std::move(running);
+    if (!sent)
         log().error(QStringLiteral("error send email ") + sent.error().toString(), sent.error().toString());
-        outcome = ForgotState::error(sent.error());
-    }
     if (self)
-        self->publish(outcome);
-    co_return outcome;
+        self->publish(sent ? ForgotState::send() : ForgotState::error(sent.error()));
+    co_return sent;
 }
 
 void ForgotSendEmailNotifier::changePassword(const QString &email, const QString &password, const QString &emailCode) {
-    runDetached(awaitForgotState(forgot(email, password, emailCode)), QStringLiteral("resetting the password"));
+    m_changing.run([=, this] { return forgot(this, m_users, email, password, emailCode); });
 }
 
 void ForgotSendEmailNotifier::sendCode(const QString &email) {
-    runDetached(awaitForgotState(send(email)), QStringLiteral("asking for an e-mail code"));
+    m_sendingCode.run([=, this] { return send(this, m_users, email); });
 }
 
 void registerForgotHolder(AppContainer &container) {

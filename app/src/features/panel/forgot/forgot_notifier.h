@@ -2,11 +2,13 @@
 
 #include "features/panel/user/user_failure.h"
 
+#include "core/async/async_mutation.h"
 #include "core/localization/translations.h"
 #include "core/logger/logger.h"
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -58,22 +60,28 @@ public:
     Kind kind() const;
     QString errorMessage() const { return m_errorMessage; }
 
-    QCoro::Task<ForgotState> forgot(QString email, QString password, QString emailCode);
-    QCoro::Task<ForgotState> send(QString email);
-    // For views, whose calls nobody awaits.
+    // Loading, then the password set or the error; a press while it runs does nothing.
     Q_INVOKABLE void changePassword(const QString &email, const QString &password, const QString &emailCode);
+    // Loading, then the code sent or the error; a press while it runs does nothing.
     Q_INVOKABLE void sendCode(const QString &email);
 
 Q_SIGNALS:
     void published();
 
 private:
+    static QCoro::Task<Result<void, UserFailure>> forgot(QPointer<ForgotSendEmailNotifier> self, UserRepository &users,
+                                                         QString email, QString password, QString emailCode);
+    static QCoro::Task<Result<void, UserFailure>> send(QPointer<ForgotSendEmailNotifier> self, UserRepository &users,
+                                                       QString email);
     void publish(ForgotState state);
 
     UserRepository &m_users;
     const Translations &m_translations;
     ForgotState m_state = ForgotState::loading();
     QString m_errorMessage;
+    // One tracker per action: setting the password and asking for a code keep each other's outcome.
+    MutationTracker m_changing;
+    MutationTracker m_sendingCode;
 };
 
 // Registers "forgotSendEmailNotifier", gone with its last lease.

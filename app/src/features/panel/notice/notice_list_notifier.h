@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/panel/notice/notice_list_model.h"
 #include "features/panel/notice/user_notice_entity.h"
 
 #include "core/async/async_state.h"
+#include "core/model/record_list_model.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -11,26 +11,31 @@
 class AppContainer;
 class NoticeRepository;
 
+// What a notice's card shows beside the record's fields, by role name: "excerpt" (the body
+// for two lines), "date" (empty without a time), "firstTag" (empty without one) and
+// "detailsLocation" (the details page).
+QVariantMap noticeCardTexts(const UserNoticeEntity &notice);
+
 // The panel's notices, read once per holder: the list page fetches afresh each time it is
-// opened.
+// opened. The list's roles are the record's JSON keys and the card's texts.
 class NoticeListNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("leased as \"noticeList\"")
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
-    Q_PROPERTY(NoticeListModel *notices READ notices CONSTANT)
+    Q_PROPERTY(RecordListModel *notices READ notices CONSTANT)
 public:
     NoticeListNotifier(NoticeRepository &repository, const Translations &t, QObject *parent = nullptr);
 
     AsyncState state() const { return m_value.state(); }
     const QList<UserNoticeEntity> &value() const { return m_value.value(); }
-    NoticeListModel *notices() { return &m_model; }
+    RecordListModel *notices() { return &m_model; }
 
 Q_SIGNALS:
     void changed();
 
 private:
-    NoticeListModel m_model;
+    RecordListModel m_model;
     AsyncValue<QList<UserNoticeEntity>> m_value;
 };
 

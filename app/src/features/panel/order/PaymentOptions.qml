@@ -21,6 +21,9 @@ Item {
             return
         }
         dialog.methods = methods
+        // The list's model and height changed together just now; lay the rows out at once
+        // rather than in a later frame.
+        methodList.forceLayout()
         dialog.cancelAction = cancel
         dialog.selectAction = select
         dialog.open()
@@ -42,9 +45,12 @@ Item {
         contentHeight: Math.min(dialog.methods.length * 40, 300)
         background: Rectangle { color: "white"; radius: 4 }
 
+        // Sized by its rows, not by the content item: the popup sizes that while it opens,
+        // and a list laid out at no height holds only its first row.
         ListView {
             id: methodList
-            anchors.fill: parent
+            width: dialog.availableWidth
+            height: dialog.contentHeight
             clip: true
             model: dialog.methods
             delegate: ItemDelegate {
@@ -75,6 +81,7 @@ Item {
                         }
                     }
                     Label {
+                        objectName: "paymentMethodName"
                         anchors.verticalCenter: parent.verticalCenter
                         text: modelData.name || ""
                         textFormat: Text.PlainText

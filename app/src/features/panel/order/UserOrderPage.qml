@@ -13,9 +13,9 @@ Page {
 
     Lease { id: listLease; holder: "orderList" }
     readonly property OrderListNotifier holder: listLease.object as OrderListNotifier
+    readonly property RecordListModel orders: holder !== null ? holder.orders : null
+    readonly property int orderCount: orders !== null ? orders.count : 0
     onHolderChanged: fetchOrders()
-
-    OrderListModel { id: orders }
 
     function fetchOrders() {
         if (holder === null)
@@ -26,12 +26,9 @@ Page {
 
     Connections {
         target: page.holder
-        function onFetched(ok, list) {
-            if (ok) {
-                orders.reset(list)
-                if (page.selectedIndex >= list.length)
-                    page.selectedIndex = 0
-            }
+        function onFetched(ok) {
+            if (ok && page.selectedIndex >= page.orderCount)
+                page.selectedIndex = 0
             page.loading = false
         }
     }
@@ -55,12 +52,12 @@ Page {
     EmptyWidget {
         objectName: "ordersEmpty"
         anchors.fill: parent
-        visible: !page.loading && orders.count === 0
+        visible: !page.loading && page.orderCount === 0
     }
 
     Row {
         anchors.fill: parent
-        visible: !page.loading && orders.count > 0
+        visible: !page.loading && page.orderCount > 0
 
         ListView {
             id: list
@@ -73,7 +70,7 @@ Page {
             bottomMargin: 8
             leftMargin: 8
             rightMargin: 8
-            model: orders
+            model: page.orders
             boundsBehavior: Flickable.DragOverBounds
             // Pulled down past the top and let go: read the list again.
             onDragEnded: if (contentY < -topMargin - 60) page.fetchOrders()
@@ -84,7 +81,7 @@ Page {
                 objectName: "orderCard"
                 required property int index
                 required property var tradeNoText
-                required property var createdAt
+                required property var created_at
                 required property var currencySymbol
                 required property var totalAmountText
                 required property var period
@@ -114,7 +111,7 @@ Page {
                     Label {
                         height: 25
                         verticalAlignment: Text.AlignVCenter
-                        text: OrderFormat.date(orderCard.createdAt, Localization.locale)
+                        text: OrderFormat.date(orderCard.created_at, Localization.locale)
                         textFormat: Text.PlainText
                     }
                     Label {
@@ -160,11 +157,11 @@ Page {
             width: parent.width - list.width
             height: parent.height
             tradeNo: {
-                orders.count
-                const order = orders.get(page.selectedIndex)
+                page.orderCount
+                const order = page.orders !== null ? page.orders.get(page.selectedIndex) : {}
                 return order.trade_no || ""
             }
-            onDelivered: (order) => orders.replace(page.selectedIndex, order)
+            onDelivered: (order) => { if (page.orders !== null) page.orders.replace(page.selectedIndex, order) }
         }
     }
 }

@@ -8,8 +8,6 @@
 
 #include <stdexcept>
 
-QVariantMap orderToVariant(const UserOrderEntity &order) { return order.toQml(); }
-
 // ---------------------------------------------------------------------------------------------
 
 QString OrderActionNotifier::State::toString() const {
@@ -190,11 +188,9 @@ QCoro::Task<Result<QList<UserOrderEntity>, OrderFailure>> OrderListNotifier::sel
 
 void OrderListNotifier::refresh() {
     QCoro::connect(selectAll(), this, [this](const Result<QList<UserOrderEntity>, OrderFailure> &orders) {
-        QVariantList list;
         if (orders)
-            for (const UserOrderEntity &order : *orders)
-                list << orderToVariant(order);
-        Q_EMIT fetched(bool(orders), list);
+            m_orders.setRecords(*orders);
+        Q_EMIT fetched(bool(orders));
     });
 }
 

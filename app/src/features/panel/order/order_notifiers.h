@@ -9,6 +9,7 @@
 #include "core/async/async_mutation.h"
 #include "core/async/async_state.h"
 #include "core/logger/logger.h"
+#include "core/model/record_list_model.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -24,9 +25,6 @@
 class AppContainer;
 class OrderRepository;
 class PlanRepository;
-
-// An order as views read it: its JSON form (the panel's keys and the display fields).
-QVariantMap orderToVariant(const UserOrderEntity &order);
 
 // The outcome of an order action, published by both action holders. Each state is
 // published as `published`, also when it equals the one before (a view's busy flag needs
@@ -137,24 +135,27 @@ private:
     OrderRepository &m_repository;
 };
 
-// The user's orders. The list screen keeps its own copy: the holder reads them when asked
-// (never on its own) and hands them over.
+// The user's orders, read when asked (never on its own) into `orders`, whose roles are the
+// order record's JSON keys; a failed read leaves the list as it was.
 class OrderListNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("leased as \"orderList\"")
+    Q_PROPERTY(RecordListModel *orders READ orders CONSTANT)
 public:
     explicit OrderListNotifier(OrderRepository &repository, QObject *parent = nullptr);
 
     QCoro::Task<Result<QList<UserOrderEntity>, OrderFailure>> selectAll();
-    // For views: reads the list anew and answers with `fetched(ok, orders)`.
+    RecordListModel *orders() { return &m_orders; }
+    // For views: reads the list anew into `orders` and answers with `fetched(ok)`.
     Q_INVOKABLE void refresh();
 
 Q_SIGNALS:
-    void fetched(bool ok, const QVariantList &orders);
+    void fetched(bool ok);
 
 private:
     OrderRepository &m_repository;
+    RecordListModel m_orders{RecordListModel::rolesOf<UserOrderEntity>()};
 };
 
 // One order's details (a family by trade number). An unpaid order, and a paid one the panel
@@ -178,7 +179,7 @@ public:
     AsyncState state() const { return m_value.state(); }
     bool hasOrder() const { return m_hasOrder; }
     const UserOrderEntity &value() const { return m_value.value(); }
-    QVariantMap orderVariant() const { return m_hasOrder ? orderToVariant(m_value.value()) : QVariantMap(); }
+    QVariantMap orderVariant() const { return m_hasOrder ? m_value.value().toQml() : QVariantMap(); }
     bool refetchPending() const { return m_timer.isActive(); }
 
     // Reads the order again; the last order stays shown meanwhile.

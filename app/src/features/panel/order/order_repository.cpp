@@ -2,6 +2,7 @@
 
 #include "features/panel/cache/cache_manager.h"
 #include "features/panel/http/api_provider.h"
+#include "features/panel/http/panel_call.h"
 #include "features/panel/order/order_requests.h"
 #include "features/panel/plan/plan_repository.h"
 #include "features/panel/utils/panel_format.h"
@@ -10,17 +11,6 @@
 #include "core/utils/json_read.h"
 
 namespace {
-
-const QString kOperationFailed = QStringLiteral("The operation failed");
-
-// A failure of an order action: the panel's message (or the client's own) wrapped in the
-// unexpected case, which presentation looks through, so the user reads the message.
-OrderFailure actionFailure(const QString &message) {
-    return OrderFailure::unexpected(ErrorObject(OrderFailure(OrderError(message))));
-}
-
-// Whatever a call threw (a reply that is no JSON object, a record of the wrong shape).
-OrderFailure thrownFailure() { return OrderFailure::unexpected(ErrorObject::fromCurrentException()); }
 
 QList<UserOrderEntity> readOrders(const nlohmann::json &data) {
     if (!data.is_array())
@@ -32,6 +22,22 @@ QList<UserOrderEntity> readOrders(const nlohmann::json &data) {
         orders << UserOrderEntity::fromJson(element);
     }
     return orders;
+}
+
+UserOrderEntity readOrder(const nlohmann::json &data) {
+    return UserOrderEntity::fromJson(json_read::object(data, "the panel's order"));
+}
+
+bool readCancelled(const nlohmann::json &data) {
+    if (!data.is_boolean())
+        throw FormatError("the panel's cancel answer must be a boolean");
+    return data.get<bool>();
+}
+
+QString readTradeNo(const nlohmann::json &data) {
+    if (!data.is_string())
+        throw FormatError("the panel's new order must be a trade number text");
+    return QString::fromStdString(data.get<std::string>());
 }
 
 }  // namespace
@@ -54,108 +60,70 @@ Result<void, OrderFailure> OrderRepositoryImpl::builderOrderText(UserOrderEntity
 
 QString OrderRepositoryImpl::getCurrencySymbol() const { return PlanRepositoryImpl::currencySymbol(m_cache.getUserConfig()); }
 
+// An error answer reads as no orders; an order whose state is unknown fails the list.
 QCoro::Task<Result<QList<UserOrderEntity>, OrderFailure>> OrderRepositoryImpl::watchAll() {
-    try {
-        UserOrderRequest request;
-        QCoro::Task<APIResponse> sent = m_api.request(std::move(request));
-        const APIResponse response = co_await std::move(sent);
-        const APISuccess *success = response.success();
-        if (!success)
-            co_return QList<UserOrderEntity>();
-        QList<UserOrderEntity> orders = readOrders(success->value);
-        const QString symbol = getCurrencySymbol();
-        for (UserOrderEntity &order : orders) {
-            if (auto filled = builderOrderText(order); !filled)
-                co_return failure(filled.error());
-            order.currencySymbol = symbol;
-        }
-        co_return orders;
-    } catch (...) {
-        co_return failure(thrownFailure());
+    UserOrderRequest request;
+    QCoro::Task<Result<QList<UserOrderEntity>, OrderFailure>> called =
+        panelCall<QList<UserOrderEntity>, OrderFailure>(m_api, std::move(request), readOrders);
+    Result<QList<UserOrderEntity>, OrderFailure> orders = co_await std::move(called);
+    if (!orders)
+        co_return orders.error().isUnexpected() ? orders : QList<UserOrderEntity>();
+    const QString symbol = getCurrencySymbol();
+    for (UserOrderEntity &order : *orders) {
+        if (auto filled = builderOrderText(order); !filled)
+            co_return failure(filled.error());
+        order.currencySymbol = symbol;
     }
+    co_return orders;
 }
 
 QCoro::Task<Result<UserOrderEntity, OrderFailure>> OrderRepositoryImpl::selectOrderDetail(QString tradeNo) {
-    try {
-        UserOrderDetailRequest request;
-        request.addParam(QStringLiteral("trade_no"), tradeNo.toStdString());
-        QCoro::Task<APIResponse> sent = m_api.request(std::move(request));
-        const APIResponse response = co_await std::move(sent);
-        if (const APIError *error = response.error())
-            co_return failure(OrderFailure(OrderError(error->errorMessage)));
-        const APISuccess *success = response.success();
-        if (!success)
-            co_return failure(OrderFailure::unexpected(QStringLiteral("Unknown error")));
-        UserOrderEntity order = UserOrderEntity::fromJson(json_read::object(success->value, "the panel's order"));
-        if (auto filled = builderOrderText(order); !filled)
-            co_return failure(filled.error());
-        if (!order.plan || !order.period)
-            co_return failure(OrderFailure::unexpected(QStringLiteral("an order needs its \"plan\" and \"period\"")));
-        order.packagePriceText = panel_format::packageCycleNamePrice(*order.plan, *order.period);
-        order.balancePriceText = panel_format::moneyFormat(order.balanceAmount);
-        order.discountAmountText = panel_format::moneyFormat(order.discountAmount);
-        order.currencySymbol = getCurrencySymbol();
-        co_return order;
-    } catch (...) {
-        co_return failure(thrownFailure());
-    }
+    UserOrderDetailRequest request;
+    request.addParam(QStringLiteral("trade_no"), tradeNo.toStdString());
+    QCoro::Task<Result<UserOrderEntity, OrderFailure>> called =
+        panelCall<UserOrderEntity, OrderFailure>(m_api, std::move(request), readOrder);
+    Result<UserOrderEntity, OrderFailure> read = co_await std::move(called);
+    if (!read)
+        co_return read;
+    UserOrderEntity &order = *read;
+    if (auto filled = builderOrderText(order); !filled)
+        co_return failure(filled.error());
+    if (!order.plan || !order.period)
+        co_return failure(OrderFailure::unexpected(QStringLiteral("an order needs its \"plan\" and \"period\"")));
+    order.packagePriceText = panel_format::packageCycleNamePrice(*order.plan, *order.period);
+    order.balancePriceText = panel_format::moneyFormat(order.balanceAmount);
+    order.discountAmountText = panel_format::moneyFormat(order.discountAmount);
+    order.currencySymbol = getCurrencySymbol();
+    co_return read;
 }
 
+// The actions' error answers are wrapped in the unexpected case, which presentation looks
+// through, so the user reads the panel's message.
 QCoro::Task<Result<bool, OrderFailure>> OrderRepositoryImpl::cancelOrder(QString tradeNo) {
-    try {
-        UserOrderCancelRequest request;
-        request.addParam(QStringLiteral("trade_no"), tradeNo.toStdString());
-        QCoro::Task<APIResponse> sent = m_api.request(std::move(request));
-        const APIResponse response = co_await std::move(sent);
-        if (const APIError *error = response.error())
-            co_return failure(actionFailure(error->errorMessage));
-        const APISuccess *success = response.success();
-        if (!success)
-            co_return false;
-        if (!success->value.is_boolean())
-            co_return failure(OrderFailure::unexpected(QStringLiteral("the panel's cancel answer must be a boolean")));
-        co_return success->value.get<bool>();
-    } catch (...) {
-        co_return failure(thrownFailure());
-    }
+    UserOrderCancelRequest request;
+    request.addParam(QStringLiteral("trade_no"), tradeNo.toStdString());
+    QCoro::Task<Result<bool, OrderFailure>> called = panelCall<bool, OrderFailure>(m_api, std::move(request), readCancelled);
+    auto answer = co_await std::move(called);
+    co_return unexpectedOnly(std::move(answer));
 }
 
 QCoro::Task<Result<QString, OrderFailure>> OrderRepositoryImpl::saveOrder(QString coupon, qint64 planId, QString period) {
-    try {
-        SaveOrderRequest request;
-        request.addParam(QStringLiteral("period"), period.toStdString());
-        request.addParam(QStringLiteral("plan_id"), planId);
-        if (!coupon.isEmpty())
-            request.addParam(QStringLiteral("coupon"), coupon.toStdString());
-        QCoro::Task<APIResponse> sent = m_api.request(std::move(request));
-        const APIResponse response = co_await std::move(sent);
-        if (const APIError *error = response.error())
-            co_return failure(actionFailure(error->errorMessage));
-        const APISuccess *success = response.success();
-        if (!success)
-            co_return failure(actionFailure(kOperationFailed));
-        if (!success->value.is_string())
-            co_return failure(OrderFailure::unexpected(QStringLiteral("the panel's new order must be a trade number text")));
-        co_return QString::fromStdString(success->value.get<std::string>());
-    } catch (...) {
-        co_return failure(thrownFailure());
-    }
+    SaveOrderRequest request;
+    request.addParam(QStringLiteral("period"), period.toStdString());
+    request.addParam(QStringLiteral("plan_id"), planId);
+    if (!coupon.isEmpty())
+        request.addParam(QStringLiteral("coupon"), coupon.toStdString());
+    QCoro::Task<Result<QString, OrderFailure>> called = panelCall<QString, OrderFailure>(m_api, std::move(request), readTradeNo);
+    auto answer = co_await std::move(called);
+    co_return unexpectedOnly(std::move(answer));
 }
 
 QCoro::Task<Result<nlohmann::json, OrderFailure>> OrderRepositoryImpl::orderCheckout(QString tradeNo, qint64 methodId) {
-    try {
-        OrderCheckoutRequest request;
-        request.addParam(QStringLiteral("trade_no"), tradeNo.toStdString());
-        request.addParam(QStringLiteral("method"), methodId);
-        QCoro::Task<APIResponse> sent = m_api.request(std::move(request));
-        const APIResponse response = co_await std::move(sent);
-        if (const APIError *error = response.error())
-            co_return failure(actionFailure(error->errorMessage));
-        const APISuccess *success = response.success();
-        if (!success)
-            co_return failure(actionFailure(kOperationFailed));
-        co_return success->value;
-    } catch (...) {
-        co_return failure(thrownFailure());
-    }
+    OrderCheckoutRequest request;
+    request.addParam(QStringLiteral("trade_no"), tradeNo.toStdString());
+    request.addParam(QStringLiteral("method"), methodId);
+    QCoro::Task<Result<nlohmann::json, OrderFailure>> called =
+        panelCall<nlohmann::json, OrderFailure>(m_api, std::move(request), [](const nlohmann::json &data) { return data; });
+    auto answer = co_await std::move(called);
+    co_return unexpectedOnly(std::move(answer));
 }

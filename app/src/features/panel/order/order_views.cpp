@@ -26,9 +26,6 @@ std::optional<OrderStateEnum> stateOf(const QVariant &status) {
     return state ? std::optional<OrderStateEnum>(*state) : std::nullopt;
 }
 
-// The role numbers: "order" first, then the record's fields in table order.
-constexpr int kOrderRole = Qt::UserRole + 1;
-
 }  // namespace
 
 QString OrderFormat::periodName(const QVariant &period, const QString &) {
@@ -67,49 +64,6 @@ QString OrderFormat::packageData(const QVariant &period, const QVariant &gigabyt
     const QString name = periodName(period, locale);
     const std::optional<qint64> amount = integerOf(gigabytes);
     return amount ? panel_format::packageCycleNameTraffic(name, *amount) : name + QStringLiteral("/") + kMissing;
-}
-
-// ---------------------------------------------------------------------------------------------
-
-void OrderListModel::reset(const QVariantList &orders) {
-    beginResetModel();
-    m_orders = orders;
-    endResetModel();
-    Q_EMIT countChanged();
-}
-
-void OrderListModel::replace(int row, const QVariantMap &order) {
-    if (row < 0 || row >= m_orders.size())
-        return;
-    m_orders[row] = order;
-    Q_EMIT dataChanged(index(row), index(row));
-}
-
-QVariantMap OrderListModel::get(int row) const {
-    return row >= 0 && row < m_orders.size() ? m_orders[row].toMap() : QVariantMap();
-}
-
-int OrderListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_orders.size()); }
-
-QVariant OrderListModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= m_orders.size())
-        return {};
-    const QVariantMap order = m_orders[index.row()].toMap();
-    if (role == kOrderRole)
-        return order;
-    const auto &table = UserOrderEntity::jsonTable();
-    const int field = role - kOrderRole - 1;
-    if (field < 0 || field >= int(table.size()))
-        return {};
-    return order.value(QString::fromLatin1(table[size_t(field)].key));
-}
-
-QHash<int, QByteArray> OrderListModel::roleNames() const {
-    QHash<int, QByteArray> roles{{kOrderRole, "order"}};
-    const auto &table = UserOrderEntity::jsonTable();
-    for (size_t i = 0; i < table.size(); ++i)
-        roles.insert(kOrderRole + 1 + int(i), QByteArray(table[i].name));
-    return roles;
 }
 
 #include "moc_order_views.cpp"

@@ -123,9 +123,7 @@ QVariantList PaymentMethodNotifier::methods() const {
     QVariantList methods;
     for (const OrderPaymentMethodEntity &method : m_value.value())
         if (method.id)
-            methods << QVariantMap{{QStringLiteral("id"), *method.id},
-                                   {QStringLiteral("name"), method.name.value_or(QString())},
-                                   {QStringLiteral("icon"), method.icon.value_or(QString())}};
+            methods << method.toQml();
     return methods;
 }
 

@@ -104,7 +104,7 @@ public:
 
     AsyncState state() const { return m_value.state(); }
     const QList<OrderPaymentMethodEntity> &value() const { return m_value.value(); }
-    // The methods a user can choose ({id, name, icon}); one without an id is not offered.
+    // The methods a user can choose, in their QML form; one without an id is not offered.
     // Empty while they load.
     QVariantList methods() const;
 

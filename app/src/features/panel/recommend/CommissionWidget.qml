@@ -9,7 +9,7 @@ import Varcel
 // most 10 rows at once and scrolls the rest of a long page.
 Pane {
     id: card
-    property CommissionTableModel source: null
+    property CommissionListModel source: null
     readonly property var headings: [qsTrId("recommend.account"), qsTrId("recommend.orderAmount"),
                                      qsTrId("recommend.dividendAmount"), qsTrId("recommend.recommendTime")]
     readonly property var shares: [0.34, 0.2, 0.2, 0.26]
@@ -28,66 +28,82 @@ Pane {
             font.bold: true
         }
 
-        HorizontalHeaderView {
+        Row {
             id: header
             objectName: "commissionHeader"
             Layout.fillWidth: true
             Layout.preferredHeight: 40
-            syncView: table
             clip: true
-            delegate: Rectangle {
-                id: headCell
-                required property int index
-                implicitHeight: 40
-                color: "#F5F5F5"
-                Label {
-                    anchors.fill: parent
-                    text: card.headings[headCell.index] || ""
-                    font.bold: true
-                    verticalAlignment: Text.AlignVCenter
-                    leftPadding: 8
-                    elide: Text.ElideRight
+            Repeater {
+                model: card.headings
+                delegate: Rectangle {
+                    id: headCell
+                    required property int index
+                    required property string modelData
+                    width: Math.floor(header.width * card.shares[headCell.index])
+                    height: 40
+                    color: "#F5F5F5"
+                    Label {
+                        anchors.fill: parent
+                        text: headCell.modelData
+                        font.bold: true
+                        verticalAlignment: Text.AlignVCenter
+                        leftPadding: 8
+                        elide: Text.ElideRight
+                    }
                 }
             }
         }
 
-        TableView {
+        ListView {
             id: table
             objectName: "commissionTable"
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(rows, 10) * 40
+            Layout.preferredHeight: Math.min(count, 10) * 40
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: card.source
-            columnWidthProvider: function (column) { return Math.floor(table.width * card.shares[column]) }
-            rowHeightProvider: function () { return 40 }
-            onWidthChanged: forceLayout()
             ScrollBar.vertical: ScrollBar {}
 
-            delegate: Item {
-                id: cellItem
-                required property string display
-                implicitHeight: 40
-                Label {
-                    objectName: "commissionCell"
-                    anchors.fill: parent
-                    text: cellItem.display
-                    textFormat: Text.PlainText
-                    maximumLineCount: 1
-                    elide: Text.ElideRight
-                    verticalAlignment: Text.AlignVCenter
-                    leftPadding: 8
-                    rightPadding: 4
-                    HoverHandler { id: hover }
-                    ToolTip.text: cellItem.display
-                    ToolTip.visible: hover.hovered && cellItem.display !== ""
-                    ToolTip.delay: 500
-                }
-                Rectangle {
-                    anchors.bottom: parent.bottom
-                    width: parent.width
-                    height: 1
-                    color: "#EEEEEE"
+            delegate: Row {
+                id: rowItem
+                required property string account
+                required property string orderAmountText
+                required property string amountText
+                required property string dateText
+                readonly property var cells: [account, orderAmountText, amountText, dateText]
+                height: 40
+
+                Repeater {
+                    model: card.shares.length
+                    delegate: Item {
+                        id: cellItem
+                        required property int index
+                        readonly property string display: rowItem.cells[cellItem.index]
+                        width: Math.floor(table.width * card.shares[cellItem.index])
+                        height: 40
+                        Label {
+                            objectName: "commissionCell"
+                            anchors.fill: parent
+                            text: cellItem.display
+                            textFormat: Text.PlainText
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
+                            verticalAlignment: Text.AlignVCenter
+                            leftPadding: 8
+                            rightPadding: 4
+                            HoverHandler { id: hover }
+                            ToolTip.text: cellItem.display
+                            ToolTip.visible: hover.hovered && cellItem.display !== ""
+                            ToolTip.delay: 500
+                        }
+                        Rectangle {
+                            anchors.bottom: parent.bottom
+                            width: parent.width
+                            height: 1
+                            color: "#EEEEEE"
+                        }
+                    }
                 }
             }
         }

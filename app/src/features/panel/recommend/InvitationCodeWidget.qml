@@ -67,8 +67,9 @@ Pane {
                 Repeater {
                     model: card.codes
                     delegate: Row {
-                        required property string code
-                        required property string createdDate
+                        required property var model
+                        readonly property string code: model.code ?? ""
+                        readonly property string createdDate: model.createdDate
                         width: table.width
                         height: 36
                         Item {

@@ -41,38 +41,13 @@ QString inviteDateLocale(const Translations &t) { return t.text("v2b.orderDateLo
 
 // ---------------------------------------------------------------------------------------------
 
-void InviteCodeModel::setCodes(QList<UserInviteInfoListEntity::Code> codes) {
-    const bool countChanges = codes.size() != m_codes.size();
-    beginResetModel();
-    m_codes = std::move(codes);
-    endResetModel();
-    if (countChanges)
-        Q_EMIT countChanged();
-}
+CommissionListModel::CommissionListModel(PageFetch fetch, QString dateLocale, QObject *parent)
+    : RecordListModel(RecordListModel::rolesOf<InviteDetailEntity>({"account", "orderAmountText", "amountText", "dateText"}),
+                      parent),
+      m_fetch(std::move(fetch)),
+      m_dateLocale(std::move(dateLocale)) {}
 
-int InviteCodeModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_codes.size()); }
-
-QVariant InviteCodeModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= m_codes.size())
-        return {};
-    const auto &code = m_codes.at(index.row());
-    switch (role) {
-    case CodeRole: return code.code.value_or(QString());
-    case CreatedDateRole: return invite_format::dateText(code.createdAt, m_dateLocale);
-    default: return {};
-    }
-}
-
-QHash<int, QByteArray> InviteCodeModel::roleNames() const {
-    return {{CodeRole, "code"}, {CreatedDateRole, "createdDate"}};
-}
-
-// ---------------------------------------------------------------------------------------------
-
-CommissionTableModel::CommissionTableModel(PageFetch fetch, QString dateLocale, QObject *parent)
-    : QAbstractTableModel(parent), m_fetch(std::move(fetch)), m_dateLocale(std::move(dateLocale)) {}
-
-void CommissionTableModel::fetchData(int page) {
+void CommissionListModel::fetchData(int page) {
     if (page < 1)
         return;
     const quint64 generation = ++m_generation;
@@ -81,46 +56,24 @@ void CommissionTableModel::fetchData(int page) {
     runDetached(load(page, generation), QStringLiteral("commission records"));
 }
 
-QCoro::Task<void> CommissionTableModel::load(int page, quint64 generation) {
-    QPointer<CommissionTableModel> self(this);
+QCoro::Task<void> CommissionListModel::load(int page, quint64 generation) {
+    QPointer<CommissionListModel> self(this);
     QCoro::Task<Result<QList<InviteDetailEntity>, AccountFailure>> fetching = m_fetch(page);
     Result<QList<InviteDetailEntity>, AccountFailure> records = co_await std::move(fetching);
     if (!self || self->m_generation != generation)
         co_return;  // gone, or a later page was asked for
     self->m_loading = false;
     if (records) {
-        self->beginResetModel();
-        self->m_rows = std::move(*records);
+        const QString locale = self->m_dateLocale;
+        self->setRecords(*records, [&locale](const InviteDetailEntity &record) {
+            return QVariantList{record.email.value_or(QString()), panel_format::fenToYuan(record.orderAmount.value_or(0)),
+                                panel_format::fenToYuan(record.amount.value_or(0)),
+                                invite_format::dateText(record.createdAt, locale)};
+        });
         self->m_page = page;
-        self->endResetModel();
     }
     Q_EMIT self->pageChanged();
 }
-
-QString CommissionTableModel::cellText(int row, int column) const {
-    if (row < 0 || row >= m_rows.size())
-        return {};
-    const InviteDetailEntity &record = m_rows.at(row);
-    switch (column) {
-    case AccountColumn: return record.email.value_or(QString());
-    case OrderAmountColumn: return panel_format::fenToYuan(record.orderAmount.value_or(0));
-    case AmountColumn: return panel_format::fenToYuan(record.amount.value_or(0));
-    case DateColumn: return invite_format::dateText(record.createdAt, m_dateLocale);
-    default: return {};
-    }
-}
-
-int CommissionTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
-
-int CommissionTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
-
-QVariant CommissionTableModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || role != Qt::DisplayRole)
-        return {};
-    return cellText(index.row(), index.column());
-}
-
-QHash<int, QByteArray> CommissionTableModel::roleNames() const { return {{Qt::DisplayRole, "display"}}; }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -130,10 +83,14 @@ RecommendNotifier::RecommendNotifier(RecommendRepository &repository, CacheManag
       m_repository(repository),
       m_cache(cache),
       m_config(cache.getUserConfig()),
-      m_codes(inviteDateLocale(t), this),
+      m_dateLocale(inviteDateLocale(t)),
+      m_codes(RecordListModel::rolesOf<UserInviteInfoListEntity::Code>({"createdDate"})),
       m_value(t, [this] {
           if (m_value.state().hasData())
-              m_codes.setCodes(m_value.value().codes.value_or(QList<UserInviteInfoListEntity::Code>()));
+              m_codes.setRecords(m_value.value().codes.value_or(QList<UserInviteInfoListEntity::Code>()),
+                                 [this](const UserInviteInfoListEntity::Code &code) {
+                                     return QVariantList{invite_format::dateText(code.createdAt, m_dateLocale)};
+                                 });
           Q_EMIT changed();
       }) {
     fetch();
@@ -220,8 +177,8 @@ void AddUserInvite::withdraw(const QString &method, const QString &account) {
 
 QCoro::Task<Result<QList<InviteDetailEntity>, AccountFailure>> AddUserInvite::getInviteDetail(int page) {
     log().info(QStringLiteral("getInviteDetailEntity-----》") + QString::number(page) + u' ' +
-               QString::number(CommissionTableModel::kPageSize));
-    return m_repository.watchAll(page, CommissionTableModel::kPageSize);
+               QString::number(CommissionListModel::kPageSize));
+    return m_repository.watchAll(page, CommissionListModel::kPageSize);
 }
 
 // ---------------------------------------------------------------------------------------------

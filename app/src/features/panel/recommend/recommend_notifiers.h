@@ -11,9 +11,8 @@
 #include "core/async/async_mutation.h"
 #include "core/async/async_state.h"
 #include "core/logger/logger.h"
+#include "core/model/record_list_model.h"
 
-#include <QAbstractListModel>
-#include <QAbstractTableModel>
 #include <QCoroTask>
 #include <QObject>
 #include <QStringList>
@@ -25,69 +24,31 @@ class AppContainer;
 class CacheManager;
 class RecommendRepository;
 
-// The user's invitation codes for the codes table: the code ("" when missing) and its
-// creation date ("--" when missing).
-class InviteCodeModel : public QAbstractListModel {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("handed out by the invitations holder")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-public:
-    enum Role { CodeRole = Qt::UserRole + 1, CreatedDateRole };
-
-    explicit InviteCodeModel(QString dateLocale, QObject *parent = nullptr)
-        : QAbstractListModel(parent), m_dateLocale(std::move(dateLocale)) {}
-
-    void setCodes(QList<UserInviteInfoListEntity::Code> codes);
-    int count() const { return int(m_codes.size()); }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
-
-private:
-    QString m_dateLocale;
-    QList<UserInviteInfoListEntity::Code> m_codes;
-};
-
-// The commission records of one page for the commission table: account, order amount,
-// commission and creation date as texts. It shows every record the page returned and offers
-// the next page while a page holds at least a full page of records. A page the panel refused
-// shows no rows; a reply of the wrong shape leaves the rows and the page as they were.
-class CommissionTableModel : public QAbstractTableModel {
+// The commission records of one page: one row per record, its roles the record's JSON keys
+// and the cells' texts ("account", "orderAmountText", "amountText", "dateText"). It shows
+// every record the page returned and offers the next page while a page holds at least a full
+// page of records. A page the panel refused shows no rows; a reply of the wrong shape leaves
+// the rows and the page as they were.
+class CommissionListModel : public RecordListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("handed out by the invitation actions holder")
     Q_PROPERTY(int page READ page NOTIFY pageChanged)
     Q_PROPERTY(bool hasNext READ hasNext NOTIFY pageChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY pageChanged)
-    Q_PROPERTY(int count READ count NOTIFY pageChanged)
 public:
     static constexpr int kPageSize = 6;
-    enum Column { AccountColumn, OrderAmountColumn, AmountColumn, DateColumn, ColumnCount };
     using PageFetch = std::function<QCoro::Task<Result<QList<InviteDetailEntity>, AccountFailure>>(int page)>;
 
-    CommissionTableModel(PageFetch fetch, QString dateLocale, QObject *parent = nullptr);
+    CommissionListModel(PageFetch fetch, QString dateLocale, QObject *parent = nullptr);
 
     // Shows page `page` (from 1) once it arrives; a later call replaces an earlier one.
     Q_INVOKABLE void fetchData(int page);
     Q_INVOKABLE void goToPage(int page) { fetchData(page); }
 
     int page() const { return m_page; }
-    bool hasNext() const { return m_rows.size() >= kPageSize; }
+    bool hasNext() const { return count() >= kPageSize; }
     bool loading() const { return m_loading; }
-    int count() const { return int(m_rows.size()); }
-    const QList<InviteDetailEntity> &rows() const { return m_rows; }
-    // The text of a cell.
-    QString cellText(int row, int column) const;
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
 Q_SIGNALS:
     void pageChanged();
@@ -97,7 +58,6 @@ private:
 
     PageFetch m_fetch;
     QString m_dateLocale;
-    QList<InviteDetailEntity> m_rows;
     int m_page = 1;
     bool m_loading = false;
     quint64 m_generation = 0;
@@ -112,7 +72,8 @@ class RecommendNotifier : public QObject {
     QML_UNCREATABLE("leased as \"recommend\"")
     VARCEL_APP_LOGGER(RecommendNotifier)
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
-    Q_PROPERTY(InviteCodeModel *codes READ codes CONSTANT)
+    // The user's codes: the code record's JSON keys and "createdDate" ("--" when missing).
+    Q_PROPERTY(RecordListModel *codes READ codes CONSTANT)
     Q_PROPERTY(QString registrations READ registrations NOTIFY changed)
     Q_PROPERTY(QString pendingText READ pendingText NOTIFY changed)
     Q_PROPERTY(QString availableText READ availableText NOTIFY changed)
@@ -129,7 +90,7 @@ public:
 
     AsyncState state() const { return m_value.state(); }
     const UserInviteInfoListEntity &value() const { return m_value.value(); }
-    InviteCodeModel *codes() { return &m_codes; }
+    RecordListModel *codes() { return &m_codes; }
     QString registrations() const;
     QString pendingText() const;
     QString availableText() const;
@@ -154,7 +115,8 @@ private:
     RecommendRepository &m_repository;
     CacheManager &m_cache;
     std::optional<UserConfigEntity> m_config;
-    InviteCodeModel m_codes;
+    QString m_dateLocale;
+    RecordListModel m_codes;
     AsyncValue<UserInviteInfoListEntity> m_value;
 };
 
@@ -166,12 +128,12 @@ class AddUserInvite : public QObject {
     QML_UNCREATABLE("leased as \"addUserInvite\"")
     VARCEL_APP_LOGGER(AddUserInvite)
     Q_PROPERTY(MutationTracker *action READ action CONSTANT)
-    Q_PROPERTY(CommissionTableModel *details READ details CONSTANT)
+    Q_PROPERTY(CommissionListModel *details READ details CONSTANT)
 public:
     AddUserInvite(RecommendRepository &repository, const Translations &t, QObject *parent = nullptr);
 
     MutationTracker *action() { return &m_action; }
-    CommissionTableModel *details() { return &m_details; }
+    CommissionListModel *details() { return &m_details; }
 
     Q_INVOKABLE void add();
     void transfer(qint64 amountFen);
@@ -188,7 +150,7 @@ private:
 
     RecommendRepository &m_repository;
     MutationTracker m_action;
-    CommissionTableModel m_details;
+    CommissionListModel m_details;
 };
 
 // Registers "recommend" and "addUserInvite", both gone with their last lease.

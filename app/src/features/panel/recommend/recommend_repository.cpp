@@ -1,6 +1,7 @@
 #include "features/panel/recommend/recommend_repository.h"
 
 #include "features/panel/http/api_provider.h"
+#include "features/panel/http/panel_call.h"
 #include "features/panel/recommend/invite_requests.h"
 
 #include "core/container/app_container.h"
@@ -8,29 +9,14 @@
 
 namespace {
 
-// The answer of an invitation call: the data read by `read`, an error reply as the family's
-// message case, and whatever the reading throws (data of the wrong shape) as its unexpected case.
-template <class T, class Read>
-Result<T, AccountFailure> inviteAnswer(const APIResponse &response, Read read) {
-    if (const APIError *error = response.error())
-        return failure(AccountFailure(AccountExceptionError(error->errorMessage)));
-    try {
-        return read(response.success()->value);
-    } catch (...) {
-        return failure(AccountFailure::unexpected(ErrorObject::fromCurrentException()));
-    }
-}
-
 bool inviteDone(const nlohmann::json &data) {
     if (!data.is_boolean())
         throw FormatError("the panel's answer must be true or false");
     return data.get<bool>();
 }
 
-QCoro::Task<Result<bool, AccountFailure>> inviteAction(ApiProvider &api, BaseRequest request) {
-    QCoro::Task<APIResponse> sent = api.request(std::move(request));
-    const APIResponse response = co_await std::move(sent);
-    co_return inviteAnswer<bool>(response, inviteDone);
+UserInviteInfoListEntity inviteOverviewFromData(const nlohmann::json &data) {
+    return UserInviteInfoListEntity::fromJson(json_read::object(data, "the panel's invitations"));
 }
 
 }  // namespace
@@ -40,40 +26,37 @@ std::unique_ptr<RecommendRepository> RecommendRepository::create(AppContainer &c
 }
 
 RecommendRepository::Outcome<UserInviteInfoListEntity> RecommendRepositoryImpl::getUserInviteInfoList() {
-    ApiProvider &api = m_api;
     UserInviteRequest request;
-    QCoro::Task<APIResponse> sent = api.request(std::move(request));
-    const APIResponse response = co_await std::move(sent);
-    co_return inviteAnswer<UserInviteInfoListEntity>(response, [](const nlohmann::json &data) {
-        return UserInviteInfoListEntity::fromJson(json_read::object(data, "the panel's invitations"));
-    });
+    return panelCall<UserInviteInfoListEntity, AccountFailure>(m_api, std::move(request), inviteOverviewFromData);
 }
 
+// A page the panel refuses reads as no records.
 RecommendRepository::Outcome<QList<InviteDetailEntity>> RecommendRepositoryImpl::watchAll(int current, int pageSize) {
     ApiProvider &api = m_api;
     UserInviteDetailRequest request;
     request.addParam(QStringLiteral("pageSize"), pageSize);
     request.addParam(QStringLiteral("current"), current);
-    QCoro::Task<APIResponse> sent = api.request(std::move(request));
-    const APIResponse response = co_await std::move(sent);
-    if (response.error())
+    QCoro::Task<Result<QList<InviteDetailEntity>, AccountFailure>> called =
+        panelCall<QList<InviteDetailEntity>, AccountFailure>(api, std::move(request), inviteDetailFromJson);
+    Result<QList<InviteDetailEntity>, AccountFailure> records = co_await std::move(called);
+    if (!records && !records.error().isUnexpected())
         co_return QList<InviteDetailEntity>();
-    co_return inviteAnswer<QList<InviteDetailEntity>>(response, inviteDetailFromJson);
+    co_return records;
 }
 
 RecommendRepository::Outcome<bool> RecommendRepositoryImpl::saveInvite() {
-    return inviteAction(m_api, UserInviteSaveRequest());
+    return panelCall<bool, AccountFailure>(m_api, UserInviteSaveRequest(), inviteDone);
 }
 
 RecommendRepository::Outcome<bool> RecommendRepositoryImpl::transfer(qint64 amountFen) {
     UserTransferRequest request;
     request.addParam(QStringLiteral("transfer_amount"), amountFen);
-    return inviteAction(m_api, std::move(request));
+    return panelCall<bool, AccountFailure>(m_api, std::move(request), inviteDone);
 }
 
 RecommendRepository::Outcome<bool> RecommendRepositoryImpl::withdraw(QString method, QString account) {
     UserTicketWithdrawRequest request;
     request.addParam(QStringLiteral("withdraw_method"), method.toStdString());
     request.addParam(QStringLiteral("withdraw_account"), account.toStdString());
-    return inviteAction(m_api, std::move(request));
+    return panelCall<bool, AccountFailure>(m_api, std::move(request), inviteDone);
 }

@@ -3,13 +3,11 @@
 #include "features/panel/user/user_repository.h"
 #include "features/panel/utils/panel_validator.h"
 
-#include "core/async/detached.h"
 #include "core/container/app_container.h"
 #include "core/env/app_config.h"
 #include "core/failure/error_presenter.h"
 #include "core/localization/translations_provider.h"
 
-#include <QPointer>
 
 namespace {
 
@@ -38,7 +36,12 @@ QString RegisterState::toString() const {
 
 RegisterNotifier::RegisterNotifier(UserRepository &users, const Translations &t, QString presetInviteCode,
                                    QObject *parent)
-    : QObject(parent), m_users(users), m_translations(t), m_presetInviteCode(std::move(presetInviteCode)) {}
+    : QObject(parent),
+      m_users(users),
+      m_translations(t),
+      m_presetInviteCode(std::move(presetInviteCode)),
+      m_signingUp(&t, {}, {}, this),
+      m_sendingCode(&t, {}, {}, this) {}
 
 RegisterNotifier::Kind RegisterNotifier::kind() const {
     switch (m_state.kind()) {
@@ -63,55 +66,48 @@ void RegisterNotifier::publish(RegisterState state) {
     Q_EMIT published();
 }
 
-QCoro::Task<RegisterState> RegisterNotifier::add(QString email, QString password, QString emailCode, QString inviteCode) {
-    const QPointer<RegisterNotifier> self(this);
-    UserRepository &users = m_users;
-    publish(RegisterState::loading());
+QCoro::Task<Result<void, UserFailure>> RegisterNotifier::add(QPointer<RegisterNotifier> self, UserRepository &users,
+                                                              QString email, QString password, QString emailCode,
+                                                              QString inviteCode) {
+    self->publish(RegisterState::loading());
     email = Validator::withoutInvisible(email);
-    std::optional<RegisterState> outcome;
+    Result<void, UserFailure> created;
     if (password.size() < 8)
-        outcome = RegisterState::error(registerCheckFailure(m_translations, "forgot.v2bValidatorPasswordLength"));
+        created = failure(registerCheckFailure(self->m_translations, "forgot.v2bValidatorPasswordLength"));
     else if (!Validator::isValidEmail(email))
-        outcome = RegisterState::error(registerCheckFailure(m_translations, "forgot.v2bValidatorEmailLength"));
-    if (!outcome) {
+        created = failure(registerCheckFailure(self->m_translations, "forgot.v2bValidatorEmailLength"));
+    else {
         QCoro::Task<Result<void, UserFailure>> running = users.addAccount(email, password, emailCode, inviteCode);
-        const Result<void, UserFailure> created = co_await std::move(running);
-        outcome = created ? RegisterState::save() : RegisterState::error(created.error());
+        created = co_await std::move(running);
     }
     if (self)
-        self->publish(*outcome);
-    co_return *outcome;
+        self->publish(created ? RegisterState::save() : RegisterState::error(created.error()));
+    co_return created;
 }
 
-QCoro::Task<RegisterState> RegisterNotifier::send(QString email) {
-    const QPointer<RegisterNotifier> self(this);
-    UserRepository &users = m_users;
-    publish(RegisterState::loading());
+QCoro::Task<Result<void, UserFailure>> RegisterNotifier::send(QPointer<RegisterNotifier> self, UserRepository &users,
+                                                               QString email) {
+    self->publish(RegisterState::loading());
     email = Validator::withoutInvisible(email);
-    std::optional<RegisterState> outcome;
-    if (!Validator::isValidEmail(email))
-        outcome = RegisterState::error(registerCheckFailure(m_translations, "forgot.v2bValidatorEmailLength"));
-    if (!outcome) {
+    Result<void, UserFailure> sent;
+    if (!Validator::isValidEmail(email)) {
+        sent = failure(registerCheckFailure(self->m_translations, "forgot.v2bValidatorEmailLength"));
+    } else {
         QCoro::Task<Result<void, UserFailure>> running = users.sendEmail(email);
-        const Result<void, UserFailure> sent = co_await std::move(running);
-        outcome = sent ? RegisterState::endEmail() : RegisterState::error(sent.error());
+        sent = co_await std::move(running);
     }
     if (self)
-        self->publish(*outcome);
-    co_return *outcome;
+        self->publish(sent ? RegisterState::endEmail() : RegisterState::error(sent.error()));
+    co_return sent;
 }
-
-namespace {
-QCoro::Task<void> awaitRegisterState(QCoro::Task<RegisterState> task) { co_await std::move(task); }
-}  // namespace
 
 void RegisterNotifier::signUp(const QString &email, const QString &password, const QString &emailCode,
                               const QString &inviteCode) {
-    runDetached(awaitRegisterState(add(email, password, emailCode, inviteCode)), QStringLiteral("signing up"));
+    m_signingUp.run([=, this] { return add(this, m_users, email, password, emailCode, inviteCode); });
 }
 
 void RegisterNotifier::sendCode(const QString &email) {
-    runDetached(awaitRegisterState(send(email)), QStringLiteral("asking for an e-mail code"));
+    m_sendingCode.run([=, this] { return send(this, m_users, email); });
 }
 
 void registerRegisterHolder(AppContainer &container) {

@@ -2,10 +2,12 @@
 
 #include "features/panel/user/user_failure.h"
 
+#include "core/async/async_mutation.h"
 #include "core/localization/translations.h"
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -37,9 +39,11 @@ private:
     std::optional<UserFailure> m_failure;
 };
 
-// The sign-up form's holder: it creates the account and asks for e-mail codes. Every state
-// it reaches is published, also one equal to the last; views compare `state` with the
-// enumeration and read a failure's message as the error presenter gives it.
+// The sign-up form's holder: it creates the account and asks for e-mail codes, each action on
+// its own tracker (a press while the same action runs does nothing; asking for a code and
+// signing up do not drop each other's outcome). Every state it reaches is published, also
+// one equal to the last; views compare `state` with the enumeration and read a failure's
+// message as the error presenter gives it.
 class RegisterNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -64,17 +68,22 @@ public:
     // when suffixes are in force, without the invisible characters a paste may carry.
     Q_INVOKABLE static QString composeEmail(const QString &text, const QString &suffix, bool withSuffix);
 
-    QCoro::Task<RegisterState> add(QString email, QString password, QString emailCode, QString inviteCode);
-    QCoro::Task<RegisterState> send(QString email);
-    // For views, whose calls nobody awaits.
+    // Loading, then saved or the error (a password under 8 characters or an invalid address
+    // is refused here).
     Q_INVOKABLE void signUp(const QString &email, const QString &password, const QString &emailCode,
                             const QString &inviteCode);
+    // Loading, then the code sent or the error.
     Q_INVOKABLE void sendCode(const QString &email);
 
 Q_SIGNALS:
     void published();
 
 private:
+    static QCoro::Task<Result<void, UserFailure>> add(QPointer<RegisterNotifier> self, UserRepository &users,
+                                                      QString email, QString password, QString emailCode,
+                                                      QString inviteCode);
+    static QCoro::Task<Result<void, UserFailure>> send(QPointer<RegisterNotifier> self, UserRepository &users,
+                                                       QString email);
     void publish(RegisterState state);
 
     UserRepository &m_users;
@@ -82,6 +91,8 @@ private:
     const QString m_presetInviteCode;
     RegisterState m_state = RegisterState::loading();
     QString m_errorMessage;
+    MutationTracker m_signingUp;
+    MutationTracker m_sendingCode;
 };
 
 // Registers "registerNotifier", gone with its last lease.
