@@ -1,15 +1,17 @@
-// The host program's limits on what the process keeps while idle, checked in a child process
-// of their own: the C library's limit stays with the process that sets it.
+// The host program's limits on what the process keeps while idle, checked in a fresh process
+// of this binary: the C library reads its arena limit once, when the first thread of a
+// process needs an arena, so the limit holds only where it is set before that.
 
 #include "../../host/process_limits.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -37,9 +39,7 @@ int heapArenasNow() {
 // Two dozen threads holding a relay buffer at the same time, as the core's connection threads
 // do under traffic, leave at most four arenas behind, where each would otherwise get its own.
 TEST(ProcessLimits, ThreadsAllocatingAtOnceShareAtMostFourHeapArenas) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    if (qEnvironmentVariableIsSet("VARCEL_ARENA_PROBE")) {  // the fresh process
         const int before = heapArenasNow();
         limitIdleMemory();
         constexpr int kThreads = 24;
@@ -59,11 +59,19 @@ TEST(ProcessLimits, ThreadsAllocatingAtOnceShareAtMostFourHeapArenas) {
         for (auto &thread : threads)
             thread.join();
         const int after = heapArenasNow();
-        std::fprintf(stderr, "heap arenas: %d before, %d after\n", before, after);
+        std::printf("heap arenas: %d before, %d after\n", before, after);
+        std::fflush(stdout);
         _exit(before >= 0 && after <= std::max(before, 4) ? 0 : 1);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VARCEL_ARENA_PROBE"), QStringLiteral("1"));
+    probe.setProcessEnvironment(env);
+    probe.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ProcessLimits.ThreadsAllocatingAtOnceShareAtMostFourHeapArenas")});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    const QByteArray out = probe.readAllStandardOutput();
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("heap arenas:")) << out.toStdString();
 }
