@@ -13,7 +13,10 @@
 // has made the plan's profile active (the connect button in a frame).
 // The bare side replays what the panel received between the click and the home screen:
 // method, path, query, body, Authorization and Content-Type, over a manager that first sent
-// what the sign-in screen had sent (so its connection is as warm as the app's). A round
+// what the sign-in screen had sent (so its connection is as warm as the app's). Then a bare
+// QML page of the same items as the home screen (mode choice, connect button, selected
+// server, traffic and plan cards in a scrolling column, Material style) is made in a window
+// already shown, to its first frame: the floor is the bare requests plus that page. A round
 // before the measured ones warms the caches.
 #include "bare_download.h"
 #include "views/panel_view_fixture.h"
@@ -23,7 +26,10 @@
 #include <QNetworkProxy>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
+#include <QTest>
 #include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
@@ -65,7 +71,7 @@ bool runUntil(const std::function<bool()> &done, const char *what, int ms = kWai
 }
 
 struct Round {
-    double request, home, route, pages, frame, total, active, bare;
+    double request, home, route, pages, frame, total, active, bare, barePage;
     QStringList exchanges;  // what the bare side replayed, "METHOD /path"
 };
 
@@ -100,6 +106,87 @@ std::optional<double> replayBare(QNetworkAccessManager &manager, const DevPanel 
     const double ms = span(start, Clock::now());
     for (const auto &hit : hits)
         names << QString::fromLatin1(hit.method + ' ' + hit.path);
+    return ms;
+}
+
+// The home screen's items, bare: no holders, routes or leases, the texts fixed.
+const char *const kBareHomePage = R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+ScrollView {
+    id: scroll
+    anchors.fill: parent
+    contentWidth: availableWidth
+    ColumnLayout {
+        width: scroll.availableWidth
+        spacing: 0
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            Repeater { model: ["Rule", "Global"]; RadioButton { required property string modelData; text: modelData; checked: modelData === "Rule" } }
+        }
+        RoundButton { Layout.alignment: Qt.AlignHCenter; implicitWidth: 160; implicitHeight: 160; text: "Connect"; highlighted: true }
+        Item { implicitHeight: 5 }
+        ItemDelegate { Layout.alignment: Qt.AlignHCenter; text: "Local SOCKS 1"; icon.name: "network" }
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 6
+            Repeater {
+                model: ["Upload", "Download"]
+                Pane {
+                    id: stat
+                    required property string modelData
+                    Material.elevation: 1
+                    ColumnLayout { Label { text: stat.modelData } Label { text: "0 B/s"; font.pixelSize: 18 } }
+                }
+            }
+        }
+        Pane {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 10
+            Material.elevation: 1
+            ColumnLayout {
+                Label { text: "Starter"; font.pixelSize: 18 }
+                Label { text: "Expires 2027-01-01" }
+                ProgressBar { value: 0.3 }
+                Label { text: "3.0 GB of 10.0 GB" }
+            }
+        }
+    }
+}
+)";
+
+// The bare page made in a window already shown (as the home page is made in the client's),
+// to its first frame swapped; how long that took.
+std::optional<double> bareHomePage() {
+    QQuickView view;
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setInitialProperties({});
+    QQmlComponent host(view.engine());
+    host.setData("import QtQuick\nItem {}\n", QUrl());
+    view.setContent(QUrl(), &host, host.create());
+    view.resize(860, 540);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return std::nullopt;
+    bool drawn = false;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { drawn = true; }, Qt::DirectConnection);
+    QTest::qWait(50);
+    drawn = false;
+    const auto start = Clock::now();
+    QQmlComponent page(view.engine());
+    page.setData(kBareHomePage, QUrl(QStringLiteral("bare_home.qml")));
+    auto *item = qobject_cast<QQuickItem *>(page.create());
+    if (!item) {
+        std::fprintf(stderr, "the bare page did not load: %s\n", qPrintable(page.errorString()));
+        return std::nullopt;
+    }
+    item->setParentItem(view.rootObject());
+    if (!runUntil([&] { return drawn; }, "the bare page's first frame"))
+        return std::nullopt;
+    const double ms = span(start, Clock::now());
+    delete item;
     return ms;
 }
 
@@ -231,6 +318,10 @@ std::optional<Round> signInOnce() {
     if (!bare)
         return std::nullopt;
     r.bare = *bare;
+    const auto page = bareHomePage();
+    if (!page)
+        return std::nullopt;
+    r.barePage = *page;
     return r;
 }
 
@@ -267,7 +358,7 @@ int main(int argc, char **argv) {
     std::map<QString, int> sequences;
     for (const auto &r : results)
         ++sequences[r.exchanges.join(QStringLiteral(", "))];
-    const double total = med(&Round::total), bare = med(&Round::bare);
+    const double total = med(&Round::total), bare = med(&Round::bare), barePage = med(&Round::barePage);
     std::printf("from \"Log in\" to the home screen against the local panel on 127.0.0.1, offscreen (%s), median of %d rounds\n",
                 qgetenv("QT_QUICK_BACKEND").constData(), rounds);
     std::printf("  %-48s %8.1f ms\n", "sign-in request, token kept (click to signed in)", med(&Round::request));
@@ -280,6 +371,8 @@ int main(int argc, char **argv) {
     std::printf("  %-48s %8.1f ms\n", "click to home screen shown", total);
     std::printf("  %-48s %8.1f ms\n", "bare requests, the same ones in sequence", bare);
     std::printf("  %-48s %8.1fx\n", "home screen / bare requests", total / bare);
+    std::printf("  %-48s %8.1f ms\n", "a bare page of the same items to its first frame", barePage);
+    std::printf("  %-48s %8.1fx\n", "home screen / (bare requests + bare page)", total / (bare + barePage));
     std::printf("  %-48s %8.1f ms\n", "then until the plan's profile is active (apart)", med(&Round::active));
     for (const auto &[exchanges, count] : sequences)
         std::printf("  requests before the home screen (%d of %d rounds): %s\n", count, rounds, qPrintable(exchanges));

@@ -55,23 +55,9 @@ GridView {
     cellWidth: width / columns
     cellHeight: 68
     model: members
-    delegate: Item {
-        id: cell
-        required property string tag
-        required property string name
-        required property string typeLabel
-        required property string selectedName
-        required property var delay
-        required property bool selected
+    delegate: ProxyCell {
         width: view.cellWidth
         height: view.cellHeight
-        ProxyTile {
-            anchors.fill: parent
-            anchors.margins: 2
-            member: ({tag: cell.tag, name: cell.name, typeLabel: cell.typeLabel,
-                      selectedName: cell.selectedName, delay: Number(cell.delay)})
-            selected: cell.selected
-        }
     }
 })";
 }  // namespace

@@ -12,6 +12,7 @@
 #include "generated_plugin_registrant.h"
 #include "main_window.h"
 #include "platform/plugin_registry.h"
+#include "process_limits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,7 +79,9 @@ void reportWhenDrawn(QQuickView *view) {
     });
 }
 
+// As the host program starts the client.
 int runApp(int argc, char **argv) {
+    limitIdleMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varcel"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,6 +1,7 @@
 #include "generated_plugin_registrant.h"
 #include "main_window.h"
 #include "platform/plugin_registry.h"
+#include "process_limits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 int main(int argc, char *argv[]) {
+    limitIdleMemory();
     // What the web engine needs before the application object exists: the windows share
     // their OpenGL contexts. The engine itself (over 20 MB) is loaded only when the first
     // support chat window opens, through its QML module; this is the part of

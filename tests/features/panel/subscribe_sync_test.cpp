@@ -11,6 +11,7 @@
 #include "core/app_info/app_info_entity.h"
 #include "core/env/app_config.h"
 #include "support/dev_panel.h"
+#include "support/disk_syncs.h"
 
 #include "peers.h"
 
@@ -196,6 +197,50 @@ TEST_F(SubscribeSyncTest, LaterSyncsRefreshOnlyWhatChangedAndNeverLoseTheProfile
     EXPECT_EQ(storedHash(), sha256(panel.clashConfig()));
     EXPECT_FALSE(configOf(kAutoProfileId).contains("Local SOCKS One"));
     EXPECT_EQ(holder.value().packageName, QStringLiteral("Starter"));
+}
+
+// The content hash is a cache: stored without a disk sync of its own, in the file with the
+// store's next save. Lost or torn (a write that never reached the disk whole), it reads as
+// changed: one download and refresh, and the profile ends as the panel serves it, never as
+// the older content it still held.
+TEST_F(SubscribeSyncTest, TheHashIsACacheALostOrTornOneCostsOnlyARefresh) {
+    lease();
+    PreferencesStore &store = container.get<PreferencesStore>();
+    const QString served = sha256(panel.clashConfig());
+    const auto fileText = [&] {
+        QFile file(store.path());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    {
+        DiskSyncs syncs;
+        cache().setCode(kHashKey, QStringLiteral("0123"));
+        EXPECT_EQ(syncs.count(), 0);
+        EXPECT_EQ(storedHash(), QStringLiteral("0123"));
+        EXPECT_FALSE(fileText().contains(QStringLiteral("0123")));
+        ASSERT_TRUE(store.flush());
+        EXPECT_TRUE(fileText().contains(QStringLiteral("0123")));
+    }
+
+    const QByteArray older = QByteArray(panel.clashConfig()).replace("Local SOCKS 1", "Local SOCKS One");
+    const struct {
+        const char *name;
+        QString stored;
+    } cases[] = {{"lost", QString()}, {"torn", served.left(served.size() / 2)}, {"garbled", served.left(63) + u'x'}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel.options().linkBody = older;  // the profile holds the older content...
+        remount();
+        ASSERT_TRUE(configOf(kAutoProfileId).contains("Local SOCKS One"));
+        panel.options().linkBody.reset();  // ...the panel serves the new one, whose hash was not kept whole
+        cache().setCode(kHashKey, c.stored);
+        const int before = linkHits(), forced = forceUpdates("true");
+        remount();
+        EXPECT_EQ(linkHits(), before + 1);
+        EXPECT_EQ(forceUpdates("true"), forced + 1);
+        EXPECT_FALSE(configOf(kAutoProfileId).contains("Local SOCKS One"));
+        EXPECT_EQ(activeIds(), QStringList{kAutoProfileId});
+        EXPECT_EQ(storedHash(), served);
+    }
 }
 
 // An expired plan or none: nothing downloaded, the active profile loses its mark (and with

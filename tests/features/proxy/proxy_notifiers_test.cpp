@@ -419,6 +419,22 @@ TEST_F(ProxyHoldersTest, TheProxiesScreenShowsSelectsAndTests) {
         EXPECT_TRUE(haptics.isEmpty());  // nothing chosen or tested yet
 
         ASSERT_TRUE(lostTile);
+        // A long press shows the whole name in a dialog, made only then; it selects nothing.
+        EXPECT_EQ(lostTile->findChild<QObject *>("proxyNameDialog"), nullptr);
+        QTest::mousePress(&view, Qt::LeftButton, {}, lostTile->mapToScene(QPointF(20, 20)).toPoint());
+        ASSERT_TRUE(waitUntil([&] { return lostTile->findChild<QObject *>("proxyNameDialog") != nullptr; }));
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, lostTile->mapToScene(QPointF(20, 20)).toPoint());
+        {
+            QObject *dialog = lostTile->findChild<QObject *>("proxyNameDialog");
+            EXPECT_TRUE(waitUntil([&] { return dialog->property("opened").toBool(); }));
+            auto *fullName = dialog->findChild<QQuickItem *>("proxyFullName");
+            ASSERT_TRUE(fullName);
+            EXPECT_EQ(fullName->property("text").toString(), "lost");
+            QMetaObject::invokeMethod(dialog, "close");
+            EXPECT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
+        }
+        EXPECT_TRUE(scripted->calls.filter("select select").isEmpty());
+        EXPECT_TRUE(haptics.isEmpty());
         scripted->selectDelay = 300ms;  // a second click while the first runs is ignored
         QTest::mouseClick(&view, Qt::LeftButton, {}, lostTile->mapToScene(QPointF(20, 20)).toPoint());
         QTest::mouseClick(&view, Qt::LeftButton, {}, lostTile->mapToScene(QPointF(20, 20)).toPoint());

@@ -28,6 +28,14 @@ std::optional<bool> JsonPreferences::getBool(const QString &key) const {
 
 bool JsonPreferences::putString(const QString &key, const QString &value) { return put(key, value); }
 
+void JsonPreferences::putStringLater(const QString &key, const QString &value) {
+    if (!m_store) {
+        log().warning(QStringLiteral("preferences not open yet, dropped the write of [%1]").arg(key));
+        return;
+    }
+    m_store->setLater(key, value);
+}
+
 bool JsonPreferences::putBool(const QString &key, bool value) { return put(key, value); }
 
 bool JsonPreferences::put(const QString &key, const PrefValue &value) {

@@ -25,6 +25,9 @@ public:
     // A missing key, or one holding another kind, reads as "".
     QString getString(const QString &key) const;
     bool putString(const QString &key, const QString &value);
+    // For a text that can be made again (a cache): memory at once, the file with the store's
+    // next save, without a disk sync of its own (PreferencesStore::setLater).
+    void putStringLater(const QString &key, const QString &value);
     std::optional<bool> getBool(const QString &key) const;
     bool putBool(const QString &key, bool value);
     bool remove(const QString &key);

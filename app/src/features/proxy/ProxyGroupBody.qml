@@ -62,25 +62,10 @@ Item {
             cellHeight: 68
             boundsBehavior: Flickable.DragOverBounds
             model: body.members
-            delegate: Item {
-                id: cell
-                required property string tag
-                required property string name
-                required property string typeLabel
-                required property string selectedName
-                required property var delay
-                required property bool selected
+            delegate: ProxyCell {
                 width: view.cellWidth
                 height: view.cellHeight
-                ProxyTile {
-                    objectName: "proxyTile"
-                    anchors.fill: parent
-                    anchors.margins: 2
-                    member: ({tag: cell.tag, name: cell.name, typeLabel: cell.typeLabel,
-                              selectedName: cell.selectedName, delay: Number(cell.delay)})
-                    selected: cell.selected
-                    onChosen: body.chosen(body.members.groupTag, cell.tag)
-                }
+                onChosen: body.chosen(body.members.groupTag, tag)
             }
         }
     }

@@ -8,12 +8,13 @@ import QtQuick.Layouts
 // whole name.
 ItemDelegate {
     id: tile
-    // {tag, name, typeLabel, selectedName, delay}
-    required property var member
+    property string name
+    property string typeLabel
+    property string selectedName  // what a nested group selected, else empty
+    property int delay            // 0: not measured; above 65000: failed
     property bool selected: false
     signal chosen()
 
-    readonly property int delay: member.delay
     readonly property bool dark: Material.theme === Material.Dark
 
     highlighted: selected
@@ -26,7 +27,12 @@ ItemDelegate {
                              : (tile.hovered ? Qt.rgba(ink.r, ink.g, ink.b, 0.05) : "transparent")
     }
     onClicked: tile.chosen()
-    onPressAndHold: nameDialog.open()
+    // The dialog is made on the first long press: most tiles never need one.
+    onPressAndHold: {
+        if (!nameDialog.item)
+            nameDialog.active = true
+        nameDialog.item.open()
+    }
 
     function delayColor(d) {
         if (d < 800)
@@ -54,15 +60,14 @@ ItemDelegate {
             Label {
                 objectName: "proxyName"
                 Layout.fillWidth: true
-                text: tile.member.name
+                text: tile.name
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
             }
             Label {
                 objectName: "proxySubtitle"
                 Layout.fillWidth: true
-                text: tile.member.selectedName !== "" ? tile.member.typeLabel + " (" + tile.member.selectedName + ")"
-                                                      : tile.member.typeLabel
+                text: tile.selectedName !== "" ? tile.typeLabel + " (" + tile.selectedName + ")" : tile.typeLabel
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: 12
@@ -78,20 +83,23 @@ ItemDelegate {
         }
     }
 
-    Dialog {
+    Loader {
         id: nameDialog
-        objectName: "proxyNameDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        standardButtons: Dialog.Close
-        TextEdit {
-            objectName: "proxyFullName"
-            text: tile.member.name
-            textFormat: TextEdit.PlainText
-            readOnly: true
-            selectByMouse: true
-            color: Material.foreground
+        active: false
+        sourceComponent: Dialog {
+            objectName: "proxyNameDialog"
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            modal: true
+            standardButtons: Dialog.Close
+            TextEdit {
+                objectName: "proxyFullName"
+                text: tile.name
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                color: Material.foreground
+            }
         }
     }
 }

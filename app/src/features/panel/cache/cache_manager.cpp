@@ -172,7 +172,14 @@ void CacheManager::setCodeData(const nlohmann::ordered_json &object) {
     }
 }
 
-void CacheManager::setCode(const QString &key, const QString &value) { m_preferences.putString(codeKey(key), value); }
+void CacheManager::setCode(const QString &key, const QString &value) {
+    // The subscription's content hash only spares a download: a lost or torn one reads as
+    // changed and costs one refresh, so it is not worth a disk sync of its own.
+    if (key == storeKeyText(StoreKey::subscribeDataHash))
+        m_preferences.putStringLater(codeKey(key), value);
+    else
+        m_preferences.putString(codeKey(key), value);
+}
 
 QString CacheManager::getCodeData(const QString &key) const { return m_preferences.getString(codeKey(key)); }
 

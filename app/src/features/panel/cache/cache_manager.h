@@ -66,7 +66,9 @@ public:
     QString getBaseUrl() const;
 
     // Each member in order as its text: a text as it is, null as "", a number in decimal,
-    // a boolean as "true"/"false", anything else as its JSON text.
+    // a boolean as "true"/"false", anything else as its JSON text. The subscription's content
+    // hash ("StoreKey.subscribeDataHash") is a cache: it reaches the file with the next save,
+    // without a disk sync of its own.
     void setCodeData(const nlohmann::ordered_json &object);
     void setCode(const QString &key, const QString &value);
     QString getCodeData(const QString &key) const;
