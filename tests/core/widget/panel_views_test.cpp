@@ -233,3 +233,84 @@ TEST(PanelViews, PeerTextsShowAsWritten) {
     QTest::qWait(300);  // an image would be asked for as soon as the texts are laid out
     EXPECT_EQ(images.hits("/pixel.png"), 0);
 }
+
+// Filled buttons and switch knobs are drawn by our own items, so they show under the software
+// scene graph too (the style's raised forms are shader effects that it leaves out): a pixel
+// beside a button's text has the fill colour, the middle of a knob the knob's colour (not the
+// track's).
+TEST(PanelViews, ButtonFillsAndSwitchKnobsAreDrawn) {
+    ShownView shown(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import Varcel
+        Rectangle {
+            color: "white"
+            width: 500; height: 400
+            Column {
+                width: 300
+                spacing: 8
+                PrimaryButton { objectName: "primary"; width: 300; text: "Connect" }
+                OkButton { objectName: "ok"; width: 300; text: "Pay" }
+                SwitchTile { objectName: "switchOff"; width: 300; text: "Off" }
+                SwitchTile { objectName: "switchOn"; width: 300; text: "On"; checked: true }
+            }
+        })");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.view));
+    QTest::qWait(400);  // the knobs have slid to their ends
+    const QImage picture = shown.view.grabWindow();
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
+    };
+    for (const char *name : {"primary", "ok"}) {
+        SCOPED_TRACE(name);
+        auto *button = qobject_cast<QQuickItem *>(shown.find(name));
+        ASSERT_TRUE(button);
+        auto *fill = button->property("background").value<QQuickItem *>();
+        ASSERT_TRUE(fill);
+        const QColor colour = fill->property("color").value<QColor>();
+        EXPECT_NE(colour, QColor(Qt::white));
+        const QPoint beside = fill->mapToScene(QPointF(6, fill->height() / 2)).toPoint();
+        EXPECT_TRUE(near(picture.pixelColor(beside), colour)) << picture.pixelColor(beside).name().toStdString() << " for "
+                                                              << colour.name().toStdString();
+    }
+    for (const char *name : {"switchOff", "switchOn"}) {
+        SCOPED_TRACE(name);
+        auto *tile = qobject_cast<QQuickItem *>(shown.find(name));
+        ASSERT_TRUE(tile);
+        auto *knob = tile->property("indicator").value<QQuickItem *>()->property("handle").value<QQuickItem *>();
+        ASSERT_TRUE(knob);
+        const QColor colour = knob->property("color").value<QColor>();
+        const QPoint middle = knob->mapToScene(QPointF(knob->width() / 2, knob->height() / 2)).toPoint();
+        EXPECT_TRUE(near(picture.pixelColor(middle), colour)) << picture.pixelColor(middle).name().toStdString() << " for "
+                                                              << colour.name().toStdString();
+        // The light knob of a switch that is off has an edge that sets it off from a white page.
+        if (!tile->property("checked").toBool()) {
+            const QPoint edge = knob->mapToScene(QPointF(knob->width() / 2, 0.5)).toPoint();
+            EXPECT_LT(qGray(picture.pixel(edge)), qGray(picture.pixel(middle)));
+        }
+    }
+}
+
+// The "Current" ribbon keeps its whole text inside its 40 by 40 corner, in either language.
+TEST(PanelViews, CornerRibbonHoldsItsWholeText) {
+    for (const char *text : {"Current", "当前"}) {
+        SCOPED_TRACE(text);
+        ShownView shown(QByteArray(R"(
+            import QtQuick
+            import Varcel
+            Item {
+                width: 200; height: 200
+                CornerRibbon { objectName: "ribbon"; text: ")") + text + R"(" }
+            })");
+        auto *ribbon = qobject_cast<QQuickItem *>(shown.find("ribbon"));
+        auto *label = qobject_cast<QQuickItem *>(shown.find("ribbonText"));
+        ASSERT_TRUE(ribbon && label);
+        EXPECT_EQ(ribbon->size(), QSizeF(40, 40));
+        const qreal w = label->property("contentWidth").toReal(), h = label->property("contentHeight").toReal();
+        const QPointF origin((label->width() - w) / 2, (label->height() - h) / 2);
+        for (const QPointF corner : {QPointF(0, 0), QPointF(w, 0), QPointF(0, h), QPointF(w, h)}) {
+            const QPointF at = label->mapToItem(ribbon, origin + corner);
+            EXPECT_TRUE(at.x() >= 0 && at.x() <= 40 && at.y() >= 0 && at.y() <= 40) << at.x() << ", " << at.y();
+        }
+    }
+}
