@@ -314,3 +314,38 @@ TEST(PanelViews, CornerRibbonHoldsItsWholeText) {
         }
     }
 }
+
+// The question and alert dialogs draw their white card under the software scene graph too,
+// and a long question wraps inside a card narrower than the window.
+TEST(PanelViews, DialogsDrawTheirCardAndWrapLongMessages) {
+    ShownView shown(R"(
+        import QtQuick
+        import Varcel
+        Rectangle {
+            color: "#fafafa"
+            width: 860; height: 540
+            ConfirmationDialog {
+                objectName: "question"
+                title: "Subscription Change Reminder"
+                message: "Please note, changing subscription types will replace your current plan.\nThe remaining balance of your current plan will be refunded to your account proportionally,\nusable for your next purchase."
+            }
+            CustomAlertDialog { objectName: "alert"; title: "Prompt"; message: "Modification Successful" }
+        })");
+    for (const char *name : {"question", "alert"}) {
+        SCOPED_TRACE(name);
+        QObject *dialog = shown.find(name);
+        ASSERT_TRUE(dialog);
+        QMetaObject::invokeMethod(dialog, "open");
+        ASSERT_TRUE(waitUntil([&] { return dialog->property("opened").toBool(); }));
+        auto *card = dialog->property("background").value<QQuickItem *>();
+        ASSERT_TRUE(card);
+        EXPECT_LE(card->width(), 500);
+        const QRectF place(card->mapToScene(QPointF(0, 0)), card->size());
+        EXPECT_TRUE(QRectF(0, 0, 860, 540).contains(place)) << place.x() << "," << place.width();
+        const QImage picture = shown.view.grabWindow();
+        const QColor inside = picture.pixelColor((place.topLeft() + QPointF(8, 8)).toPoint());
+        EXPECT_EQ(inside, card->property("color").value<QColor>()) << inside.name().toStdString();
+        QMetaObject::invokeMethod(dialog, "close");
+        ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    }
+}

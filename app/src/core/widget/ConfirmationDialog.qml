@@ -16,6 +16,9 @@ Dialog {
     anchors.centerIn: parent
     modal: true
     closePolicy: Popup.NoAutoClose
+    // As wide as the message's longest line, at most 420: longer lines wrap.
+    contentWidth: messageLabel.width
+    background: DialogBackground {}
 
     header: ColumnLayout {
         spacing: 8
@@ -42,6 +45,7 @@ Dialog {
     }
 
     Label {
+        id: messageLabel
         objectName: "dialogMessage"
         width: Math.min(implicitWidth, 420)
         text: dialog.message
