@@ -343,8 +343,15 @@ TEST(PanelViews, DialogsDrawTheirCardAndWrapLongMessages) {
         const QRectF place(card->mapToScene(QPointF(0, 0)), card->size());
         EXPECT_TRUE(QRectF(0, 0, 860, 540).contains(place)) << place.x() << "," << place.width();
         const QImage picture = shown.view.grabWindow();
-        const QColor inside = picture.pixelColor((place.topLeft() + QPointF(8, 8)).toPoint());
-        EXPECT_EQ(inside, card->property("color").value<QColor>()) << inside.name().toStdString();
+        // The card's colour at its top and at its bottom (behind the buttons).
+        for (const QPointF at : {place.topLeft() + QPointF(8, 8), place.bottomLeft() + QPointF(8, -8)}) {
+            const QColor inside = picture.pixelColor(at.toPoint());
+            EXPECT_EQ(inside, card->property("color").value<QColor>()) << inside.name().toStdString();
+        }
+        // The message keeps a margin from the card's edge.
+        if (QQuickItem *message = ShownView::findItem(shown.view.contentItem(), QStringLiteral("dialogMessage")))
+            if (message->isVisible() && QByteArray(name) == "question")
+                EXPECT_GE(message->mapToScene(QPointF(0, 0)).x() - place.x(), 20);
         QMetaObject::invokeMethod(dialog, "close");
         ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
     }

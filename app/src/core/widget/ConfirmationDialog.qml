@@ -18,6 +18,8 @@ Dialog {
     closePolicy: Popup.NoAutoClose
     // As wide as the message's longest line, at most 420: longer lines wrap.
     contentWidth: messageLabel.width
+    leftPadding: 24
+    rightPadding: 24
     background: DialogBackground {}
 
     header: ColumnLayout {
@@ -55,6 +57,7 @@ Dialog {
 
     footer: DialogButtonBox {
         alignment: Qt.AlignRight
+        background: Item {}  // the card shows through
         Button {
             objectName: "okButton"
             flat: true

@@ -11,6 +11,9 @@ Dialog {
     modal: true
     standardButtons: Dialog.Ok
     background: DialogBackground {}
+    footer: DialogButtonBox {
+        background: Item {}  // the card shows through
+    }
 
     // The style's title, drawn as plain text: titles may carry a peer's text.
     header: Label {
