@@ -30,8 +30,11 @@ Pane {
         onActivated: WindowController.close()
     }
 
+    // Moves the window where no control is; a drag that starts on a control stays the
+    // control's (the handler sees every press beneath it, so it may not take one over).
     DragHandler {
         target: null
+        grabPermissions: PointerHandler.CanTakeOverFromHandlersOfDifferentType | PointerHandler.ApprovesTakeOverByAnything
         onActiveChanged: if (active) WindowController.startDragging()
     }
 

@@ -12,6 +12,7 @@
 #include "step_runner.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <exception>
@@ -115,6 +116,18 @@ void followLaterStarts(SingleInstance *instance, AppContainer *container, LinuxU
     });
 }
 
+// The application object deletes its children only after it is gone itself, when a view can
+// no longer update: the root view and the container go while it is still there, the view
+// first (its bindings read the container's holders).
+void tearDownOnQuit(AppContainer *container) {
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [guarded = QPointer<AppContainer>(container)] {
+        if (WindowFrame *frame = Platform::windowFrame())
+            if (auto *view = qobject_cast<QQuickView *>(frame->quickWindow()))
+                view->setSource(QUrl());
+        delete guarded.data();
+    });
+}
+
 }  // namespace
 
 void varcelMain() {
@@ -135,8 +148,9 @@ void varcelMain() {
     if (!instance->error().isEmpty())
         Logger::bootstrap().warning(QStringLiteral("later starts cannot reach this client"), instance->error());
     qml_register_types_Varcel();
-    auto *container = new AppContainer(qApp);  // lives until the application object goes
+    auto *container = new AppContainer(qApp);  // lives until the application quits
     AppContainer::setRoot(container);
+    tearDownOnQuit(container);
     registerProviders(*container);
     // "dev" in development builds, "prod" in a release build (VARCEL_ENVIRONMENT).
     container->provideInstance(std::make_unique<EnvironmentValue>(EnvironmentValue{Environment::VARCEL_ENVIRONMENT}));

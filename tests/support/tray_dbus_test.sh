@@ -4,7 +4,7 @@
 # are read with gdbus; the window's close button hides the window and the program stays; the
 # menu's "Plan" shows it again on its page (the sign-in page while signed out, the plan page
 # when a stored token signs in at start-up against the local panel), and "Quit" ends the
-# program with status 0 within 3 s. A watcher that never answers holds start-up for at most a
+# program with status 0 within 3 s, signed out and signed in. A watcher that never answers holds start-up for at most a
 # second.
 set -u
 app="$1"
@@ -156,7 +156,7 @@ click "$(id_of Plan)"
 for _ in $(seq 50); do is_shown "$window" && break; sleep 0.1; done
 is_shown "$window" || fail "\"Plan\" did not show the window"
 wait_for "[AppRouter] showing [Subscription page]" "$home/first.out" || fail "\"Plan\" did not open the plan page"
-kill "$first" 2>/dev/null
-wait "$first" 2>/dev/null
-first=
+# Signed in, "Quit" ends the program in order too.
+quit_in_time
+grep -q "Must construct a QGuiApplication" "$home/first.out" && fail "something outlived the application object"
 echo "1 passed, 0 failed"

@@ -140,6 +140,21 @@ TEST(PlanDetailsView, PricesPeriodsAndARefusedPlanLeavesForTheStore) {
     f.router().pushPage(QStringLiteral("/subscription/subscription-details?id=9"));
     EXPECT_TRUE(waitUntil([&] { return f.router().location() == QStringLiteral("/subscription"); }, 10000))
         << f.router().location().toStdString();
+
+    // Opened directly, the details lie on a store page that is not built yet: closing them or
+    // a refused plan still ends on the store page.
+    for (const char *id : {"1", "9"}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(f.open(QStringLiteral("/index"), "indexPage"));
+        f.router().go(QStringLiteral("/subscription/subscription-details?id=") + QLatin1String(id));
+        if (QByteArray(id) == "1") {
+            ASSERT_TRUE(waitUntil([&] { return f.visible("priceCard").size() == 2; }));
+            f.router().pop();
+        }
+        EXPECT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "subscriptionPage"; }, 10000))
+            << f.topPageName("shellNavigator").toStdString();
+        EXPECT_EQ(f.router().location(), QStringLiteral("/subscription"));
+    }
 }
 
 TEST(PlanDetailsView, PayCancelsUnpaidOrdersSavesChecksOutAndOpensTheAddressOnce) {

@@ -173,13 +173,33 @@ TEST(AdaptiveRootScaffold, RightsNoticeShowsTheClocksYear) {
     app_clock::fix(std::nullopt);
 }
 
-// A press and drag on an empty spot of the shell asks the window to move, once.
+// A press and drag on an empty spot of the shell (the gap beside the rail, the rights notice)
+// asks the window to move, once; one that starts on a control of the shell (a rail entry, the
+// account card's copy button) does not.
 TEST(AdaptiveRootScaffold, DragOnEmptySpaceMovesTheWindow) {
     ShellFixture f;
     QQuickItem *wide = f.find("wideRail");
-    ASSERT_TRUE(wide);
-    const QPoint emptyRail = wide->mapToScene({wide->width() / 2, wide->height() - 80}).toPoint();
-    f.drag(emptyRail, emptyRail + QPoint(60, 40));
-    EXPECT_EQ(f.frame.calls.count("drag"), 1);
+    QQuickItem *notice = f.one("rightsNotice");
+    ASSERT_TRUE(wide && notice);
+    const QPoint gap = wide->mapToScene({wide->width() + 5, wide->height() / 2}).toPoint();
+    const QPoint onNotice = notice->mapToScene({notice->width() / 2, notice->height() / 2}).toPoint();
+    int moves = 0;
+    for (const QPoint from : {gap, onNotice}) {
+        f.drag(from, from + QPoint(60, -40));
+        EXPECT_EQ(f.frame.calls.count("drag"), ++moves) << from.x() << "," << from.y();
+    }
     EXPECT_EQ(f.router().location(), "/index");
+
+    QQuickItem *entry = f.entry("Plan");
+    QQuickItem *lastEntry = f.entry("Refer to a Friend");
+    QQuickItem *copy = f.one("copyEmailButton");
+    ASSERT_TRUE(entry && lastEntry && copy);
+    for (QQuickItem *control : {entry, lastEntry, copy}) {
+        const QPoint on = control->mapToScene({control->width() / 2, control->height() / 2}).toPoint();
+        for (const QPoint move : {QPoint(60, -40), QPoint(0, -40), QPoint(200, 0)}) {
+            f.drag(on, on + move);
+            EXPECT_EQ(f.frame.calls.count("drag"), moves) << control->objectName().toStdString() << " " << move.x() << ","
+                                                          << move.y();
+        }
+    }
 }

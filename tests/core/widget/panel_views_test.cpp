@@ -233,3 +233,126 @@ TEST(PanelViews, PeerTextsShowAsWritten) {
     QTest::qWait(300);  // an image would be asked for as soon as the texts are laid out
     EXPECT_EQ(images.hits("/pixel.png"), 0);
 }
+
+// Filled buttons and switch knobs are drawn by our own items, so they show under the software
+// scene graph too (the style's raised forms are shader effects that it leaves out): a pixel
+// beside a button's text has the fill colour, the middle of a knob the knob's colour (not the
+// track's).
+TEST(PanelViews, ButtonFillsAndSwitchKnobsAreDrawn) {
+    ShownView shown(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import Varcel
+        Rectangle {
+            color: "white"
+            width: 500; height: 400
+            Column {
+                width: 300
+                spacing: 8
+                PrimaryButton { objectName: "primary"; width: 300; text: "Connect" }
+                OkButton { objectName: "ok"; width: 300; text: "Pay" }
+                SwitchTile { objectName: "switchOff"; width: 300; text: "Off" }
+                SwitchTile { objectName: "switchOn"; width: 300; text: "On"; checked: true }
+            }
+        })");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.view));
+    QTest::qWait(400);  // the knobs have slid to their ends
+    const QImage picture = shown.view.grabWindow();
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
+    };
+    for (const char *name : {"primary", "ok"}) {
+        SCOPED_TRACE(name);
+        auto *button = qobject_cast<QQuickItem *>(shown.find(name));
+        ASSERT_TRUE(button);
+        auto *fill = button->property("background").value<QQuickItem *>();
+        ASSERT_TRUE(fill);
+        const QColor colour = fill->property("color").value<QColor>();
+        EXPECT_NE(colour, QColor(Qt::white));
+        const QPoint beside = fill->mapToScene(QPointF(6, fill->height() / 2)).toPoint();
+        EXPECT_TRUE(near(picture.pixelColor(beside), colour)) << picture.pixelColor(beside).name().toStdString() << " for "
+                                                              << colour.name().toStdString();
+    }
+    for (const char *name : {"switchOff", "switchOn"}) {
+        SCOPED_TRACE(name);
+        auto *tile = qobject_cast<QQuickItem *>(shown.find(name));
+        ASSERT_TRUE(tile);
+        auto *knob = tile->property("indicator").value<QQuickItem *>()->property("handle").value<QQuickItem *>();
+        ASSERT_TRUE(knob);
+        const QColor colour = knob->property("color").value<QColor>();
+        const QPoint middle = knob->mapToScene(QPointF(knob->width() / 2, knob->height() / 2)).toPoint();
+        EXPECT_TRUE(near(picture.pixelColor(middle), colour)) << picture.pixelColor(middle).name().toStdString() << " for "
+                                                              << colour.name().toStdString();
+        // The light knob of a switch that is off has an edge that sets it off from a white page.
+        if (!tile->property("checked").toBool()) {
+            const QPoint edge = knob->mapToScene(QPointF(knob->width() / 2, 0.5)).toPoint();
+            EXPECT_LT(qGray(picture.pixel(edge)), qGray(picture.pixel(middle)));
+        }
+    }
+}
+
+// The "Current" ribbon keeps its whole text inside its 40 by 40 corner, in either language.
+TEST(PanelViews, CornerRibbonHoldsItsWholeText) {
+    for (const char *text : {"Current", "当前"}) {
+        SCOPED_TRACE(text);
+        ShownView shown(QByteArray(R"(
+            import QtQuick
+            import Varcel
+            Item {
+                width: 200; height: 200
+                CornerRibbon { objectName: "ribbon"; text: ")") + text + R"(" }
+            })");
+        auto *ribbon = qobject_cast<QQuickItem *>(shown.find("ribbon"));
+        auto *label = qobject_cast<QQuickItem *>(shown.find("ribbonText"));
+        ASSERT_TRUE(ribbon && label);
+        EXPECT_EQ(ribbon->size(), QSizeF(40, 40));
+        const qreal w = label->property("contentWidth").toReal(), h = label->property("contentHeight").toReal();
+        const QPointF origin((label->width() - w) / 2, (label->height() - h) / 2);
+        for (const QPointF corner : {QPointF(0, 0), QPointF(w, 0), QPointF(0, h), QPointF(w, h)}) {
+            const QPointF at = label->mapToItem(ribbon, origin + corner);
+            EXPECT_TRUE(at.x() >= 0 && at.x() <= 40 && at.y() >= 0 && at.y() <= 40) << at.x() << ", " << at.y();
+        }
+    }
+}
+
+// The question and alert dialogs draw their white card under the software scene graph too,
+// and a long question wraps inside a card narrower than the window.
+TEST(PanelViews, DialogsDrawTheirCardAndWrapLongMessages) {
+    ShownView shown(R"(
+        import QtQuick
+        import Varcel
+        Rectangle {
+            color: "#fafafa"
+            width: 860; height: 540
+            ConfirmationDialog {
+                objectName: "question"
+                title: "Subscription Change Reminder"
+                message: "Please note, changing subscription types will replace your current plan.\nThe remaining balance of your current plan will be refunded to your account proportionally,\nusable for your next purchase."
+            }
+            CustomAlertDialog { objectName: "alert"; title: "Prompt"; message: "Modification Successful" }
+        })");
+    for (const char *name : {"question", "alert"}) {
+        SCOPED_TRACE(name);
+        QObject *dialog = shown.find(name);
+        ASSERT_TRUE(dialog);
+        QMetaObject::invokeMethod(dialog, "open");
+        ASSERT_TRUE(waitUntil([&] { return dialog->property("opened").toBool(); }));
+        auto *card = dialog->property("background").value<QQuickItem *>();
+        ASSERT_TRUE(card);
+        EXPECT_LE(card->width(), 500);
+        const QRectF place(card->mapToScene(QPointF(0, 0)), card->size());
+        EXPECT_TRUE(QRectF(0, 0, 860, 540).contains(place)) << place.x() << "," << place.width();
+        const QImage picture = shown.view.grabWindow();
+        // The card's colour at its top and at its bottom (behind the buttons).
+        for (const QPointF at : {place.topLeft() + QPointF(8, 8), place.bottomLeft() + QPointF(8, -8)}) {
+            const QColor inside = picture.pixelColor(at.toPoint());
+            EXPECT_EQ(inside, card->property("color").value<QColor>()) << inside.name().toStdString();
+        }
+        // The message keeps a margin from the card's edge.
+        if (QQuickItem *message = ShownView::findItem(shown.view.contentItem(), QStringLiteral("dialogMessage")))
+            if (message->isVisible() && QByteArray(name) == "question")
+                EXPECT_GE(message->mapToScene(QPointF(0, 0)).x() - place.x(), 20);
+        QMetaObject::invokeMethod(dialog, "close");
+        ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    }
+}

@@ -1,5 +1,6 @@
 // The notice pages in the root view against the local panel (real HTTP), offscreen.
 
+#include "core/utils/uri_utils.h"
 #include "features/panel/notice/notice_html.h"
 #include "views/panel_view_fixture.h"
 
@@ -15,13 +16,13 @@ struct NoticePageTest : ::testing::Test, PanelViewFixture {
         before = qgetenv("TZ");
         qputenv("TZ", "UTC");
         tzset();
-        previousLauncher = NoticeHtml::setLauncher([this](const QUrl &url) {
+        previousLauncher = UriUtils::setLauncher([this](const QUrl &url) {
             opened << url;
             return true;
         });
     }
     ~NoticePageTest() override {
-        NoticeHtml::setLauncher(previousLauncher);
+        UriUtils::setLauncher(previousLauncher);
         if (before.isNull())
             qunsetenv("TZ");
         else
@@ -56,7 +57,7 @@ struct NoticePageTest : ::testing::Test, PanelViewFixture {
     }
 
     QByteArray before;
-    NoticeHtml::Launcher previousLauncher;
+    UriUtils::Launcher previousLauncher;
     QList<QUrl> opened;
 };
 

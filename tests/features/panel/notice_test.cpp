@@ -1,6 +1,7 @@
 // The panel's notices: the record, the repository against the local panel over real HTTP,
 // and the pass that makes a notice body safe to show.
 
+#include "core/utils/uri_utils.h"
 #include "features/panel/notice/notice_html.h"
 #include "features/panel/notice/notice_list_notifier.h"
 #include "features/panel/notice/notice_repository.h"
@@ -183,7 +184,7 @@ TEST(NoticeHtmlTest, OnlyWebAndMailLinksOpen) {
         {"", false},
     };
     QList<QUrl> opened;
-    const auto before = NoticeHtml::setLauncher([&](const QUrl &url) {
+    const auto before = UriUtils::setLauncher([&](const QUrl &url) {
         opened << url;
         return true;
     });
@@ -194,5 +195,5 @@ TEST(NoticeHtmlTest, OnlyWebAndMailLinksOpen) {
         if (openable)
             EXPECT_EQ(opened.value(0), QUrl(QString::fromUtf8(link)));
     }
-    NoticeHtml::setLauncher(before);
+    UriUtils::setLauncher(before);
 }

@@ -257,6 +257,9 @@ TEST(UriUtilsTest, OnlyWebAddressesAreOpened) {
     const std::vector<std::pair<QString, bool>> cases{
         {QStringLiteral("https://pay.example/order?token=1"), true},
         {QStringLiteral("HTTP://pay.example/"), true},
+        {QStringLiteral("mailto:support@varcel.test"), true},
+        {QStringLiteral("MAILTO:support@varcel.test?subject=Order"), true},
+        {QStringLiteral("mailto:"), false},
         {QStringLiteral("file:///etc/passwd"), false},
         {QStringLiteral("javascript:alert(1)"), false},
         {QStringLiteral("varcel://install-config?url=http://x"), false},
@@ -270,7 +273,7 @@ TEST(UriUtilsTest, OnlyWebAddressesAreOpened) {
     };
     for (const auto &[address, opens] : cases)
         EXPECT_EQ(UriUtils::tryLaunchText(address), opens) << address.left(60).toStdString();
-    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.size(), 4);
     for (const QString &line : logs->messages(QStringLiteral("UriUtils"))) {
         EXPECT_FALSE(line.contains(u'\n'));
         EXPECT_LT(line.size(), 300);

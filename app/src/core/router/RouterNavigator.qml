@@ -24,13 +24,18 @@ StackView {
         RoutedPage {}
     }
 
+    // The router's entries in the stack, bottom to top. The stack builds a page that lies
+    // beneath another only when it comes to the top, so the ids are kept here.
+    property var entryIds: []
+
     function sync() {
         const pages = Router.pages(navigator)
         let keep = 0
-        while (keep < depth && keep < pages.length && get(keep, StackView.DontLoad).entryId === pages[keep].entryId)
+        while (keep < entryIds.length && keep < pages.length && entryIds[keep] === pages[keep].entryId)
             ++keep
-        if (keep === depth && keep === pages.length)
+        if (keep === entryIds.length && keep === pages.length)
             return
+        entryIds = pages.map(page => page.entryId)
         const added = []
         for (let i = keep; i < pages.length; ++i)
             added.push(routedPage, {
@@ -42,12 +47,13 @@ StackView {
                 params: pages[i].params
             })
         if (added.length === 0) {
+            // The page that comes to the top is built now if it was not yet.
             const leaving = get(depth - 1, StackView.DontLoad)
-            const operation = leaving.immediate ? StackView.Immediate : StackView.PopTransition
+            const operation = leaving && leaving.immediate ? StackView.Immediate : StackView.PopTransition
             if (keep === 0)
                 clear(StackView.Immediate)
             else
-                pop(get(keep - 1, StackView.DontLoad), operation)
+                pop(get(keep - 1, StackView.ForceLoad), operation)
             return
         }
         // The first pages of a navigator are there at once.
@@ -57,7 +63,7 @@ StackView {
         } else if (keep === 0) {
             replace(null, added, immediate ? StackView.Immediate : StackView.ReplaceTransition)
         } else {
-            pop(get(keep - 1, StackView.DontLoad), StackView.Immediate)
+            pop(get(keep - 1, StackView.ForceLoad), StackView.Immediate)
             push(added, immediate ? StackView.Immediate : StackView.PushTransition)
         }
     }

@@ -53,7 +53,11 @@ bool UriUtils::isOpenable(const QString &address) {
         return false;
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+    if (!url.isValid())
+        return false;
+    if (scheme == u"mailto")
+        return !url.path().isEmpty();
+    return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
 bool UriUtils::tryLaunch(const QUrl &uri) { return tryLaunchText(uri.toString()); }

@@ -8,9 +8,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
-// The one opener of outside addresses (payment pages and every other address the panel
-// hands over): only a well-formed http or https address with a host, of bounded length and
-// without control characters, goes to the system browser. Anything else (a file path, this
+// The one opener of outside addresses (payment pages, notice links and every other address
+// the panel hands over): only a well-formed http or https address with a host, or a mailto
+// address, of bounded length and without control characters, goes to the desktop. Anything else (a file path, this
 // client's own deep-link schemes, a wallet's payload, "javascript:") is logged as an address
 // that cannot be opened and shows the error toast "request.illegalRequest".
 class UriUtils : public QObject {
@@ -33,7 +33,7 @@ public:
     // The same for an address as the panel sent it, parsed strictly.
     Q_INVOKABLE static bool tryLaunchText(const QString &address);
 
-    // Whether the text may be opened: http or https with a host, no control characters,
+    // Whether the text may be opened: http or https with a host or mailto, no control characters,
     // at most kMaxAddressLength characters.
     static bool isOpenable(const QString &address);
 };

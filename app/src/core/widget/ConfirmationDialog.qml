@@ -16,6 +16,11 @@ Dialog {
     anchors.centerIn: parent
     modal: true
     closePolicy: Popup.NoAutoClose
+    // As wide as the message's longest line, at most 420: longer lines wrap.
+    contentWidth: messageLabel.width
+    leftPadding: 24
+    rightPadding: 24
+    background: DialogBackground {}
 
     header: ColumnLayout {
         spacing: 8
@@ -42,6 +47,7 @@ Dialog {
     }
 
     Label {
+        id: messageLabel
         objectName: "dialogMessage"
         width: Math.min(implicitWidth, 420)
         text: dialog.message
@@ -51,6 +57,7 @@ Dialog {
 
     footer: DialogButtonBox {
         alignment: Qt.AlignRight
+        background: Item {}  // the card shows through
         Button {
             objectName: "okButton"
             flat: true

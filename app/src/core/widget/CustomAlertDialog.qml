@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Varcel
 
 // A modal message the user closes with the one OK button.
 Dialog {
@@ -9,6 +10,10 @@ Dialog {
     anchors.centerIn: parent
     modal: true
     standardButtons: Dialog.Ok
+    background: DialogBackground {}
+    footer: DialogButtonBox {
+        background: Item {}  // the card shows through
+    }
 
     // The style's title, drawn as plain text: titles may carry a peer's text.
     header: Label {

@@ -1,9 +1,9 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import Varcel
 
 // The panel forms' main button: white text on blue, 410 by 50.
-Button {
+PrimaryButton {
     implicitWidth: 410
     implicitHeight: 50
     padding: 0
@@ -11,6 +11,5 @@ Button {
     bottomInset: 0
     leftInset: 0
     rightInset: 0
-    Material.background: "#0583F2"
-    Material.foreground: "white"
+    fill: "#0583F2"
 }

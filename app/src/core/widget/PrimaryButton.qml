@@ -3,13 +3,14 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Varcel
 
-// The button of a screen's main action: white on the theme's primary colour, darker while
-// pressed and lighter while hovered. The fill is drawn here: the style's raised background is
+// The button of a screen's main action: white on `fill` (the theme's primary colour), darker
+// while pressed and lighter while hovered. The fill is drawn here: the style's raised background is
 // a shader effect that the software scene graph leaves out. `round` makes it a circle (a
 // floating action button, which does not lighten on hover).
 Button {
     id: control
     property bool round: false
+    property color fill: Theme.primary
 
     Material.foreground: "white"
     // A circle inside the same margins on every side.
@@ -18,7 +19,7 @@ Button {
     background: Rectangle {
         implicitHeight: 36
         radius: control.round ? width / 2 : 4
-        color: control.down ? Qt.darker(Theme.primary, 1.2)
-                            : control.hovered && !control.round ? Qt.lighter(Theme.primary, 1.1) : Theme.primary
+        color: control.down ? Qt.darker(control.fill, 1.2)
+                            : control.hovered && !control.round ? Qt.lighter(control.fill, 1.1) : control.fill
     }
 }

@@ -109,7 +109,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.leftMargin: 50
             }
-            SwitchDelegate {
+            SwitchTile {
                 objectName: "autoStartSwitch"
                 Layout.fillWidth: true
                 leftPadding: 16

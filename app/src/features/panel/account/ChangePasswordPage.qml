@@ -19,7 +19,7 @@ Page {
     header: CustomAppBar {
         title: qsTrId("forgot.changePassword")
         leading: Component {
-            DuotoneIcon { glyph: MenuIcons.CHANGEPASSWORD }
+            DuotoneIcon { glyph: MenuIcons.CHANGEPASSWORD; size: 24; width: 40 }
         }
     }
 

@@ -58,7 +58,7 @@ Item {
                 wrapMode: Text.Wrap
                 text: qsTrId("v2b.emergencyConnectionContent")
             }
-            SwitchDelegate {
+            SwitchTile {
                 id: routeSwitch
                 objectName: "emergencySwitch"
                 Layout.fillWidth: true

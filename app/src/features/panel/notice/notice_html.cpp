@@ -441,11 +441,6 @@ private:
     QList<Segment> m_segments;
 };
 
-NoticeHtml::Launcher &noticeLauncher() {
-    static NoticeHtml::Launcher launcher;
-    return launcher;
-}
-
 }  // namespace
 
 namespace notice_html {
@@ -457,23 +452,7 @@ QString excerpt(const QString &html) {
     return pieces.isEmpty() ? QString() : pieces.first().html;
 }
 
-bool isOpenableLink(const QString &link) {
-    const QUrl url(link.trimmed(), QUrl::StrictMode);
-    if (!url.isValid())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"mailto")
-        return !url.path().isEmpty();
-    return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
-}
-
 }  // namespace notice_html
-
-NoticeHtml::Launcher NoticeHtml::setLauncher(Launcher launcher) {
-    Launcher before = std::move(noticeLauncher());
-    noticeLauncher() = std::move(launcher);
-    return before;
-}
 
 QVariantList NoticeHtml::detailsSegments(const QString &html) {
     QVariantList list;
@@ -491,19 +470,8 @@ QString NoticeHtml::dateText(const QVariant &seconds) {
 }
 
 bool NoticeHtml::openLink(const QString &link) {
-    const QUrl url(link.trimmed(), QUrl::StrictMode);
-    // Links may carry tokens in their query: written without it.
-    const QString shown = url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
-    log().debug(QStringLiteral("Opening %1...").arg(shown));
-    if (link.isEmpty())
-        return false;
-    if (!notice_html::isOpenableLink(link)) {
-        log().warning(QStringLiteral("a notice link that is not http, https or mailto is not opened: [%1]").arg(shown));
-        return false;
-    }
-    if (noticeLauncher())
-        return noticeLauncher()(url);
-    return UriUtils::tryLaunch(url);
+    // The one opener of outside addresses decides, logs and refuses.
+    return UriUtils::tryLaunchText(link.trimmed());
 }
 
 #include "moc_notice_html.cpp"

@@ -41,9 +41,6 @@ QList<Segment> details(const QString &html);
 // The card's text: links and inline emphasis only (Qt's StyledText, which can elide),
 // every block boundary a space.
 QString excerpt(const QString &html);
-// Whether a link of a notice may go to the opener: http and https with a host, mailto.
-bool isOpenableLink(const QString &link);
-
 }  // namespace notice_html
 
 // What the notice views ask of C++: the prepared bodies, the date, and link taps.
@@ -54,15 +51,11 @@ class NoticeHtml : public QObject {
     VARCEL_APP_LOGGER(NoticeHtml)
 public:
     using QObject::QObject;
-    // Hands an allowed link on; tests put a recording form in place (nothing: the opener).
-    using Launcher = std::function<bool(const QUrl &)>;
-    static Launcher setLauncher(Launcher launcher);
-
     // A list of {table: bool, html: text}.
     Q_INVOKABLE static QVariantList detailsSegments(const QString &html);
     Q_INVOKABLE static QString excerpt(const QString &html) { return notice_html::excerpt(html); }
     // "yyyy-MM-dd" in local time; empty for a notice without a time.
     Q_INVOKABLE static QString dateText(const QVariant &seconds);
-    // A tapped link: an allowed one goes to the opener, any other is logged and dropped.
+    // A tapped link goes to the opener of outside addresses (http, https and mailto).
     Q_INVOKABLE static bool openLink(const QString &link);
 };

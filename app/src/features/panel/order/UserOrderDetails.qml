@@ -159,8 +159,6 @@ Item {
                 spacing: 8
                 OkButton {
                     objectName: "payNowButton"
-                    // A plain fill: the style's shadow layer does not draw under the software renderer.
-                    background: Rectangle { radius: 4; color: parent.down ? "#046BC6" : "#0583F2" }
                     width: Math.min(410, fields.width)
                     text: qsTrId("v2b.payment")
                     onClicked: {

@@ -12,13 +12,15 @@ Item {
     anchors.right: parent.right
     clip: true
 
+    // The band crosses the corner at 45 degrees far enough from it that its part inside the
+    // box holds the whole text; the text sits in the middle of that part.
     Rectangle {
         width: 60
         height: 14
         color: "#E53935"
         rotation: 45
-        x: ribbon.width - width / 2 - 10
-        y: 6
+        x: 23 - width / 2
+        y: 17 - height / 2
         Label {
             objectName: "ribbonText"
             anchors.centerIn: parent

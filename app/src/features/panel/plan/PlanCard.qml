@@ -58,8 +58,6 @@ Pane {
         }
         OkButton {
             objectName: "buyButton"
-            // A plain fill: the style's shadow layer does not draw under the software renderer.
-            background: Rectangle { radius: 4; color: parent.down ? "#046BC6" : "#0583F2" }
             width: parent.width
             height: 40
             text: qsTrId("v2b.buy")

@@ -174,15 +174,36 @@ Page {
                     running: page.busy
                 }
                 OkButton {
+                    id: payButton
                     objectName: "payButton"
-                    // A plain fill: the style's shadow layer does not draw under the software renderer.
-                    background: Rectangle { radius: 4; color: parent.down ? "#046BC6" : "#0583F2" }
                     anchors.fill: parent
                     visible: !page.busy
                     text: page.selected === null ? ""
                           : qsTrId("subscriptionStore.payment") + "(" + page.selected.currencySymbol + " "
                             + page.selected.priceText + ")"
                     onClicked: page.pay()
+                    // The payment icon before the text, both centred.
+                    contentItem: Item {
+                        Row {
+                            anchors.centerIn: parent
+                            spacing: 8
+                            Label {
+                                objectName: "payIcon"
+                                anchors.verticalCenter: parent.verticalCenter
+                                font.family: Icons.fontFamily
+                                font.pixelSize: 22
+                                text: Icons.payments
+                                color: "white"
+                            }
+                            Label {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: payButton.text
+                                textFormat: Text.PlainText
+                                font: payButton.font
+                                color: "white"
+                            }
+                        }
+                    }
                 }
             }
         }
