@@ -11,7 +11,6 @@
 
 class ApiProvider;
 class AppContainer;
-class APIResponse;
 
 // The panel's notices.
 class NoticeRepository {
@@ -29,9 +28,6 @@ class NoticeRepositoryImpl : public NoticeRepository {
 public:
     explicit NoticeRepositoryImpl(ApiProvider &api) : m_api(api) {}
     QCoro::Task<Result<QList<UserNoticeEntity>, UserFailure>> selectAll() override;
-
-    // The list a reply carries, or its failure.
-    static Result<QList<UserNoticeEntity>, UserFailure> noticesOf(const APIResponse &response);
 
 private:
     ApiProvider &m_api;
