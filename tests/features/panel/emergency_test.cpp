@@ -74,7 +74,7 @@ TEST(EmergencyWidget, LineFollowsTheBuildAndTheBootstrap) {
             EXPECT_TRUE(waitUntil([&] { return !lineShown(view); }));
         }
         f.bootstrapLease.release();
-        ASSERT_TRUE(waitUntil([&] { return f.emergency() == nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return f.emergency()->isAvailable(); }));
         ShownView again(kLineOnly);
         EXPECT_TRUE(waitUntil([&] { return lineShown(again); }));
         AppContainer::setRoot(nullptr);

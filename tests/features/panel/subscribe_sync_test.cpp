@@ -6,6 +6,7 @@
 #include "features/panel/panel_fixture.h"
 #include "features/panel/subscribe/base64_hash_comparator.h"
 #include "features/panel/subscribe/subscribe_notifier.h"
+#include "features/profile/profile_importer.h"
 #include "features/panel/user/user_repository.h"
 
 #include "core/app_info/app_info_entity.h"
@@ -93,7 +94,8 @@ struct SyncFixture : ConnectionFixture {
         holderLease.release();
         lease();
     }
-    AddProfile *adder() { return qobject_cast<AddProfile *>(container.peek(QStringLiteral("addProfile"))); }
+    // The importer the sync hands its download to, once it was made.
+    ProfileImporter *adder() { return container.has<ProfileImporter>() ? &container.get<ProfileImporter>() : nullptr; }
 
     DevPanel panel;
     QString authData;

@@ -139,9 +139,7 @@ PlanExpiredNotifier::PlanExpiredNotifier(SubscriptionFetch fetch, const Translat
 void PlanExpiredNotifier::build() { m_value.load(check(m_fetch)); }
 
 bool PlanExpiredNotifier::isExpired(const SubscribeEntity &subscription) {
-    if (subscription.planId.value_or(0) == 0)
-        return true;
-    return panel_format::isExpiredSubscription(subscription.expiredAt);
+    return panel_format::isPlanExpired(subscription);
 }
 
 QCoro::Task<Result<bool, PlanFailure>> PlanExpiredNotifier::check(SubscriptionFetch fetch) {

@@ -23,7 +23,7 @@ class TranslationsProvider;
 // Keeps the plan's subscription as the active profile. Per record: with the emergency route
 // on, "StoreKey.socks" becomes active and nothing is downloaded; for a current plan the link
 // is downloaded into the snapshot ("configs/base64_data.tmp.json", owner-only), its SHA-256
-// compared with the stored one, and the link handed to the profile adder with the snapshot
+// compared with the stored one, and the link handed to the profile importer with the snapshot
 // and its response headers (not downloaded a second time), marked active and forced when
 // the content changed; the new hash is stored once that add succeeded, so a
 // failed add is tried again by the next sync. Without a plan, or with an expired one, the
