@@ -5,7 +5,6 @@
 #include "core/env/app_config.h"
 #include "core/failure/error_presenter.h"
 #include "core/localization/translations_provider.h"
-#include "core/widget/custom_toast.h"
 #include "features/profile/active_profile_selector.h"
 #include "features/profile/profile_entity.h"
 #include "features/profile/profile_notifiers.h"
@@ -59,9 +58,6 @@ QCoro::Task<bool> EmergencyRoute::settledValue() {
 
 void EmergencyRoute::reportFailure(const ErrorObject &error) {
     const PresentationPair pair = ErrorPresenter(m_translations).presentError(error);
-    // The failure in an error toast: its headline, and its message below when it has one.
-    const QString text = pair.message ? pair.type + QLatin1Char('\n') + *pair.message : pair.type;
-    m_container.get<ToastOverlay>().show(CustomToast::error(text));
     Q_EMIT failed(pair.type, pair.message.value_or(QString()));
 }
 
