@@ -7,7 +7,7 @@
 #include "features/home/connection_button_state.h"
 #include "features/panel/account/account_notifiers.h"
 #include "features/panel/auth/auth_notifier.h"
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 #include "features/panel/cache/cache_manager.h"
 #include "features/panel/panel_fixture.h"
 #include "features/panel/user/user_repository.h"

@@ -8,7 +8,7 @@
 #include "core/router/app_router.h"
 #include "core/widget/custom_toast.h"
 #include "features/connection/connection_fixture.h"
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 #include "features/panel/http/network_status.h"
 #include "features/panel/panel_fixture.h"
 #include "features/panel/subscribe/subscribe_notifier.h"

@@ -3,7 +3,7 @@
 #include "features/connection/connection_fixture.h"
 #include "features/panel/account/account_repository.h"
 #include "features/panel/auth/auth_notifier.h"
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 #include "features/panel/cache/cache_manager.h"
 #include "core/preferences/json_preferences.h"
 

@@ -4,7 +4,7 @@
 
 #include "features/connection/connection_fixture.h"
 #include "features/panel/auth/auth_service.h"
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 #include "features/panel/cache/cache_manager.h"
 #include "features/panel/subscribe/subscribe_notifier.h"
 #include "features/panel/subscribe/subscribe_repository.h"

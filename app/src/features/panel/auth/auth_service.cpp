@@ -1,7 +1,7 @@
 #include "features/panel/auth/auth_service.h"
 
 #include "features/panel/account/account_repository.h"
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 #include "features/panel/cache/cache_manager.h"
 #include "features/panel/user/user_repository.h"
 #include "features/connection/connection_notifier.h"

@@ -1,6 +1,6 @@
 #include "features/panel/plan/plan_notifiers.h"
 
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 
 #include "features/panel/cache/cache_manager.h"
 #include "features/panel/plan/plan_pack_name.h"

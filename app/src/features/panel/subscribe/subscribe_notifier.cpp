@@ -1,6 +1,6 @@
 #include "features/panel/subscribe/subscribe_notifier.h"
 
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 #include "features/panel/cache/cache_manager.h"
 #include "features/panel/emergency/emergency_route.h"
 #include "features/panel/subscribe/base64_hash_comparator.h"
