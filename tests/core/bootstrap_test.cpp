@@ -318,7 +318,7 @@ TEST_F(BootstrapTest, CheckLoginTokenChoosesTheFirstPage) {
     EXPECT_TRUE(appLog().contains("[I] AuthNotifier: Token is invalid error Token is null"));
     EXPECT_TRUE(checks().isEmpty());
     {
-        const HolderLease lease = container.lease("authNotifier");
+        const HolderLease lease = container.lease<AuthNotifier>();
         ASSERT_EQ(runTask(lease.as<AuthNotifier>()->login(DevPanel::kDemoEmail, DevPanel::kDemoPassword)),
                   AuthState::loggedIn());
     }

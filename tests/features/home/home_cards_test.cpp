@@ -62,7 +62,7 @@ struct CardsFixture : ConnectionFixture {
     QString text(const char *name) const { return view->find(name)->property("text").toString(); }
     bool shown(const char *name) const { return qobject_cast<QQuickItem *>(view->find(name))->isVisible(); }
     PollingSubscribeNotifier *polling() const {
-        return qobject_cast<PollingSubscribeNotifier *>(container.peek(QStringLiteral("pollingSubscribe")));
+        return qobject_cast<PollingSubscribeNotifier *>(container.peek<PollingSubscribeNotifier>());
     }
     bool settled() const { return polling() && !polling()->state().isLoading(); }
     int fetches() const {
@@ -129,14 +129,14 @@ TEST(HomeCards, PlanCardRows) {
         EXPECT_EQ(f.shown("retrySubscription"), o.failAll);
         EXPECT_TRUE(f.view->find("trafficBar"));
         // The card starts the subscription sync after its first frame.
-        EXPECT_TRUE(waitUntil([&] { return f.container.peek(QStringLiteral("subscribe")) != nullptr; }));
+        EXPECT_TRUE(waitUntil([&] { return f.container.peek<SubscribeNotifier>() != nullptr; }));
         if (QString::fromLatin1(c.name) == QStringLiteral("expiry in 5 days")) {
             f.view->click("renewNow");
             EXPECT_TRUE(waitUntil([&] { return f.container.get<AppRouter>().location() == SubscriptionDetailsRoute{1}.location(); }))
                 << f.container.get<AppRouter>().location().toStdString();
         }
         f.close();
-        EXPECT_TRUE(waitUntil([&] { return !f.polling() && !f.container.peek(QStringLiteral("subscribe")); }));
+        EXPECT_TRUE(waitUntil([&] { return !f.polling() && !f.container.peek<SubscribeNotifier>(); }));
     }
 }
 

@@ -53,7 +53,7 @@ struct BootstrapFixture : ConnectionFixture {
 
     // Leases the bootstrap holder (which starts a run) and waits for the run's end.
     DomainNotifier *startBootstrap() {
-        bootstrapLease = container.lease(QStringLiteral("domainNotifier"));
+        bootstrapLease = container.lease<DomainNotifier>();
         DomainNotifier *notifier = bootstrapLease.as<DomainNotifier>();
         EXPECT_TRUE(waitUntil([&] { return !notifier->loading(); }));
         return notifier;

@@ -35,7 +35,7 @@ TEST(AuthNotifierLogout, StopsTheConnectionFirstAndClearsTheSignedInData) {
 
     f.addDirectProfile();
     ASSERT_TRUE(f.connectNow());
-    const HolderLease lease = f.container.lease(QStringLiteral("authNotifier"));
+    const HolderLease lease = f.container.lease<AuthNotifier>();
     auto *holder = lease.as<AuthNotifier>();
     int stopsAtLoggedOut = -1;
     QObject::connect(holder, &AuthNotifier::published, holder, [&] {

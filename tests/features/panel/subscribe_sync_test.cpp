@@ -81,7 +81,7 @@ struct SyncFixture : ConnectionFixture {
     // Leases the holder and waits until it settled and its sync ended.
     SubscribeNotifier &lease() {
         if (!holderLease)
-            holderLease = container.lease(QStringLiteral("subscribe"));
+            holderLease = container.lease<SubscribeNotifier>();
         auto *holder = holderLease.as<SubscribeNotifier>();
         EXPECT_TRUE(settle(*holder));
         return *holder;
@@ -298,7 +298,7 @@ TEST_F(SubscribeSyncTest, LinksOfOtherSchemesOrNoneDownloadNothing) {
     EXPECT_FALSE(adder());
     EXPECT_TRUE(all().isEmpty());
 
-    HolderLease lease = container.lease(QStringLiteral("addProfile"));
+    HolderLease lease = container.lease<AddProfile>();
     EXPECT_FALSE(runTask(lease.as<AddProfile>()->addLink(QStringLiteral("file:///etc/passwd"), true, true)));
     ASSERT_TRUE(lease.as<AddProfile>()->error());
     EXPECT_TRUE(dynamic_cast<const ProfileFailure *>(lease.as<AddProfile>()->error()->failure())->as<ProfileInvalidUrlFailure>());
@@ -333,7 +333,7 @@ TEST_F(SubscribeSyncTest, TwoSyncsAtOnceRunOneAfterTheOther) {
 // again without passing through loading.
 TEST(PollingSubscribeNotifier, RefreshRecoversWithoutLoading) {
     SyncFixture f;
-    HolderLease lease = f.container.lease(QStringLiteral("pollingSubscribe"));
+    HolderLease lease = f.container.lease<PollingSubscribeNotifier>();
     auto *holder = lease.as<PollingSubscribeNotifier>();
     EXPECT_TRUE(holder->state().isLoading());
     ASSERT_TRUE(waitUntil([&] { return holder->state().hasData(); }));

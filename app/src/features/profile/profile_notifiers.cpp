@@ -12,11 +12,6 @@
 using namespace std::chrono_literals;
 using PF = ProfileFailure;
 
-namespace {
-const QString kAddProfile = QString::fromLatin1(AddProfile::kHolder);
-const QString kOverview = QString::fromLatin1(ProfilesOverviewNotifier::kHolder);
-}  // namespace
-
 ActiveProfile::ActiveProfile(ProfileRepository &repository, const Translations &t, QObject *parent)
     : QObject(parent), m_value(t, [this] { Q_EMIT changed(); }) {
     log().debug(QStringLiteral("watching active profile"));
@@ -97,16 +92,14 @@ QCoro::Task<bool> AddProfile::addLink(QString url, bool markActive, bool forceUp
 // ---------------------------------------------------------------------------------------------
 
 void registerProfileHolders(AppContainer &container) {
-    container.registerHolder(
-        kOverview,
+    container.registerHolder<ProfilesOverviewNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             static const ProfilesOverviewSortNotifier sort;
             return new ProfilesOverviewNotifier(c.get<ProfileRepository>(), sort, c.get<ActiveProfileSelector>(),
                                                 c.get<TranslationsProvider>().translations());
         },
         0ms);
-    container.registerHolder(
-        kAddProfile,
+    container.registerHolder<AddProfile>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new AddProfile(c.get<ProfileImporter>());
         },

@@ -118,8 +118,7 @@ QCoro::Task<void> AuthNotifier::readRemembered() {
 }
 
 void registerAuthHolder(AppContainer &container) {
-    container.registerHolder(
-        QString::fromLatin1(AuthNotifier::kHolder),
+    container.registerHolder<AuthNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new AuthNotifier(AuthNotifier::Services{c.get<UserRepository>(), c.get<AccountRepository>(),
                                                            c.get<CacheManager>(), c.get<TranslationsProvider>()},

@@ -15,10 +15,6 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-const QString kHolder = QString::fromLatin1(DomainNotifier::kHolder);
-}  // namespace
-
 DomainNotifier::DomainNotifier(AppContainer &c, QObject *parent)
     : QObject(parent),
       m_services{c.get<SocksRepository>(), c.get<CacheManager>(), c.get<ConfigOptions>(), c,
@@ -141,8 +137,7 @@ QCoro::Task<void> DomainNotifier::loadSocks(std::optional<QList<SocksEntity>> se
 }
 
 void registerDomainHolder(AppContainer &container) {
-    container.registerHolder(
-        kHolder, [](AppContainer &c, const QVariant &) -> QObject * { return new DomainNotifier(c); }, 0ms);
+    container.registerHolder<DomainNotifier>( [](AppContainer &c, const QVariant &) -> QObject * { return new DomainNotifier(c); }, 0ms);
 }
 
 #include "moc_domain_notifier.cpp"

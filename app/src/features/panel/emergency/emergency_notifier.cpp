@@ -42,8 +42,7 @@ QCoro::Task<void> EmergencyNotifier::runSwitch(bool on) {
 }
 
 void registerEmergencyHolder(AppContainer &container) {
-    container.registerHolder(
-        QString::fromLatin1(EmergencyNotifier::kHolder),
+    container.registerHolder<EmergencyNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * { return new EmergencyNotifier(c); }, 0ms);
 }
 

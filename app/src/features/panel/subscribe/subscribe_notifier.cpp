@@ -223,8 +223,7 @@ void PollingSubscribeNotifier::restart() {
 // ---------------------------------------------------------------------------------------------
 
 void registerSubscribeHolders(AppContainer &container) {
-    container.registerHolder(
-        QStringLiteral("subscribe"),
+    container.registerHolder<SubscribeNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             auto *notifier = new SubscribeNotifier(c.get<SubscribeRepository>(), c.get<SubscribeSync>(),
                                                    c.get<TranslationsProvider>());
@@ -235,8 +234,7 @@ void registerSubscribeHolders(AppContainer &container) {
             return notifier;
         },
         0ms);
-    container.registerHolder(
-        QStringLiteral("pollingSubscribe"),
+    container.registerHolder<PollingSubscribeNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             auto *polling = new PollingSubscribeNotifier(c.get<SubscribeRepository>(),
                                                          c.get<TranslationsProvider>().translations());

@@ -64,6 +64,8 @@ class SubscribeNotifier : public QObject {
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
     Q_PROPERTY(QVariantMap subscription READ subscriptionVariant NOTIFY changed)
 public:
+    static constexpr const char *kHolder = "subscribe";
+
     SubscribeNotifier(SubscribeRepository &repository, SubscribeSync &sync, TranslationsProvider &translations,
                       QObject *parent = nullptr);
 
@@ -108,6 +110,8 @@ class PollingSubscribeNotifier : public QObject {
     // Whether a record was fetched (in this session); it stays shown after a failed fetch.
     Q_PROPERTY(bool hasRecord READ hasRecord NOTIFY changed)
 public:
+    static constexpr const char *kHolder = "pollingSubscribe";
+
     PollingSubscribeNotifier(SubscribeRepository &repository, const Translations &t, QObject *parent = nullptr);
 
     AsyncState state() const { return m_value.state(); }
