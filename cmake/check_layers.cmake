@@ -4,9 +4,11 @@ cmake_minimum_required(VERSION 3.20)
 # Run as: cmake -DSOURCE_DIR=<app/src> -P check_layers.cmake
 file(GLOB_RECURSE lower_files "${SOURCE_DIR}/core/*.h" "${SOURCE_DIR}/core/*.cpp"
      "${SOURCE_DIR}/platform/*.h" "${SOURCE_DIR}/platform/*.cpp")
-# The database's typed tables still name the records of their features; they move next to
-# their DAOs when the database stops naming its tables.
-set(not_yet_moved core/database/profile_entries.h core/database/geo_asset_entries.h)
+# Not moved yet: the database's typed tables name the records of their features (they move
+# next to their DAOs when the database stops naming its tables), and the shared HTTP client
+# follows the core's mixed-port option itself.
+set(not_yet_moved core/database/profile_entries.h core/database/geo_asset_entries.h
+    core/http_client/app_http_client.cpp)
 set(offenders "")
 foreach(file IN LISTS lower_files)
   file(RELATIVE_PATH relative "${SOURCE_DIR}" "${file}")

@@ -11,7 +11,6 @@
 #include "core/localization/translations_provider.h"
 #include "core/preferences/preferences.h"
 #include "features/config_option/config_option_notifier.h"
-#include "features/config_option/config_options.h"
 #include "features/connection/connection_repository.h"
 #include "features/profile/profile_notifiers.h"
 #include "platform/crash_reporter.h"
@@ -56,13 +55,7 @@ std::unique_ptr<ConnectionNotifier> ConnectionNotifier::create(AppContainer &c) 
         c.get<CrashReporter>(), c.get<TranslationsProvider>().translations());
     // Downloads go through the core's mixed port only while connected.
     QPointer<ConnectionNotifier> connection(notifier.get());
-    AppHttpClient &http = c.get<AppHttpClient>();
-    http.setConnectedSource([connection] { return connection && connection->isConnected(); });
-    // The core's mixed port, followed as the option changes.
-    auto &mixedPort = c.get<ConfigOptions>().mixedPort;
-    http.setProxyPort(int(mixedPort.value()));
-    QObject::connect(&mixedPort, &PreferenceHolder::changed, &http,
-                     [&http, &mixedPort] { http.setProxyPort(int(mixedPort.value())); });
+    c.get<AppHttpClient>().setConnectedSource([connection] { return connection && connection->isConnected(); });
     return notifier;
 }
 
