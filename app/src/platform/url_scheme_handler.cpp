@@ -16,8 +16,14 @@ bool hasControlCharacters(const QString &text) {
 }  // namespace
 
 std::unique_ptr<UrlSchemeHandler> UrlSchemeHandler::create(AppContainer &c) {
+    // Start-up provides the limits; a container without them (a test's) takes no launching link.
+    LinkLimits limits;
+    try {
+        limits = c.get<LinkLimits>();
+    } catch (const std::logic_error &) {
+    }
     return std::make_unique<LinuxUrlSchemeHandler>(
-        LinuxUrlSchemeHandler::launchingLinkOf(QCoreApplication::arguments(), c.get<LinkLimits>()));
+        LinuxUrlSchemeHandler::launchingLinkOf(QCoreApplication::arguments(), limits));
 }
 
 QString LinuxUrlSchemeHandler::launchingLinkOf(const QStringList &arguments, const LinkLimits &limits) {

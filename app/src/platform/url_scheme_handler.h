@@ -29,7 +29,8 @@ public:
 class UrlSchemeHandler {
 public:
     virtual ~UrlSchemeHandler() = default;
-    // The platform's handler, reading the launching link with the container's LinkLimits.
+    // The platform's handler, reading the launching link with the container's LinkLimits
+    // (without them, no argument is a link).
     static std::unique_ptr<UrlSchemeHandler> create(AppContainer &container);
 
     virtual QCoro::Task<void> registerScheme(QString scheme) = 0;
