@@ -88,6 +88,9 @@ Pane {
         AppUpdateNotifier.startAlerts()
     }
 
+    // Failures of app-wide services, shown whatever the page.
+    FailureHost {}
+
     // Toasts of every screen stack over the window's bottom-left corner.
     ToastHost {}
 }

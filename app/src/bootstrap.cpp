@@ -14,7 +14,7 @@
 #include "features/connection/connection_notifier.h"
 #include "features/geo_asset/geo_asset_repository.h"
 #include "features/log/log_repository.h"
-#include "features/panel/auth/auth_notifier.h"
+#include "features/panel/auth/auth_service.h"
 #include "features/profile/deep_link_notifier.h"
 #include "features/profile/profile_notifiers.h"
 #include "features/profile/profile_repository.h"
@@ -177,8 +177,7 @@ QCoro::Task<void> Bootstrap::lazyBootstrap() {
         m_options.showProgress(c, m_silentStart);
     // A stored token the panel accepts opens the home screen; anything else the sign-in screen.
     co_await StepRunner::safeInit<Unit>(QStringLiteral("check login token"), [&c]() -> QCoro::Task<Unit> {
-        const HolderLease lease = c.lease(QStringLiteral("authNotifier"));
-        QCoro::Task<AuthState> checking = lease.as<AuthNotifier>()->fetch();
+        QCoro::Task<AuthState> checking = c.get<AuthService>().fetch();
         co_await std::move(checking);
         co_return Unit{};
     });

@@ -7,6 +7,7 @@
 #include "core/logger/logger.h"
 #include "platform/platform.h"
 #include "platform/plugin_registry.h"
+#include "features/profile/link_parser.h"
 #include "platform/url_scheme_handler.h"
 #include "providers.h"
 #include "step_runner.h"
@@ -132,7 +133,8 @@ void tearDownOnQuit(AppContainer *container) {
 
 void varcelMain() {
     installErrorHooks();
-    const QString launchingLink = LinuxUrlSchemeHandler::launchingLinkOf(QCoreApplication::arguments());
+    const LinkLimits linkLimits{LinkParser::schemes(), LinkParser::maxLinkLength};
+    const QString launchingLink = LinuxUrlSchemeHandler::launchingLinkOf(QCoreApplication::arguments(), linkLimits);
     const QByteArray message = launchingLink.isEmpty() ? kShowMessage : LinuxUrlSchemeHandler::linkMessage(launchingLink);
     auto instance = SingleInstance::claim(SingleInstance::defaultBasePath(), message);
     if (instance->role() == SingleInstance::Role::HandedOver) {
@@ -163,6 +165,7 @@ void varcelMain() {
     auto links = std::make_unique<LinuxUrlSchemeHandler>(launchingLink);
     followLaterStarts(instance.get(), container, links.get());
     container->provideInstance<UrlSchemeHandler>(std::move(links));
+    container->provideInstance(std::make_unique<LinkLimits>(linkLimits));
     SingleInstance *primary = instance.release();
     primary->setParent(qApp);  // held until the process ends
     run(container, primary);

@@ -6,7 +6,7 @@
 #include "core/preferences/preferences_store.h"
 #include "core/router/app_router.h"
 #include "features/panel/auth/auth_notifier.h"
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 #include "features/panel/panel_fixture.h"
 #include "support/dev_panel.h"
 #include "features/window/window_notifier.h"
@@ -318,7 +318,7 @@ TEST_F(BootstrapTest, CheckLoginTokenChoosesTheFirstPage) {
     EXPECT_TRUE(appLog().contains("[I] AuthNotifier: Token is invalid error Token is null"));
     EXPECT_TRUE(checks().isEmpty());
     {
-        const HolderLease lease = container.lease("authNotifier");
+        const HolderLease lease = container.lease<AuthNotifier>();
         ASSERT_EQ(runTask(lease.as<AuthNotifier>()->login(DevPanel::kDemoEmail, DevPanel::kDemoPassword)),
                   AuthState::loggedIn());
     }

@@ -7,7 +7,7 @@
 #include "features/home/connection_button_state.h"
 #include "features/panel/account/account_notifiers.h"
 #include "features/panel/auth/auth_notifier.h"
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 #include "features/panel/cache/cache_manager.h"
 #include "features/panel/panel_fixture.h"
 #include "features/panel/user/user_repository.h"
@@ -71,7 +71,7 @@ TEST(UserActions, ASecondPressWhileTheFirstRunsDoesNothing) {
         std::function<bool(ActionsFixture &)> settled;
     };
     const std::vector<Case> cases{
-        {"sign-in", [](ActionsFixture &f) { f.lease = f.container.lease("authNotifier"); },
+        {"sign-in", [](ActionsFixture &f) { f.lease = f.container.lease<AuthNotifier>(); },
          [](ActionsFixture &f) {
              f.holder<AuthNotifier>()->submit(QString::fromLatin1(DevPanel::kDemoEmail),
                                               QString::fromLatin1(DevPanel::kDemoPassword), false);
@@ -96,7 +96,7 @@ TEST(UserActions, ASecondPressWhileTheFirstRunsDoesNothing) {
              auto slow = LocalHttpServer::Reply{200, shareLinks(), {{"profile-title", "Plan"}}};
              slow.delayMs = 200;
              f.server.reply("/sub", slow);
-             f.lease = f.container.lease("addProfile");
+             f.lease = f.container.lease<AddProfile>();
          },
          [](ActionsFixture &f) { f.holder<AddProfile>()->add(f.deepLink("/sub")); },
          [](ActionsFixture &f) { return f.server.hits("/sub"); },

@@ -27,8 +27,9 @@ TEST(LinuxUrlSchemeHandler, TheLaunchingLinkIsTheFirstArgumentOfADeepLinkScheme)
         {{"VarcelVPN", "vmess://abc", "clash", ":clash://x"}, ""},
         {{"VarcelVPN", "clash://install-config?url=x\nshow", overlong, link}, link},  // no line breaks, no overlong links
     };
+    const LinkLimits limits{LinkParser::schemes(), LinkParser::maxLinkLength};
     for (const auto &c : cases)
-        EXPECT_EQ(LinuxUrlSchemeHandler::launchingLinkOf(c.arguments), c.expected) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(LinuxUrlSchemeHandler::launchingLinkOf(c.arguments, limits), c.expected) << c.arguments.join(' ').toStdString();
 
     LinuxUrlSchemeHandler handler(link);
     EXPECT_EQ(runTask(handler.getInitialUrl()), link);

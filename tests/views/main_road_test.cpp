@@ -190,7 +190,7 @@ TEST(MainRoad, SignUpIntroAndPasswordReset) {
     EXPECT_TRUE(f.container.get<Preferences>().introCompleted().value());
 
     {
-        HolderLease auth = f.container.lease(QStringLiteral("authNotifier"));
+        HolderLease auth = f.container.lease<AuthNotifier>();
         runTask(auth.as<AuthNotifier>()->logout());
     }
     f.router().go(QStringLiteral("/login"));

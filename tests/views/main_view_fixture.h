@@ -3,7 +3,7 @@
 #include "core/localization/translations_provider.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 #include "features/profile/profile_fixture.h"
 #include "features/window/window_notifier.h"
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
 #include "platform/url_scheme_handler.h"
 
-#include "features/profile/link_parser.h"
+#include "core/container/app_container.h"
 
 #include <QCoreApplication>
 
@@ -15,17 +15,24 @@ bool hasControlCharacters(const QString &text) {
 }
 }  // namespace
 
-std::unique_ptr<UrlSchemeHandler> UrlSchemeHandler::create(AppContainer &) {
-    return std::make_unique<LinuxUrlSchemeHandler>(LinuxUrlSchemeHandler::launchingLinkOf(QCoreApplication::arguments()));
+std::unique_ptr<UrlSchemeHandler> UrlSchemeHandler::create(AppContainer &c) {
+    // Start-up provides the limits; a container without them (a test's) takes no launching link.
+    LinkLimits limits;
+    try {
+        limits = c.get<LinkLimits>();
+    } catch (const std::logic_error &) {
+    }
+    return std::make_unique<LinuxUrlSchemeHandler>(
+        LinuxUrlSchemeHandler::launchingLinkOf(QCoreApplication::arguments(), limits));
 }
 
-QString LinuxUrlSchemeHandler::launchingLinkOf(const QStringList &arguments) {
+QString LinuxUrlSchemeHandler::launchingLinkOf(const QStringList &arguments, const LinkLimits &limits) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
         const qsizetype colon = argument.indexOf(u':');
-        if (colon <= 0 || !LinkParser::schemes().contains(argument.left(colon).toLower()))
+        if (colon <= 0 || !limits.schemes.contains(argument.left(colon).toLower()))
             continue;
-        if (argument.size() > LinkParser::maxLinkLength || hasControlCharacters(argument))
+        if (argument.size() > limits.maxLength || hasControlCharacters(argument))
             continue;
         return argument;
     }

@@ -10,6 +10,13 @@
 
 class AppContainer;
 
+// Which arguments may be links: their schemes (lower case) and their longest length. The app
+// hands them over from its link reader; the container has them once start-up provided them.
+struct LinkLimits {
+    QStringList schemes;
+    qsizetype maxLength = 0;
+};
+
 // Told of every link of a registered scheme the system hands the running application.
 class UrlSchemeListener {
 public:
@@ -22,7 +29,9 @@ public:
 class UrlSchemeHandler {
 public:
     virtual ~UrlSchemeHandler() = default;
-    static std::unique_ptr<UrlSchemeHandler> create(AppContainer &container);  // the platform's handler
+    // The platform's handler, reading the launching link with the container's LinkLimits
+    // (without them, no argument is a link).
+    static std::unique_ptr<UrlSchemeHandler> create(AppContainer &container);
 
     virtual QCoro::Task<void> registerScheme(QString scheme) = 0;
     virtual void addListener(UrlSchemeListener *listener) = 0;
@@ -43,7 +52,7 @@ public:
 
     // The first argument after the program's name that is a link of a supported scheme, not
     // longer than a link may be and free of control characters; empty when there is none.
-    static QString launchingLinkOf(const QStringList &arguments);
+    static QString launchingLinkOf(const QStringList &arguments, const LinkLimits &limits);
     // The single-instance message that hands a link over, and the link such a message carries.
     static QByteArray linkMessage(const QString &link);
     static std::optional<QString> linkOfMessage(const QByteArray &message);

@@ -61,6 +61,15 @@ public:
     QVariant key;
 };
 
+// A holder that carries its name.
+class NamedHolder : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char *kHolder = "named";
+    explicit NamedHolder(QVariant key) : key(std::move(key)) {}
+    QVariant key;
+};
+
 class ContainerTest : public ::testing::Test {
 protected:
     void SetUp() override { g_events = &events; }
@@ -331,3 +340,19 @@ TEST_F(LeaseViewTest, AppWideSingletonsAreTheContainersInstances) {
     ASSERT_TRUE(bare) << component.errorString().toStdString();
     EXPECT_EQ(bare->property("toasts").value<QObject *>(), nullptr);
 }
+
+// A holder class that names itself is leased and found by its type, under its name.
+TEST_F(ContainerTest, TypedLeasesReachTheHolderByItsClass) {
+    AppContainer c;
+    c.registerHolder<NamedHolder>([](AppContainer &, const QVariant &key) { return new NamedHolder(key); },
+                                  std::chrono::milliseconds(0));
+    EXPECT_EQ(c.peek<NamedHolder>(), nullptr);
+    HolderLease typed = c.lease<NamedHolder>(QStringLiteral("k"));
+    ASSERT_TRUE(typed.as<NamedHolder>());
+    EXPECT_EQ(typed.as<NamedHolder>()->key, QVariant(QStringLiteral("k")));
+    HolderLease named = c.lease(QStringLiteral("named"), QStringLiteral("k"));
+    EXPECT_EQ(named.object(), typed.object());
+    EXPECT_EQ(c.peek<NamedHolder>(QStringLiteral("k")), typed.as<NamedHolder>());
+}
+
+#include "app_container_test.moc"

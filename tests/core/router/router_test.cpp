@@ -5,7 +5,7 @@
 #include "core/router/route_locations.h"
 #include "core/router/router_listenable.h"
 #include "core/theme/theme_preferences.h"
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 #include "providers.h"
 #include "support/recording_crash_reporter.h"
 #include "support/async.h"

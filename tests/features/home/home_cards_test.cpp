@@ -8,7 +8,7 @@
 #include "core/router/app_router.h"
 #include "core/widget/custom_toast.h"
 #include "features/connection/connection_fixture.h"
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 #include "features/panel/http/network_status.h"
 #include "features/panel/panel_fixture.h"
 #include "features/panel/subscribe/subscribe_notifier.h"
@@ -69,7 +69,7 @@ struct CardsFixture : ConnectionFixture {
         return item && item->isVisible();
     }
     PollingSubscribeNotifier *polling() const {
-        return qobject_cast<PollingSubscribeNotifier *>(container.peek(QStringLiteral("pollingSubscribe")));
+        return qobject_cast<PollingSubscribeNotifier *>(container.peek<PollingSubscribeNotifier>());
     }
     bool settled() const { return polling() && !polling()->state().isLoading(); }
     int fetches() const {
@@ -136,14 +136,14 @@ TEST(HomeCards, PlanCardRows) {
         EXPECT_EQ(f.shown("retrySubscription"), o.failAll);
         EXPECT_TRUE(f.view->find("trafficBar"));
         // The card starts the subscription sync after its first frame.
-        EXPECT_TRUE(waitUntil([&] { return f.container.peek(QStringLiteral("subscribe")) != nullptr; }));
+        EXPECT_TRUE(waitUntil([&] { return f.container.peek<SubscribeNotifier>() != nullptr; }));
         if (QString::fromLatin1(c.name) == QStringLiteral("expiry in 5 days")) {
             f.view->click("renewNow");
             EXPECT_TRUE(waitUntil([&] { return f.container.get<AppRouter>().location() == SubscriptionDetailsRoute{1}.location(); }))
                 << f.container.get<AppRouter>().location().toStdString();
         }
         f.close();
-        EXPECT_TRUE(waitUntil([&] { return !f.polling() && !f.container.peek(QStringLiteral("subscribe")); }));
+        EXPECT_TRUE(waitUntil([&] { return !f.polling() && !f.container.peek<SubscribeNotifier>(); }));
     }
 }
 

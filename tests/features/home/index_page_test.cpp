@@ -12,7 +12,7 @@ constexpr const char *kSubscribeApi = "/api/v1/user/getSubscribe";
 
 struct IndexPageTest : ::testing::Test, PanelViewFixture {
     bool onHome() { return router().location() == QStringLiteral("/index") && topPageName("shellNavigator") == "indexPage"; }
-    SubscribeNotifier *sync() const { return qobject_cast<SubscribeNotifier *>(container.peek(QStringLiteral("subscribe"))); }
+    SubscribeNotifier *sync() const { return qobject_cast<SubscribeNotifier *>(container.peek<SubscribeNotifier>()); }
     bool syncSettled() const { return sync() && !sync()->state().isLoading(); }
     double top(const char *name) {
         QQuickItem *item = one(name);
@@ -143,10 +143,10 @@ TEST_F(IndexPageTest, FailedSyncStaysHomeAndEachVisitFetchesOnce) {
     router().go(QStringLiteral("/notice"));
     ASSERT_TRUE(waitUntil([&] { return topPageName("shellNavigator") != "indexPage"; }));
     // Released with the page, not after a linger.
-    EXPECT_TRUE(waitUntil([&] { return !container.peek(QStringLiteral("subscribe")); }));
+    EXPECT_TRUE(waitUntil([&] { return !container.peek<SubscribeNotifier>(); }));
     EXPECT_FALSE(container.peek(QStringLiteral("planExpired")));
     // The account card of the navigation rail keeps its subscription holder on every page.
-    EXPECT_TRUE(container.peek(QStringLiteral("pollingSubscribe")));
+    EXPECT_TRUE(container.peek<PollingSubscribeNotifier>());
 
     router().go(QStringLiteral("/index"));
     ASSERT_TRUE(waitUntil([&] { return onHome(); }));

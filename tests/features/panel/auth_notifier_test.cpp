@@ -10,7 +10,7 @@ constexpr const char *kUserInfoPath = "/api/v1/user/info";
 
 // A leased sign-in holder and every state it publishes, as text.
 struct Holder {
-    explicit Holder(AppContainer &c) : lease(c.lease(QStringLiteral("authNotifier"))), notifier(lease.as<AuthNotifier>()) {
+    explicit Holder(AppContainer &c) : lease(c.lease<AuthNotifier>()), notifier(lease.as<AuthNotifier>()) {
         QObject::connect(notifier, &AuthNotifier::published, notifier, [this] { seen << notifier->state().toString(); });
     }
     HolderLease lease;

@@ -53,7 +53,7 @@ struct BootstrapFixture : ConnectionFixture {
 
     // Leases the bootstrap holder (which starts a run) and waits for the run's end.
     DomainNotifier *startBootstrap() {
-        bootstrapLease = container.lease(QStringLiteral("domainNotifier"));
+        bootstrapLease = container.lease<DomainNotifier>();
         DomainNotifier *notifier = bootstrapLease.as<DomainNotifier>();
         EXPECT_TRUE(waitUntil([&] { return !notifier->loading(); }));
         return notifier;
@@ -63,7 +63,7 @@ struct BootstrapFixture : ConnectionFixture {
         notifier->fetch();
         EXPECT_TRUE(waitUntil([&] { return !notifier->loading(); }));
     }
-    EmergencyNotifier *emergency() { return qobject_cast<EmergencyNotifier *>(container.peek(QStringLiteral("emergencyNotifier"))); }
+    EmergencyRoute *emergency() { return &container.get<EmergencyRoute>(); }
     // The profile of the route once the unawaited emergency step stored it.
     bool waitForSocksProfile(int ms = 10000) {
         return waitUntil([&] { return row(kSocksProfileId).has_value(); }, ms);

@@ -113,7 +113,7 @@ TEST(Bootstrap, CodeSettingsOverwriteOptionsAndAreStored) {
         if (!codes.is_null())
             document["code_configs"] = codes;
         f.server.reply("/doc", {200, served(document)});
-        HolderLease lease = f.container.lease(QStringLiteral("domainNotifier"));
+        HolderLease lease = f.container.lease<DomainNotifier>();
         EXPECT_TRUE(waitUntil([&] { return !lease.as<DomainNotifier>()->loading(); }));
         EXPECT_TRUE(lease.as<DomainNotifier>()->state().hasData());
     };

@@ -10,10 +10,11 @@
 #include <gtest/gtest.h>
 
 namespace {
+// The line as the sign-in screen holds it, under the root view's failure host.
 const QByteArray kLineOnly = R"(
 import QtQuick
 import Varcel
-Item { width: 860; height: 540; EmergencyWidget { anchors.bottom: parent.bottom; anchors.horizontalCenter: parent.horizontalCenter } }
+Item { width: 860; height: 540; EmergencyWidget { anchors.bottom: parent.bottom; anchors.horizontalCenter: parent.horizontalCenter } FailureHost {} }
 )";
 
 bool lineShown(ShownView &view) { return !itemsNamed(view.view.contentItem(), "emergencyLineButton", true).isEmpty(); }
@@ -74,7 +75,7 @@ TEST(EmergencyWidget, LineFollowsTheBuildAndTheBootstrap) {
             EXPECT_TRUE(waitUntil([&] { return !lineShown(view); }));
         }
         f.bootstrapLease.release();
-        ASSERT_TRUE(waitUntil([&] { return f.emergency() == nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return f.emergency()->isAvailable(); }));
         ShownView again(kLineOnly);
         EXPECT_TRUE(waitUntil([&] { return lineShown(again); }));
         AppContainer::setRoot(nullptr);
@@ -196,29 +197,44 @@ TEST(EmergencyWidget, SwitchWithoutTheRouteProfileShowsTheFailure) {
     AppContainer::setRoot(nullptr);
 }
 
-// A switch the store refuses to keep: the value goes back to what it was, with an error toast.
+// A switch the store refuses to keep: the value goes back to what it was, and the failure
+// shows as an error toast through the root view's failure host, with no emergency view loaded.
 TEST(EmergencyNotifier, RefusedWritesPutTheValueBack) {
     BootstrapFixture f;
     ToastOverlay &toasts = f.container.get<ToastOverlay>();
+    f.container.get<TranslationsProvider>();
+    AppContainer::setRoot(&f.container);
+    ShownView host(R"(
+import QtQuick
+import Varcel
+Item { width: 400; height: 300; FailureHost {} }
+)");
+    EXPECT_TRUE(itemsNamed(host.view.contentItem(), "emergencyWidget", false).isEmpty());
+    EmergencyRoute &route = f.container.get<EmergencyRoute>();
     for (const bool stored : {false, true}) {
         SCOPED_TRACE(stored);
         ASSERT_TRUE(f.container.get<JsonPreferences>().putBool(EmergencyNotifier::kPreferenceKey, stored));
-        HolderLease lease = f.container.lease(QStringLiteral("emergencyNotifier"));
-        auto *emergency = lease.as<EmergencyNotifier>();
-        ASSERT_EQ(emergency->enabled(), stored);
+        ASSERT_EQ(route.enabled(), stored);
+        QSignalSpy failed(&route, &EmergencyRoute::failed);
+        const int shown = toasts.count();
         bool changed = true;
         {
             RefusedWrites refused;
             if (stored)
-                changed = runTask(emergency->disable());
+                changed = runTask(route.disable());
             else
-                changed = runTask(emergency->enable());
+                changed = runTask(route.enable());
         }
         EXPECT_FALSE(changed);
-        EXPECT_TRUE(emergency->state().hasData());
-        EXPECT_EQ(emergency->enabled(), stored);
+        EXPECT_TRUE(route.state().hasData());
+        EXPECT_EQ(route.enabled(), stored);
         EXPECT_EQ(f.emergencyPreference(), stored);
-        ASSERT_TRUE(waitUntil([&] { return toasts.count() > 0; }));
-        EXPECT_EQ(toasts.toastAt(toasts.count() - 1).type, AlertType::error);
+        ASSERT_EQ(failed.count(), 1);
+        const QString type = failed.at(0).at(0).toString();
+        const QString message = failed.at(0).at(1).toString();
+        ASSERT_TRUE(waitUntil([&] { return toasts.count() == shown + 1; }));
+        EXPECT_EQ(toasts.toastAt(toasts.count() - 1),
+                  CustomToast::error(message.isEmpty() ? type : type + QLatin1Char('\n') + message));
     }
+    AppContainer::setRoot(nullptr);
 }

@@ -3,7 +3,7 @@
 #include "features/connection/connection_fixture.h"
 #include "features/panel/account/account_repository.h"
 #include "features/panel/auth/auth_notifier.h"
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 #include "features/panel/cache/cache_manager.h"
 #include "core/preferences/json_preferences.h"
 
@@ -35,7 +35,7 @@ TEST(AuthNotifierLogout, StopsTheConnectionFirstAndClearsTheSignedInData) {
 
     f.addDirectProfile();
     ASSERT_TRUE(f.connectNow());
-    const HolderLease lease = f.container.lease(QStringLiteral("authNotifier"));
+    const HolderLease lease = f.container.lease<AuthNotifier>();
     auto *holder = lease.as<AuthNotifier>();
     int stopsAtLoggedOut = -1;
     QObject::connect(holder, &AuthNotifier::published, holder, [&] {

@@ -126,7 +126,7 @@ TEST_F(NoticePageTest, FailureKeepsLoadingAndEmptyShowsTheEmptyBox) {
     ASSERT_TRUE(waitUntil([&] { return router().location() == QStringLiteral("/index"); }));
     // Once the home screen's sync is done (a failed one would lead to the sign-in).
     ASSERT_TRUE(waitUntil([&] {
-        auto *sync = qobject_cast<SubscribeNotifier *>(container.peek(QStringLiteral("subscribe")));
+        auto *sync = qobject_cast<SubscribeNotifier *>(container.peek<SubscribeNotifier>());
         return sync && !sync->state().isLoading();
     }, 15000));
     panel.options().failAll = true;

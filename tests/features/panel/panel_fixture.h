@@ -6,7 +6,7 @@
 #include "core/preferences/json_preferences.h"
 #include "core/preferences/preferences_store.h"
 #include "core/router/app_router.h"
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 #include "features/panel/cache/cache_manager.h"
 #include "features/panel/http/api_provider.h"
 #include "features/panel/http/network_status.h"

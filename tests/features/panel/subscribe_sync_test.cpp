@@ -6,6 +6,7 @@
 #include "features/panel/panel_fixture.h"
 #include "features/panel/subscribe/base64_hash_comparator.h"
 #include "features/panel/subscribe/subscribe_notifier.h"
+#include "features/profile/profile_importer.h"
 #include "features/panel/user/user_repository.h"
 
 #include "core/app_info/app_info_entity.h"
@@ -81,7 +82,7 @@ struct SyncFixture : ConnectionFixture {
     // Leases the holder and waits until it settled and its sync ended.
     SubscribeNotifier &lease() {
         if (!holderLease)
-            holderLease = container.lease(QStringLiteral("subscribe"));
+            holderLease = container.lease<SubscribeNotifier>();
         auto *holder = holderLease.as<SubscribeNotifier>();
         EXPECT_TRUE(settle(*holder));
         return *holder;
@@ -94,7 +95,8 @@ struct SyncFixture : ConnectionFixture {
         holderLease.release();
         lease();
     }
-    AddProfile *adder() { return qobject_cast<AddProfile *>(container.peek(QStringLiteral("addProfile"))); }
+    // The importer the sync hands its download to, once it was made.
+    ProfileImporter *adder() { return container.has<ProfileImporter>() ? &container.get<ProfileImporter>() : nullptr; }
 
     DevPanel panel;
     QString authData;
@@ -341,7 +343,7 @@ TEST_F(SubscribeSyncTest, LinksOfOtherSchemesOrNoneDownloadNothing) {
     EXPECT_FALSE(adder());
     EXPECT_TRUE(all().isEmpty());
 
-    HolderLease lease = container.lease(QStringLiteral("addProfile"));
+    HolderLease lease = container.lease<AddProfile>();
     EXPECT_FALSE(runTask(lease.as<AddProfile>()->addLink(QStringLiteral("file:///etc/passwd"), true, true)));
     ASSERT_TRUE(lease.as<AddProfile>()->error());
     EXPECT_TRUE(dynamic_cast<const ProfileFailure *>(lease.as<AddProfile>()->error()->failure())->as<ProfileInvalidUrlFailure>());
@@ -376,7 +378,7 @@ TEST_F(SubscribeSyncTest, TwoSyncsAtOnceRunOneAfterTheOther) {
 // again without passing through loading.
 TEST(PollingSubscribeNotifier, RefreshRecoversWithoutLoading) {
     SyncFixture f;
-    HolderLease lease = f.container.lease(QStringLiteral("pollingSubscribe"));
+    HolderLease lease = f.container.lease<PollingSubscribeNotifier>();
     auto *holder = lease.as<PollingSubscribeNotifier>();
     EXPECT_TRUE(holder->state().isLoading());
     ASSERT_TRUE(waitUntil([&] { return holder->state().hasData(); }));

@@ -27,12 +27,12 @@ struct ProfileNotifiersTest : ::testing::Test, ProfileFixture {
     }
     AddProfile &adder() {
         if (!addLease)
-            addLease = container.lease("addProfile");
+            addLease = container.lease<AddProfile>();
         return *addLease.as<AddProfile>();
     }
     ProfilesOverviewNotifier &overview() {
         if (!overviewLease)
-            overviewLease = container.lease("profilesOverview");
+            overviewLease = container.lease<ProfilesOverviewNotifier>();
         return *overviewLease.as<ProfilesOverviewNotifier>();
     }
     QStringList names() {

@@ -6,7 +6,7 @@
 #include "core/router/app_router.h"
 #include "core/widget/custom_toast.h"
 #include "features/connection/connection_fixture.h"
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 #include "features/proxy/proxy_notifiers.h"
 #include "features/proxy/proxy_repository.h"
 #include "features/window/window_notifier.h"

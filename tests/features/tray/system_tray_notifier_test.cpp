@@ -2,7 +2,7 @@
 #include "core/preferences/preferences.h"
 #include "core/router/app_router.h"
 #include "features/connection/connection_fixture.h"
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 #include "features/tray/system_tray_notifier.h"
 #include "features/window/window_notifier.h"
 #include "platform/platform.h"

@@ -4,7 +4,7 @@
 #include "core/container/app_container.h"
 #include "core/preferences/preferences_entry.h"
 #include "core/preferences/preferences_store.h"
-#include "providers.h"
+#include "core/model/environment_value.h"
 
 #include <QDateTime>
 

@@ -2,7 +2,7 @@
 
 #include "core/container/app_container.h"
 #include "core/utils/value_text.h"
-#include "providers.h"
+#include "core/model/environment_value.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -134,6 +134,23 @@ public:
     HolderLease lease(const QString &name, const QVariant &key = {});
     // The live instance for name/key, without leasing it (for tests and diagnostics).
     QObject *peek(const QString &name, const QVariant &key = {}) const;
+
+    // Typed: the holder class names itself (`static constexpr const char *kHolder`).
+    template <class T>
+        requires requires { T::kHolder; }
+    HolderLease lease(const QVariant &key = {}) {
+        return lease(QString::fromLatin1(T::kHolder), key);
+    }
+    template <class T>
+        requires requires { T::kHolder; }
+    T *peek(const QVariant &key = {}) const {
+        return qobject_cast<T *>(peek(QString::fromLatin1(T::kHolder), key));
+    }
+    template <class T>
+        requires requires { T::kHolder; }
+    void registerHolder(HolderFactory factory, std::chrono::milliseconds linger) {
+        registerHolder(QString::fromLatin1(T::kHolder), std::move(factory), linger);
+    }
     int liveHolderCount() const { return int(m_holders.size()); }
 
 Q_SIGNALS:

@@ -2,7 +2,7 @@
 
 #include "core/container/app_container.h"
 #include "core/utils/format_error.h"
-#include "providers.h"
+#include "core/model/environment_value.h"
 
 Preferences::Preferences(PreferencesStore *store, Environment environment, QObject *parent)
     : QObject(parent), m_store(store), m_environment(environment) {}

@@ -4,7 +4,7 @@
 #include "core/container/app_container.h"
 #include "platform/crash_reporter.h"
 #include "core/router/router_listenable.h"
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 
 #include <QCoroSignal>
 

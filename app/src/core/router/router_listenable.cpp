@@ -3,7 +3,7 @@
 #include "core/container/app_container.h"
 #include "core/preferences/preferences.h"
 #include "core/router/app_routes.h"
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 
 RouterListenable::RouterListenable(PreferencesNotifier<bool> &introCompleted, AuthStateProvider &auth, QObject *parent)
     : QObject(parent), m_introFlag(introCompleted), m_auth(auth) {

@@ -7,7 +7,7 @@
 #include "core/localization/translations_provider.h"
 #include "features/config_option/config_option_notifier.h"
 #include "features/connection/connection_notifier.h"
-#include "features/panel/emergency/emergency_notifier.h"
+#include "features/panel/emergency/emergency_route.h"
 #include "features/profile/profile_notifiers.h"
 
 #include <QPointer>
@@ -19,7 +19,6 @@ static_assert(int(ConnectionButtonRow::Action::none) == int(ConnectionButtonStat
               int(ConnectionButtonRow::Action::disconnect) == int(ConnectionButtonState::Action::Disconnect));
 
 namespace {
-const QString kEmergency = QStringLiteral("emergencyNotifier");
 const QString kStop = QStringLiteral(":/assets/images/conn/pb_stop.json");
 const QString kStarting = QStringLiteral(":/assets/images/conn/pd_starting.json");
 const QString kRunning = QStringLiteral(":/assets/images/conn/pd_running.json");
@@ -105,30 +104,21 @@ QCoro::Task<void> ConnectionButtonState::switchOffEmergencyRoute() {
     if (m_container == nullptr)
         co_return;
     // A route that cannot be read must not keep the user connected: the disconnect goes on.
-    HolderLease lease;
+    QPointer<EmergencyRoute> route;
     try {
-        lease = m_container->lease(kEmergency);
+        route = &m_container->get<EmergencyRoute>();
     } catch (...) {
         log().warning(QStringLiteral("cannot read the emergency route before disconnecting"),
                       ErrorObject::fromCurrentException().toString());
         co_return;
     }
-    QPointer<EmergencyNotifier> route(lease.as<EmergencyNotifier>());
-    if (!route)
-        co_return;
     const std::function<bool()> settled = [route] { return !route || !route->state().isLoading(); };
-    co_await waitFor(route.data(), &EmergencyNotifier::changed, settled);
+    co_await waitFor(route.data(), &EmergencyRoute::changed, settled);
     if (!route || !route->state().hasData() || !route->enabled())
         co_return;
     log().info(QStringLiteral("switching the emergency route off before disconnecting"));
-    // The lease goes with the switch-off, which keeps the holder until it is done.
-    runDetached(switchOff(std::move(lease)), QStringLiteral("switching the emergency route off"));
-}
-
-QCoro::Task<void> ConnectionButtonState::switchOff(HolderLease lease) {
-    auto *route = lease.as<EmergencyNotifier>();
-    if (route != nullptr)
-        co_await route->disable();
+    runDetached([](EmergencyRoute &r) -> QCoro::Task<void> { co_await r.disable(); }(*route),
+                QStringLiteral("switching the emergency route off"));
 }
 
 #include "moc_connection_button_state.cpp"

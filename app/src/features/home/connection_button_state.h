@@ -12,7 +12,6 @@
 
 class ActiveProfile;
 class AppContainer;
-class HolderLease;
 class ConfigOptionNotifier;
 class ConnectionNotifier;
 class TranslationsProvider;
@@ -50,7 +49,7 @@ public:
     enum class Action { None, Connect, Reconnect, Disconnect };
     Q_ENUM(Action)
 
-    // `container` leases the emergency route's holder before a disconnect (none: no route).
+    // `container` has the emergency route switched off before a disconnect (none: no route).
     ConnectionButtonState(ConnectionNotifier &connection, ConfigOptionNotifier &options, ActiveProfile &activeProfile,
                           TranslationsProvider &translations, AppContainer *container = nullptr,
                           QObject *parent = nullptr);
@@ -83,7 +82,6 @@ private:
     // Waits for the emergency route's value and, when the route is on, starts switching it
     // off (not waited for), so that the disconnect that follows leaves no route behind.
     QCoro::Task<void> switchOffEmergencyRoute();
-    static QCoro::Task<void> switchOff(HolderLease lease);
 
     ConnectionNotifier &m_connection;
     ConfigOptionNotifier &m_options;

@@ -10,6 +10,7 @@
 #include "features/profile/profile_download.h"
 #include "features/profile/profile_entity.h"
 #include "features/profile/profile_failure.h"
+#include "features/profile/profile_importer.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -19,9 +20,8 @@
 #include <memory>
 #include <optional>
 
+class ActiveProfileSelector;
 class AppContainer;
-class HapticService;
-class Preferences;
 class ProfileRepository;
 
 // The active profile or none, for the life of the app (made by start-up, "active profile").
@@ -60,17 +60,19 @@ public:
     SortMode mode() const { return SortMode::descending; }
 };
 
-// Every profile, the active one first; selects and clears the active profile.
+// Every profile, the active one first; selects and clears the active profile through the
+// selector.
 class ProfilesOverviewNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("leased as \"profilesOverview\"")
-    VARCEL_PRES_LOGGER(ProfilesOverviewNotifier)
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
     Q_PROPERTY(MutationTracker *selection READ selection CONSTANT)
 public:
+    static constexpr const char *kHolder = "profilesOverview";
+
     ProfilesOverviewNotifier(ProfileRepository &repository, const ProfilesOverviewSortNotifier &sort,
-                             HapticService &haptics, const Translations &t, QObject *parent = nullptr);
+                             ActiveProfileSelector &selector, const Translations &t, QObject *parent = nullptr);
 
     AsyncState state() const { return m_value.state(); }
     const QList<ProfileEntity> &value() const { return m_value.value(); }
@@ -87,19 +89,14 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<Result<void, ProfileFailure>> mark(QString id, bool active);
-
-    ProfileRepository &m_repository;
-    HapticService &m_haptics;
+    ActiveProfileSelector &m_selector;
     AsyncValue<QList<ProfileEntity>> m_value;
     MutationTracker m_selection;
 };
 
-// Adds a profile from a link (the subscription profile) or from pasted content (a local
-// profile), one add at a time. Never fails: the outcome is the state, and a failure also
-// leaves as `failed`: for a link it does not fetch, the "Invalid URL" text alone (shown as
-// an error toast); for any other failure the "Failed to Add Profile" title and the
-// failure's text (shown as an error dialog).
+// The profile importer as the add screen and deep links see it: its state and its failures
+// (`failed`: a text alone is shown as an error toast, a title and a text as an error dialog).
+// An add it started loses its download when the holder goes.
 class AddProfile : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -108,25 +105,23 @@ class AddProfile : public QObject {
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
 public:
-    AddProfile(ProfileRepository &repository, ActiveProfile &activeProfile, Preferences &preferences,
-               const Translations &t, QObject *parent = nullptr);
+    static constexpr const char *kHolder = "addProfile";
+
+    explicit AddProfile(ProfileImporter &importer, QObject *parent = nullptr);
     ~AddProfile() override;
 
-    AsyncState state() const { return m_value.state(); }
+    AsyncState state() const;
     // An add runs.
-    bool loading() const { return m_adding.inProgress(); }
+    bool loading() const;
     // The failure of the last add, when it failed.
-    const std::optional<ErrorObject> &error() const { return m_value.error(); }
+    const std::optional<ErrorObject> &error() const;
 
     // Ignored while an add runs.
     QCoro::Task<void> run(QString rawInput, bool markActive = false, bool forceUpdate = false);
     Q_INVOKABLE void add(const QString &rawInput, bool markActive = false, bool forceUpdate = false);
     // The same, but an add that comes while another runs waits for it instead of being ignored.
     Q_INVOKABLE void addWhenIdle(const QString &rawInput);
-    // The panel's subscription link, taken as a link whatever its host (a panel may sit on a
-    // loopback or private address) as long as it is an http or https address. Waits while
-    // another add runs. True when this add succeeded; a failure is reported as by add().
-    // With `downloaded`, the link's body and headers already fetched, it is not downloaded again.
+    // The panel's subscription link (see ProfileImporter::addLink).
     QCoro::Task<bool> addLink(QString url, bool markActive, bool forceUpdate,
                               std::optional<DownloadedSubscription> downloaded = std::nullopt);
 
@@ -135,23 +130,9 @@ Q_SIGNALS:
     void failed(const QString &errorType, const QString &errorMessage);
 
 private:
-    QCoro::Task<void> addAfterOthers(QString rawInput);
-    // The outcome of the add (false: ignored, or failed).
-    QCoro::Task<bool> perform(QString input, bool isLink, bool markActive, bool forceUpdate,
-                              std::optional<DownloadedSubscription> downloaded = std::nullopt);
-    QCoro::Task<Result<void, ProfileFailure>> tracked(QString input, bool isLink, bool markActive, bool forceUpdate,
-                                                      std::optional<DownloadedSubscription> downloaded);
-    QCoro::Task<Result<bool, ProfileFailure>> addInput(QString rawInput, bool isLink, bool markActive, bool forceUpdate,
-                                                       std::optional<DownloadedSubscription> downloaded);
-    void reportFailure();
-
-    ProfileRepository &m_repository;
-    ActiveProfile &m_activeProfile;
-    Preferences &m_preferences;
-    const Translations &m_translations;
-    AsyncValue<bool> m_value;
-    MutationTracker m_adding;
-    QPointer<HttpCancelToken> m_cancelToken;
+    ProfileImporter &m_importer;
+    // A holder may be disposed after the container's services.
+    QPointer<ProfileImporter> m_importerAlive;
 };
 
 // Registers "addProfile" (60 s linger) and "profilesOverview" (the order it lists by is fixed).

@@ -1,8 +1,7 @@
 #include "features/settings/user_setting_actions.h"
 
 #include "features/connection/connection_notifier.h"
-#include "features/panel/auth/auth_notifier.h"
-#include "features/panel/auth/auth_state_provider.h"
+#include "features/panel/auth/auth_service.h"
 
 #include "core/container/app_container.h"
 #include "core/localization/translations_provider.h"
@@ -21,13 +20,8 @@ UserSettingActions *UserSettingActions::create(QQmlEngine *, QJSEngine *) {
 
 QCoro::Task<Result<void, UserFailure>> UserSettingActions::handleLogout() {
     AppContainer &c = m_container;
-    c.get<AuthStateProvider>().logout();
-    {
-        // The lease keeps the sign-out's holder while it runs, whatever the page does.
-        const HolderLease lease = c.lease(QStringLiteral("authNotifier"));
-        QCoro::Task<void> signingOut = lease.as<AuthNotifier>()->logout();
-        co_await std::move(signingOut);
-    }
+    QCoro::Task<void> signingOut = c.get<AuthService>().logout();
+    co_await std::move(signingOut);
     QCoro::Task<void> aborting = c.get<ConnectionNotifier>().abortConnection();
     co_await std::move(aborting);
     const LoginRoute login;

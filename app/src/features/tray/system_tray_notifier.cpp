@@ -6,7 +6,7 @@
 #include "core/router/app_router.h"
 #include "features/config_option/config_options.h"
 #include "features/connection/connection_notifier.h"
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 #include "features/window/window_notifier.h"
 
 #include <QCoroSignal>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/panel/auth/auth_state.h"
 #include "features/panel/user/user_failure.h"
 
 #include "core/async/async_mutation.h"
@@ -14,37 +15,10 @@
 
 class AccountRepository;
 class AppContainer;
-class AuthStateProvider;
+class AuthService;
 class CacheManager;
 class TranslationsProvider;
 class UserRepository;
-
-// Where the sign-in actions stand: loading (also at first), logged in, logged out, or a
-// failed sign-in with its failure.
-class AuthState {
-public:
-    enum class Kind { loading, loggedIn, loggedOut, error };
-
-    static AuthState loading() { return AuthState(Kind::loading); }
-    static AuthState loggedIn() { return AuthState(Kind::loggedIn); }
-    static AuthState loggedOut() { return AuthState(Kind::loggedOut); }
-    static AuthState error(UserFailure failure) { return AuthState(Kind::error, std::move(failure)); }
-
-    Kind kind() const { return m_kind; }
-    const std::optional<UserFailure> &failure() const { return m_failure; }
-    // "AuthState.loading()", ..., "AuthState.error(error: <the failure's text form>)"
-    QString toString() const;
-    // "loading", "loggedIn", "loggedOut", "error"
-    QString kindName() const;
-    bool operator==(const AuthState &) const = default;
-
-private:
-    explicit AuthState(Kind kind, std::optional<UserFailure> failure = std::nullopt)
-        : m_kind(kind), m_failure(std::move(failure)) {}
-
-    Kind m_kind;
-    std::optional<UserFailure> m_failure;
-};
 
 // The sign-in actions: signing in, the prefetch after it, the start-up token check and
 // logging out. Every state it reaches is published (`published`), also one equal to the
@@ -66,17 +40,17 @@ public:
     enum class Status { Loading, LoggedIn, LoggedOut, Error };
     Q_ENUM(Status)
 
+    static constexpr const char *kHolder = "authNotifier";
+
+    // What the holder needs beside the session: the prefetch, the remembered sign-in, texts.
     struct Services {
         UserRepository &users;
         AccountRepository &accounts;
-        AuthStateProvider &auth;
         CacheManager &cache;
         TranslationsProvider &translations;
-        // Disconnects when connected or connecting, does nothing otherwise.
-        std::function<QCoro::Task<void>()> abortConnection;
     };
 
-    explicit AuthNotifier(Services services, QObject *parent = nullptr);
+    AuthNotifier(Services services, AuthService &session, QObject *parent = nullptr);
 
     const AuthState &state() const { return m_state; }
     Status status() const { return Status(int(m_state.kind())); }
@@ -118,6 +92,7 @@ private:
     QCoro::Task<void> readRemembered();
 
     Services m_services;
+    AuthService &m_session;
     AuthState m_state = AuthState::loading();
     QString m_errorMessage;
     MutationTracker m_signIn;

@@ -2,7 +2,7 @@
 
 #include "features/panel/cache/cache_manager.h"
 #include "features/panel/domain/socks_repository.h"
-#include "features/panel/emergency/emergency_notifier.h"
+#include "features/panel/emergency/emergency_route.h"
 
 #include "core/async/detached.h"
 #include "core/env/app_config.h"
@@ -15,22 +15,22 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-const QString kHolder = QStringLiteral("domainNotifier");
-const QString kEmergencyHolder = QStringLiteral("emergencyNotifier");
-}  // namespace
-
 DomainNotifier::DomainNotifier(AppContainer &c, QObject *parent)
     : QObject(parent),
       m_services{c.get<SocksRepository>(), c.get<CacheManager>(), c.get<ConfigOptions>(), c,
-                 c.get<TranslationsProvider>().translations()},
-      m_emergency(c.lease(kEmergencyHolder)), m_value(m_services.translations, [this] {
+                 c.get<TranslationsProvider>().translations(), c.get<EmergencyRoute>()},
+      m_route(&m_services.emergency), m_value(m_services.translations, [this] {
           Q_EMIT changed();
           if (m_value.state().hasError())
               Q_EMIT failed();
       }) {
     // Started after the current event, so that whoever made the holder sees every outcome.
     QMetaObject::invokeMethod(this, &DomainNotifier::fetch, Qt::QueuedConnection);
+}
+
+DomainNotifier::~DomainNotifier() {
+    if (m_route)
+        m_route->restoreAvailability();
 }
 
 void DomainNotifier::fetch() { m_value.load(bootstrap()); }
@@ -65,8 +65,7 @@ QCoro::Task<Result<bool, DomainFailure>> DomainNotifier::bootstrap() {
     }
 
     runDetached(loadCodes(config.codeConfigs, services), QStringLiteral("loading the panel's code settings"));
-    const QPointer<EmergencyNotifier> emergency = m_emergency.as<EmergencyNotifier>();
-    runDetached(loadSocks(config.socksConfigs, services, emergency), QStringLiteral("loading the emergency route"));
+    runDetached(loadSocks(config.socksConfigs, services, self), QStringLiteral("loading the emergency route"));
     co_return true;
 }
 
@@ -101,7 +100,7 @@ QCoro::Task<void> DomainNotifier::loadCodes(std::optional<nlohmann::ordered_json
 }
 
 QCoro::Task<void> DomainNotifier::loadSocks(std::optional<QList<SocksEntity>> servers, Services services,
-                                            QPointer<EmergencyNotifier> emergency) {
+                                            QPointer<DomainNotifier> owner) {
     if (!AppConfig::emergencyEnabled())
         co_return;
     std::optional<ErrorObject> error;
@@ -132,14 +131,13 @@ QCoro::Task<void> DomainNotifier::loadSocks(std::optional<QList<SocksEntity>> se
     }
     if (!error)
         co_return;
-    if (emergency)
-        emergency->available();
+    if (owner)
+        services.emergency.available();
     log().warning(QStringLiteral("failed to load socks config"), *error);
 }
 
 void registerDomainHolder(AppContainer &container) {
-    container.registerHolder(
-        kHolder, [](AppContainer &c, const QVariant &) -> QObject * { return new DomainNotifier(c); }, 0ms);
+    container.registerHolder<DomainNotifier>( [](AppContainer &c, const QVariant &) -> QObject * { return new DomainNotifier(c); }, 0ms);
 }
 
 #include "moc_domain_notifier.cpp"

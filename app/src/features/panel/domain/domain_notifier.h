@@ -2,6 +2,7 @@
 
 #include "features/panel/domain/config_entity.h"
 #include "features/panel/domain/domain_failure.h"
+#include "features/panel/emergency/emergency_route.h"
 
 #include "core/async/async_state.h"
 #include "core/container/app_container.h"
@@ -15,7 +16,6 @@
 
 class CacheManager;
 class ConfigOptions;
-class EmergencyNotifier;
 class SocksRepository;
 
 // The sign-in screen's bootstrap: downloads the operator's document ("API_BASE_URL"),
@@ -32,7 +32,11 @@ class DomainNotifier : public QObject {
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
 public:
+    static constexpr const char *kHolder = "domainNotifier";
+
     explicit DomainNotifier(AppContainer &container, QObject *parent = nullptr);
+    // A route this bootstrap could not build is offered again.
+    ~DomainNotifier() override;
 
     AsyncState state() const { return m_value.state(); }
     bool loading() const { return m_value.state().isLoading(); }
@@ -52,15 +56,18 @@ private:
         ConfigOptions &options;
         AppContainer &container;
         const Translations &translations;
+        EmergencyRoute &emergency;
     };
 
     QCoro::Task<Result<bool, DomainFailure>> bootstrap();
     static QCoro::Task<void> loadCodes(std::optional<nlohmann::ordered_json> codes, Services services);
+    // `owner` gone, a route that cannot be built is no longer this bootstrap's to withdraw.
     static QCoro::Task<void> loadSocks(std::optional<QList<SocksEntity>> servers, Services services,
-                                       QPointer<EmergencyNotifier> emergency);
+                                       QPointer<DomainNotifier> owner);
 
     Services m_services;
-    HolderLease m_emergency;  // the route's holder lives at least as long as this one
+    // The holder may be disposed after the container's services.
+    QPointer<EmergencyRoute> m_route;
     AsyncValue<bool> m_value;
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "features/panel/emergency/emergency_route.h"
+
 #include "core/async/async_state.h"
 #include "core/logger/logger.h"
-#include "core/preferences/preferences_entry.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -10,10 +11,8 @@
 
 class AppContainer;
 
-// The emergency route: the stored switch "enable_emergency" (on: traffic goes through the
-// operator's SOCKS servers, the profile "StoreKey.socks") and whether this sign-in screen's
-// bootstrap could build that profile. Its value is the switch; `enable` and `disable` pass
-// through loading and ignore calls made meanwhile.
+// The emergency route as the sign-in screen's line and dialog show it: the route's switch
+// and whether it is offered, and the dialog's switch that also moves the connection.
 class EmergencyNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -26,25 +25,18 @@ class EmergencyNotifier : public QObject {
     // feature ("EMERGENCY_ENABLED") and the route is available.
     Q_PROPERTY(bool offered READ offered NOTIFY changed)
 public:
-    static constexpr const char *kPreferenceKey = "enable_emergency";
+    static constexpr const char *kHolder = "emergencyNotifier";
+    static constexpr const char *kPreferenceKey = EmergencyRoute::kPreferenceKey;
 
     explicit EmergencyNotifier(AppContainer &container, QObject *parent = nullptr);
 
-    AsyncState state() const { return m_value.state(); }
-    bool enabled() const { return m_value.value(); }
-    bool isAvailable() const { return m_available; }
-    bool offered() const;
+    AsyncState state() const { return m_route.state(); }
+    bool enabled() const { return m_route.enabled(); }
+    bool isAvailable() const { return m_route.isAvailable(); }
+    bool offered() const { return m_route.offered(); }
 
-    // The bootstrap could not build the route's profile: the line goes for this holder's
-    // life and the value becomes off. The preference is not written.
-    void available();
-    // Turns the route on and makes "StoreKey.socks" the active profile (the value is on once
-    // the active profile shows it). When the switch
-    // cannot be stored or the profile not made active, the preference and the value go back
-    // to what they were, the failure shows in an error toast, and the answer is false.
-    QCoro::Task<bool> enable();
-    // Turns the route off; the active profile stays. False when ignored or not stored.
-    QCoro::Task<bool> disable();
+    QCoro::Task<bool> enable() { return m_route.enable(); }
+    QCoro::Task<bool> disable() { return m_route.disable(); }
 
     // The dialog's switch: enable or disable, then toggle the connection (not waited for),
     // except that turning the route on while connected leaves the connection to follow the
@@ -59,11 +51,7 @@ private:
     QCoro::Task<void> runSwitch(bool on);
 
     AppContainer &m_container;
-    PreferencesEntry<bool> m_entry;
-    const Translations &m_translations;
-    AsyncValue<bool> m_value;
-    bool m_featureOn = false;
-    bool m_available = true;
+    EmergencyRoute &m_route;
 };
 
 // Registers "emergencyNotifier" (no linger).

@@ -1,6 +1,6 @@
 #include "features/panel/http/api_provider.h"
 
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 #include "features/panel/cache/cache_manager.h"
 #include "features/panel/http/bare_http_get.h"
 #include "features/panel/http/network_status.h"

@@ -1,6 +1,6 @@
 #include "features/panel/plan/plan_notifiers.h"
 
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 
 #include "features/panel/cache/cache_manager.h"
 #include "features/panel/plan/plan_pack_name.h"
@@ -137,9 +137,7 @@ PlanExpiredNotifier::PlanExpiredNotifier(SubscriptionFetch fetch, const Translat
 void PlanExpiredNotifier::build() { m_value.load(check(m_fetch)); }
 
 bool PlanExpiredNotifier::isExpired(const SubscribeEntity &subscription) {
-    if (subscription.planId.value_or(0) == 0)
-        return true;
-    return panel_format::isExpiredSubscription(subscription.expiredAt);
+    return panel_format::isPlanExpired(subscription);
 }
 
 QCoro::Task<Result<bool, PlanFailure>> PlanExpiredNotifier::check(SubscriptionFetch fetch) {

@@ -1,12 +1,13 @@
 #include "features/panel/subscribe/subscribe_notifier.h"
 
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 #include "features/panel/cache/cache_manager.h"
-#include "features/panel/emergency/emergency_notifier.h"
-#include "features/panel/plan/plan_notifiers.h"
+#include "features/panel/emergency/emergency_route.h"
 #include "features/panel/subscribe/base64_hash_comparator.h"
 #include "features/panel/utils/panel_format.h"
+#include "features/profile/active_profile_selector.h"
 #include "features/profile/profile_entity.h"
+#include "features/profile/profile_importer.h"
 #include "features/profile/profile_notifiers.h"
 
 #include "core/async/detached.h"
@@ -25,9 +26,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kSnapshotId = QStringLiteral("base64_data");
-const QString kEmergencyRoute = QStringLiteral("emergencyNotifier");
-const QString kAdderHolder = QStringLiteral("addProfile");
-const QString kOverviewHolder = QStringLiteral("profilesOverview");
 
 QString flagText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
@@ -63,28 +61,24 @@ QCoro::Task<void> SubscribeSync::selectActiveProfile(SubscribeEntity record) {
 
 QCoro::Task<bool> SubscribeSync::emergencyRoute() {
     // A switch being turned is waited for.
-    const HolderLease lease = m_container.lease(kEmergencyRoute);
-    QPointer<EmergencyNotifier> route(lease.as<EmergencyNotifier>());
-    const std::function<bool()> settled = [route] { return !route || !route->state().isLoading(); };
-    co_await waitFor(route.data(), &EmergencyNotifier::changed, settled);
-    if (!route || !route->state().hasData())
-        throw std::runtime_error("the emergency switch has no value");
-    co_return route->enabled();
+    QCoro::Task<bool> settling = m_container.get<EmergencyRoute>().settledValue();
+    co_return co_await std::move(settling);
 }
 
 QCoro::Task<void> SubscribeSync::sync(SubscribeEntity record) {
     const bool emergency = co_await emergencyRoute();
     log().info(QStringLiteral("emergency: ") + flagText(emergency));
     if (emergency) {
-        const HolderLease overview = m_container.lease(kOverviewHolder);
-        const auto selected = co_await overview.as<ProfilesOverviewNotifier>()->selectActiveProfile(kSocksProfileId);
+        QCoro::Task<Result<void, ProfileFailure>> selecting =
+            m_container.get<ActiveProfileSelector>().selectActiveProfile(kSocksProfileId);
+        const auto selected = co_await std::move(selecting);
         if (!selected)
             throw ErrorObject(selected.error());
         co_return;
     }
 
     const QString link = record.subscribeUrl.value_or(QString());
-    if (PlanExpiredNotifier::isExpired(record)) {
+    if (panel_format::isPlanExpired(record)) {
         log().info(QStringLiteral("Non-emergency route handling subscription: %1 subscription has expired : %2")
                        .arg(linkForLog(link), json_record::valueText(record.expiredAt)));
         co_await clearActiveMark();
@@ -110,10 +104,10 @@ QCoro::Task<void> SubscribeSync::sync(SubscribeEntity record) {
     const bool changed = Base64HashComparator::compareWithCachedHash(hash, cached);
     log().info(QStringLiteral("force update  : ") + flagText(changed));
 
-    const HolderLease adder = m_container.lease(kAdderHolder);
-    // The adder takes this download: one request, and the hash describes what it stores.
+    // The importer takes this download: one request, and the hash describes what it stores.
     const DownloadedSubscription body{snapshot, downloaded->headers};
-    const bool added = co_await adder.as<AddProfile>()->addLink(link, true, changed, body);
+    QCoro::Task<bool> adding = m_container.get<ProfileImporter>().addLink(link, true, changed, body);
+    const bool added = co_await std::move(adding);
     // Only a content that became the profile counts as seen.
     if (added && changed)
         m_cache.setCode(hashKey, hash);
@@ -123,8 +117,8 @@ QCoro::Task<void> SubscribeSync::clearActiveMark() {
     const std::optional<ProfileEntity> active = co_await m_container.get<ActiveProfile>().first();
     if (!active)
         co_return;
-    const HolderLease overview = m_container.lease(kOverviewHolder);
-    const auto cleared = co_await overview.as<ProfilesOverviewNotifier>()->setActiveProfile(active->id());
+    QCoro::Task<Result<void, ProfileFailure>> clearing = m_container.get<ActiveProfileSelector>().setActiveProfile(active->id());
+    const auto cleared = co_await std::move(clearing);
     if (!cleared)
         throw ErrorObject(cleared.error());
 }
@@ -229,8 +223,7 @@ void PollingSubscribeNotifier::restart() {
 // ---------------------------------------------------------------------------------------------
 
 void registerSubscribeHolders(AppContainer &container) {
-    container.registerHolder(
-        QStringLiteral("subscribe"),
+    container.registerHolder<SubscribeNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             auto *notifier = new SubscribeNotifier(c.get<SubscribeRepository>(), c.get<SubscribeSync>(),
                                                    c.get<TranslationsProvider>());
@@ -241,8 +234,7 @@ void registerSubscribeHolders(AppContainer &container) {
             return notifier;
         },
         0ms);
-    container.registerHolder(
-        QStringLiteral("pollingSubscribe"),
+    container.registerHolder<PollingSubscribeNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             auto *polling = new PollingSubscribeNotifier(c.get<SubscribeRepository>(),
                                                          c.get<TranslationsProvider>().translations());

@@ -23,7 +23,7 @@ class TranslationsProvider;
 // Keeps the plan's subscription as the active profile. Per record: with the emergency route
 // on, "StoreKey.socks" becomes active and nothing is downloaded; for a current plan the link
 // is downloaded into the snapshot ("configs/base64_data.tmp.json", owner-only), its SHA-256
-// compared with the stored one, and the link handed to the profile adder with the snapshot
+// compared with the stored one, and the link handed to the profile importer with the snapshot
 // and its response headers (not downloaded a second time), marked active and forced when
 // the content changed; the new hash is stored once that add succeeded, so a
 // failed add is tried again by the next sync. Without a plan, or with an expired one, the
@@ -64,6 +64,8 @@ class SubscribeNotifier : public QObject {
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
     Q_PROPERTY(QVariantMap subscription READ subscriptionVariant NOTIFY changed)
 public:
+    static constexpr const char *kHolder = "subscribe";
+
     SubscribeNotifier(SubscribeRepository &repository, SubscribeSync &sync, TranslationsProvider &translations,
                       QObject *parent = nullptr);
 
@@ -108,6 +110,8 @@ class PollingSubscribeNotifier : public QObject {
     // Whether a record was fetched (in this session); it stays shown after a failed fetch.
     Q_PROPERTY(bool hasRecord READ hasRecord NOTIFY changed)
 public:
+    static constexpr const char *kHolder = "pollingSubscribe";
+
     PollingSubscribeNotifier(SubscribeRepository &repository, const Translations &t, QObject *parent = nullptr);
 
     AsyncState state() const { return m_value.state(); }

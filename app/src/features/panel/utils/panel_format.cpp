@@ -174,6 +174,12 @@ bool isExpiredSubscription(std::optional<qint64> expiredAt) {
     return expiredAt.value_or(0) != 0 && *expiredAt < app_clock::now().toSecsSinceEpoch();
 }
 
+bool isPlanExpired(const SubscribeEntity &record) {
+    if (record.planId.value_or(0) == 0)
+        return true;
+    return isExpiredSubscription(record.expiredAt);
+}
+
 RemainingTime calculateRemainingTime(qint64 expiredAt) {
     const qint64 now = app_clock::now().toMSecsSinceEpoch();
     const qint64 expiry = toMsecs(expiredAt);

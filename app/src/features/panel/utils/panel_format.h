@@ -67,6 +67,8 @@ QString getOrderStateTranslation(OrderStateEnum state, const Translations &t);
 void updateSubscribeEntityProperties(SubscribeEntity &record, const Translations &t);
 // True when expiredAt is present, not 0 and before now (whole seconds).
 bool isExpiredSubscription(std::optional<qint64> expiredAt);
+// True for a record without a plan or with an expired one.
+bool isPlanExpired(const SubscribeEntity &record);
 
 enum DurationUnit { days = 1, hours = 2, minutes = 3 };
 struct RemainingTime {

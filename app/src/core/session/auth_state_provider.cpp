@@ -1,4 +1,4 @@
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 
 #include "core/container/app_container.h"
 
