@@ -326,7 +326,8 @@ public:
         while (timer.elapsed() < 15000) {
             if (m_process.waitForFinished(100) || m_process.state() == QProcess::NotRunning) {
                 file.open(QIODevice::ReadOnly);
-                return QStringLiteral("the local panel ended at start: %1").arg(QString::fromUtf8(file.readAll().trimmed()));
+                const QString said = QString::fromUtf8(file.readAll().trimmed()).replace(QLatin1Char('\n'), QLatin1String("; "));
+                return QStringLiteral("the local panel on 127.0.0.1:%1 ended at start: %2").arg(port).arg(said);
             }
             if (file.open(QIODevice::ReadOnly)) {
                 const bool ready = file.readAll().contains("Local panel: ");
@@ -362,9 +363,9 @@ QString signedInObstacle(quint16 &port) {
     const QUrl demo(QString::fromUtf8(envValue(demoFile.readAll(), "API_BASE_URL")));
     const QUrl built = builtPanelAddress();
     if (built != demo || demo.host() != QLatin1String("127.0.0.1") || demo.port() <= 0)
-        return QStringLiteral("the build's environment is not the demo's: its panel address is \"%1\", the demo's local "
-                              "panel is \"%2\" (configure with -DVARCEL_ENV_FILE=app/assets/demo.env)")
-            .arg(built.toString(), demo.toString());
+        return QStringLiteral("the build's environment is not the demo's: its panel address (API_BASE_URL) is %1, the "
+                              "demo's local panel is %2 (configure with -DVARCEL_ENV_FILE=app/assets/demo.env)")
+            .arg(built.isEmpty() ? QStringLiteral("empty") : built.toString(), demo.toString());
     port = quint16(demo.port());
     if (qEnvironmentVariable("VARCEL_BENCH_OWN_BUS") != QLatin1String("1"))
         return QStringLiteral("not under the session bus and keyring of bench/run_startup.sh: the sign-in would keep the "
