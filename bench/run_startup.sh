@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs build/bin/bench_startup as on a desktop: a virtual X display, a private session bus
 # with an unlocked keyring answering the Secret Service (so the client's secret-store read at
-# start counts), and the runtime folder on tmpfs (the bench's own). Arguments go to the bench.
+# start counts), and the runtime folder on tmpfs (the bench's own). The bus and keyring are
+# thrown away at the end, so the bench may sign in there (VARCEL_BENCH_OWN_BUS). Arguments go
+# to the bench.
 #   bench/run_startup.sh [pairs]
 set -euo pipefail
 bench="$(cd "$(dirname "$0")/.." && pwd)/build/bin/bench_startup"
@@ -16,5 +18,6 @@ exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
       org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && break
     sleep 0.1
   done
+  export VARCEL_BENCH_OWN_BUS=1
   exec "$0" "$@"
 ' "$bench" "$@"
