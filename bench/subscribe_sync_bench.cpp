@@ -21,7 +21,7 @@
 #include "core/logger/logger_controller.h"
 #include "core/preferences/json_preferences.h"
 #include "core/preferences/preferences_store.h"
-#include "features/panel/auth/auth_state_provider.h"
+#include "core/session/auth_state_provider.h"
 #include "features/panel/cache/cache_manager.h"
 #include "features/panel/http/network_status.h"
 #include "features/panel/subscribe/base64_hash_comparator.h"
