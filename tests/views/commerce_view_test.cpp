@@ -80,8 +80,21 @@ TEST(StoreView, BuyOpensTheDetailsAtOnceForTheCurrentPlanAndAfterAReminderForAno
     ASSERT_TRUE(f.open(QStringLiteral("/subscription"), "subscriptionPage"));
     ASSERT_TRUE(waitUntil([&] { return f.visible("planCard").size() == 4; }));
     EXPECT_TRUE(f.one("storeTip"));
-    // The demo's plan (1) wears the ribbon; a feature line's markup is rendered.
-    EXPECT_EQ(f.visible("currentRibbon").size(), 1);
+    // The demo's plan (1) wears the ribbon, inside its card's outline; a feature line's
+    // markup is rendered.
+    ASSERT_EQ(f.visible("currentRibbon").size(), 1);
+    {
+        QQuickItem *ribbon = f.visible("currentRibbon").front();
+        QQuickItem *card = ribbon->parentItem();
+        while (card && card->objectName() != u"planCard")
+            card = card->parentItem();
+        ASSERT_TRUE(card);
+        const qreal outline = card->property("background").value<QQuickItem *>()->property("border").value<QObject *>()->property("width").toReal();
+        const QRectF inside = QRectF(0, 0, card->width(), card->height()).adjusted(outline, outline, -outline, -outline);
+        const QRectF box = ribbon->mapRectToItem(card, QRectF(0, 0, ribbon->width(), ribbon->height()));
+        EXPECT_TRUE(inside.contains(box)) << box.x() << "," << box.y() << " " << box.width() << " in " << inside.width();
+        EXPECT_EQ(box.topRight(), inside.topRight());
+    }
     EXPECT_EQ(f.visible("featureText").front()->property("textFormat").toInt(), int(Qt::RichText));
 
     auto buyOf = [&](int card) { return f.visible("planCard")[card]->findChild<QQuickItem *>("buyButton"); };
