@@ -7,6 +7,7 @@
 #include "views/panel_view_fixture.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -396,6 +397,15 @@ TEST(PurchaseRoad, BuyAPlanPayOnThePanelsPageAndSeeItCompleted) {
                            !f.container.peek(QStringLiteral("paymentMethods"))->property("state").value<AsyncState>().isLoading(); });
     f.click(f.one("payButton"));
     ASSERT_TRUE(waitUntil([&] { return f.visible("paymentMethodRow").size() >= 2; }));
+    // Each method shows the icon its panel names, and Cancel reads in the theme's colour.
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<QQuickItem *> icons = f.visible("paymentMethodIcon");
+        return icons.size() == f.visible("paymentMethodRow").size() &&
+               std::all_of(icons.begin(), icons.end(), [](QQuickItem *icon) { return icon->property("status").toInt() == 1; });
+    }, 10000));
+    EXPECT_EQ(f.countOf("paymentMethodIconError"), 0);
+    EXPECT_EQ(f.one("paymentCancelButton")->property("contentItem").value<QQuickItem *>()->property("color").value<QColor>(),
+              QColor(0x19, 0x5B, 0xB9));
     grab("purchase-plan-details-methods.png");
     f.click(f.visible("paymentMethodRow")[0]);
     ASSERT_TRUE(waitUntil([&] { return f.opened.size() == 1; }, 10000));
