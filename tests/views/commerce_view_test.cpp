@@ -301,6 +301,15 @@ TEST(OrdersView, SelectsTheFirstOrderAndFollowsAnUnpaidOne) {
     EXPECT_EQ(f.visible("cardStatus")[1]->property("text").toString(), QStringLiteral("Unknown"));
     EXPECT_EQ(f.textOf("detailPeriod"), QStringLiteral("Monthly"));
     EXPECT_EQ(f.textOf("detailPackageData"), QStringLiteral("Monthly/100GB"));
+    // Every value keeps the page's margin of 16 on the right.
+    QQuickItem *details = f.one("orderDetailsPane");
+    ASSERT_TRUE(details);
+    for (const char *name : {"detailTradeNo", "detailStatus", "detailCreatedAt", "detailPlanName", "detailPackageData", "detailTotal"}) {
+        QQuickItem *value = f.one(name);
+        ASSERT_TRUE(value) << name;
+        const QRectF drawn = value->mapRectToItem(details, QRectF(0, 0, value->property("contentWidth").toReal(), value->height()));
+        EXPECT_LE(drawn.right(), details->width() - 16 + 0.5) << name << " ends at " << drawn.right() << " of " << details->width();
+    }
 
     // Followed about every 2 s while unpaid.
     const int before = f.requestsTo("/api/v1/user/order/detail");
