@@ -107,6 +107,22 @@ const ojson kPaymentMethods = ojson::array({
     {{"id", 3}, {"name", "Mobile wallet"}, {"payment", "mobile_payment_wallet"}, {"icon", nullptr}, {"handling_fee_fixed", nullptr}, {"handling_fee_percent", nullptr}},
 });
 
+// A payment method's icon: a tinted tile with a white mark (a ring, a card's stripe or a
+// wallet's clasp).
+QByteArray paymentIcon(const std::string &payment) {
+    QByteArray tint = "#FB8C00";
+    QByteArray mark = "<rect x=\"6\" y=\"10\" width=\"12\" height=\"6\" rx=\"1\" fill=\"#FFFFFF\"/>";
+    if (payment == "AlipayF2F") {
+        tint = "#1677FF";
+        mark = "<circle cx=\"12\" cy=\"12\" r=\"5\" fill=\"none\" stroke=\"#FFFFFF\" stroke-width=\"2\"/>";
+    } else if (payment == "StripeCredit") {
+        tint = "#43A047";
+        mark = "<rect x=\"4\" y=\"9\" width=\"16\" height=\"3\" fill=\"#FFFFFF\"/>";
+    }
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\">"
+           "<rect width=\"24\" height=\"24\" rx=\"5\" fill=\"" + tint + "\"/>" + mark + "</svg>";
+}
+
 QString newTradeNo() {
     static int counter = 0;
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
@@ -370,7 +386,22 @@ DevPanel::DevPanel(Options options, QObject *parent)
             "<circle cx=\"120\" cy=\"230\" r=\"90\" fill=\"#FFFFFF\" opacity=\"0.1\"/></svg>";
         LocalHttpServer::write(responder, 200, svg, {{"Content-Type", "image/svg+xml"}});
     });
-    route("/api/v1/user/order/getPaymentMethod", "GET", true, [](Call &call) { call.data(kPaymentMethods); });
+    // Like a real panel's, each method names an icon at an address of its own.
+    for (const auto &method : kPaymentMethods) {
+        const std::string payment = method["payment"].get<std::string>();
+        m_http.raw(QByteArray(kPaymentIconPath) + QByteArray::fromStdString(payment) + ".svg",
+                   [payment](const LocalHttpServer::Hit &, QHttpServerResponder &&responder) {
+                       LocalHttpServer::write(responder, 200, paymentIcon(payment), {{"Content-Type", "image/svg+xml"}});
+                   });
+    }
+    route("/api/v1/user/order/getPaymentMethod", "GET", true, [this](Call &call) {
+        ojson methods = kPaymentMethods;
+        for (auto &method : methods)
+            method["icon"] = text(url(QString::fromLatin1(kPaymentIconPath) +
+                                      QString::fromStdString(method["payment"].get<std::string>()) + QStringLiteral(".svg"))
+                                      .toString());
+        call.data(methods);
+    });
     routeOrders();
     routeInvitations();
     m_http.raw(kPayPath, [this](const LocalHttpServer::Hit &hit, QHttpServerResponder &&responder) {

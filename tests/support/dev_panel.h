@@ -100,6 +100,8 @@ public:
     // The stand-in of the live-chat service's loader script, and a notice's picture.
     static constexpr const char *kChatScriptPath = "/chat/loader.js";
     static constexpr const char *kNoticeImagePath = "/notice/banner.svg";
+    // Where the payment methods' icons are: the method's "payment" and ".svg" follow.
+    static constexpr const char *kPaymentIconPath = "/images/payment/";
     static constexpr const char *kLookupPath = "/ip-lookup";
     static constexpr const char *kAppcastPath = "/appcast.xml";
     static constexpr const char *kDownloadPath = "/download";

@@ -7,6 +7,7 @@
 #include "views/panel_view_fixture.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -80,8 +81,21 @@ TEST(StoreView, BuyOpensTheDetailsAtOnceForTheCurrentPlanAndAfterAReminderForAno
     ASSERT_TRUE(f.open(QStringLiteral("/subscription"), "subscriptionPage"));
     ASSERT_TRUE(waitUntil([&] { return f.visible("planCard").size() == 4; }));
     EXPECT_TRUE(f.one("storeTip"));
-    // The demo's plan (1) wears the ribbon; a feature line's markup is rendered.
-    EXPECT_EQ(f.visible("currentRibbon").size(), 1);
+    // The demo's plan (1) wears the ribbon, inside its card's outline; a feature line's
+    // markup is rendered.
+    ASSERT_EQ(f.visible("currentRibbon").size(), 1);
+    {
+        QQuickItem *ribbon = f.visible("currentRibbon").front();
+        QQuickItem *card = ribbon->parentItem();
+        while (card && card->objectName() != u"planCard")
+            card = card->parentItem();
+        ASSERT_TRUE(card);
+        const qreal outline = card->property("background").value<QQuickItem *>()->property("border").value<QObject *>()->property("width").toReal();
+        const QRectF inside = QRectF(0, 0, card->width(), card->height()).adjusted(outline, outline, -outline, -outline);
+        const QRectF box = ribbon->mapRectToItem(card, QRectF(0, 0, ribbon->width(), ribbon->height()));
+        EXPECT_TRUE(inside.contains(box)) << box.x() << "," << box.y() << " " << box.width() << " in " << inside.width();
+        EXPECT_EQ(box.topRight(), inside.topRight());
+    }
     EXPECT_EQ(f.visible("featureText").front()->property("textFormat").toInt(), int(Qt::RichText));
 
     auto buyOf = [&](int card) { return f.visible("planCard")[card]->findChild<QQuickItem *>("buyButton"); };
@@ -287,6 +301,15 @@ TEST(OrdersView, SelectsTheFirstOrderAndFollowsAnUnpaidOne) {
     EXPECT_EQ(f.visible("cardStatus")[1]->property("text").toString(), QStringLiteral("Unknown"));
     EXPECT_EQ(f.textOf("detailPeriod"), QStringLiteral("Monthly"));
     EXPECT_EQ(f.textOf("detailPackageData"), QStringLiteral("Monthly/100GB"));
+    // Every value keeps the page's margin of 16 on the right.
+    QQuickItem *details = f.one("orderDetailsPane");
+    ASSERT_TRUE(details);
+    for (const char *name : {"detailTradeNo", "detailStatus", "detailCreatedAt", "detailPlanName", "detailPackageData", "detailTotal"}) {
+        QQuickItem *value = f.one(name);
+        ASSERT_TRUE(value) << name;
+        const QRectF drawn = value->mapRectToItem(details, QRectF(0, 0, value->property("contentWidth").toReal(), value->height()));
+        EXPECT_LE(drawn.right(), details->width() - 16 + 0.5) << name << " ends at " << drawn.right() << " of " << details->width();
+    }
 
     // Followed about every 2 s while unpaid.
     const int before = f.requestsTo("/api/v1/user/order/detail");
@@ -383,6 +406,15 @@ TEST(PurchaseRoad, BuyAPlanPayOnThePanelsPageAndSeeItCompleted) {
                            !f.container.peek(QStringLiteral("paymentMethods"))->property("state").value<AsyncState>().isLoading(); });
     f.click(f.one("payButton"));
     ASSERT_TRUE(waitUntil([&] { return f.visible("paymentMethodRow").size() >= 2; }));
+    // Each method shows the icon its panel names, and Cancel reads in the theme's colour.
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<QQuickItem *> icons = f.visible("paymentMethodIcon");
+        return icons.size() == f.visible("paymentMethodRow").size() &&
+               std::all_of(icons.begin(), icons.end(), [](QQuickItem *icon) { return icon->property("status").toInt() == 1; });
+    }, 10000));
+    EXPECT_EQ(f.countOf("paymentMethodIconError"), 0);
+    EXPECT_EQ(f.one("paymentCancelButton")->property("contentItem").value<QQuickItem *>()->property("color").value<QColor>(),
+              QColor(0x19, 0x5B, 0xB9));
     grab("purchase-plan-details-methods.png");
     f.click(f.visible("paymentMethodRow")[0]);
     ASSERT_TRUE(waitUntil([&] { return f.opened.size() == 1; }, 10000));

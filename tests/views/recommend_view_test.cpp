@@ -22,6 +22,21 @@ TEST(RecommendView, DemoAccountSeesItsInvitations) {
     QQuickItem *tiers = f.one("tiersBox");
     ASSERT_TRUE(tiers);
     EXPECT_EQ(itemsNamed(tiers, QStringLiteral("boxValue")).value(0)->property("text").toString(), "10%,6%,4%");
+    // In the four narrow boxes every title and caption shows whole, in either language.
+    const auto expectWholeTexts = [&](const char *language) {
+        for (const char *box : {"registrationsBox", "tiersBox", "pendingBox", "availableBox"}) {
+            for (const char *part : {"boxTitle", "boxCaption"}) {
+                QQuickItem *label = itemsNamed(f.one(box), QString::fromLatin1(part)).value(0);
+                ASSERT_TRUE(label) << box << " " << part;
+                EXPECT_FALSE(label->property("truncated").toBool())
+                    << language << " " << box << " " << part << ": " << label->property("text").toString().toStdString();
+                EXPECT_LE(label->property("contentWidth").toReal(), label->width() + 2) << language << " " << box << " " << part;
+                EXPECT_LE(label->mapRectToItem(f.one(box), QRectF(0, 0, label->width(), label->height())).bottom(),
+                          f.one(box)->height()) << language << " " << box << " " << part;
+            }
+        }
+    };
+    expectWholeTexts("en");
     ASSERT_TRUE(QDir().mkpath(QStringLiteral(VARCEL_BINARY_DIR "/Testing")));
     EXPECT_TRUE(f.view->grabWindow().save(QStringLiteral(VARCEL_BINARY_DIR "/Testing/recommend-page.png")));
 
@@ -53,4 +68,9 @@ TEST(RecommendView, DemoAccountSeesItsInvitations) {
     EXPECT_EQ(f.one("methodDropdown")->property("displayText").toString(), QStringLiteral("支付宝"));
     QTest::qWait(1000);
     EXPECT_TRUE(f.view->grabWindow().save(QStringLiteral(VARCEL_BINARY_DIR "/Testing/recommend-withdrawal.png")));
+
+    f.click(f.one("dialogCancelButton"));
+    f.container.get<TranslationsProvider>().changeLocale(QStringLiteral("zhCn"));
+    ASSERT_TRUE(waitUntil([&] { return f.textOf("transferButton") != QStringLiteral("Transfer"); }));
+    expectWholeTexts("zh_CN");
 }

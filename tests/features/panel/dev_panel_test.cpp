@@ -5,6 +5,7 @@
 #include "support/dev_panel.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -102,6 +103,14 @@ TEST(DevPanel, DemoAccountSignsInAndReadsItsRecords) {
     EXPECT_EQ(get(panel, "/api/v1/user/plan/fetch?id=2", token).json()["data"].toObject()["id"].toInt(), 2);
     const QJsonArray methods = get(panel, "/api/v1/user/order/getPaymentMethod", token).json()["data"].toArray();
     EXPECT_EQ(methods[0].toObject()["handling_fee_percent"].toString(), "2.50");
+    // Each method's icon is a picture the panel serves.
+    for (const auto &method : methods) {
+        const QUrl icon(method.toObject()["icon"].toString());
+        ASSERT_EQ(icon.host(), panel.url().host()) << method.toObject()["name"].toString().toStdString();
+        const Answer answer = fetch("GET", icon);
+        EXPECT_EQ(answer.status, 200) << icon.toString().toStdString();
+        EXPECT_FALSE(QImage::fromData(answer.body).isNull()) << icon.toString().toStdString();
+    }
 
     // The query is recorded as sent.
     QUrl reset = QUrl::fromEncoded(panel.url("/api/v1/passport/auth/forget").toEncoded() + "?k=v&email=a%2Bb%40c.de&email_code=12",

@@ -151,8 +151,10 @@ TEST_F(NoticePageTest, DetailsShowTheImageErrorTitleDateBodyAndAWideTableScrolls
     load();
     ASSERT_TRUE(waitUntil([&] { return router().location() == QStringLiteral("/index"); }));
     const QString cells = QStringLiteral("<td>wide-cell-content</td>").repeated(30);
+    const QString link = panel.url(QStringLiteral("/t")).toString().replace(QStringLiteral("http:"), QStringLiteral("https:"));
     NoticeDetailPageRoute route{QStringLiteral("Details"),
-                                QStringLiteral("<p>body text</p><table><tr>") + cells + QStringLiteral("</tr></table>"),
+                                QStringLiteral("<p>body text</p><table><tr><th>head</th><td><a href=\"") + link +
+                                    QStringLiteral("\">in table</a></td>") + cells + QStringLiteral("</tr></table>"),
                                 panel.url(QStringLiteral("/missing.png")).toString(), 1700000000, {QStringLiteral("a")}};
     router().pushPage(route.location());
     ASSERT_TRUE(waitUntil([&] { return topPageName("shellNavigator") == "noticeDetailsPage"; }));
@@ -172,6 +174,23 @@ TEST_F(NoticePageTest, DetailsShowTheImageErrorTitleDateBodyAndAWideTableScrolls
     router().pushPage(route.location());
     ASSERT_TRUE(waitUntil([&] { return topPageName("shellNavigator") == "noticeDetailsPage" && one("noticeDetailsTitle"); }));
     EXPECT_FALSE(one("noticeImageArea"));
+    // The header cell's grey fills the cell, its padding too, not only the text's line.
+    ASSERT_TRUE(waitUntil([&] { return one("noticeTable") != nullptr; }));
+    ASSERT_TRUE(pagesInPlace());
+    // What draws the table: the one item the table's view scrolls.
+    QQuickItem *tableText = one("noticeTable")->property("contentItem").value<QQuickItem *>()->childItems().value(0);
+    ASSERT_TRUE(tableText);
+    QTest::qWait(100);
+    const QImage grab = view->grabWindow();
+    for (const QPointF inCell : {QPointF(5, 5), QPointF(5, 14)}) {
+        const QColor shade = grab.pixelColor(tableText->mapToScene(inCell).toPoint());
+        EXPECT_LT(std::abs(shade.red() - 0x9E), 12) << inCell.x() << "," << inCell.y() << " " << shade.name().toStdString();
+    }
+    // A link in a table opens like any other.
+    const auto at = linkPoint(tableText);
+    ASSERT_TRUE(at);
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, *at);
+    EXPECT_TRUE(waitUntil([&] { return opened == QList<QUrl>{QUrl(link)}; }));
 }
 
 // A huge or deeply nested body: the details page is made and laid out without stalling the

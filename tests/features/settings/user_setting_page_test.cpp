@@ -6,6 +6,7 @@
 #include "features/settings/user_setting_actions.h"
 #include "views/panel_view_fixture.h"
 
+#include <QFont>
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,6 +117,12 @@ TEST_F(SettingPageTest, UpdateTileSpinsThenTellsTheLatestVersionAndTheLanguageRe
     useFeed(slowFeed.url(QStringLiteral("/appcast.xml")));
     open("/setting", "userSettingPage");
     ASSERT_TRUE(one("checkForUpdateTile"));
+    // The language's name reads in the same size as the other rows' titles.
+    const auto pixelSize = [&](const char *name) { return one(name)->property("font").value<QFont>().pixelSize(); };
+    ASSERT_TRUE(one("localeListName"));
+    EXPECT_EQ(textOf("localeListName"), QStringLiteral("English"));
+    EXPECT_EQ(pixelSize("localeListName"), pixelSize("checkForUpdateTitle"));
+    EXPECT_EQ(pixelSize("localeListName"), pixelSize("autoStartSwitch"));
     EXPECT_EQ(one("updateSpinner"), nullptr);
     click(one("checkForUpdateTile"));
     EXPECT_TRUE(waitUntil([&] { return one("updateSpinner") != nullptr; }));

@@ -36,7 +36,13 @@ Item {
         contentItem: RowLayout {
             spacing: 16
             Label { font.family: Icons.fontFamily; font.pixelSize: 24; text: Icons.language }
-            Label { Layout.fillWidth: true; text: tile.currentName() }
+            // In the size of the other settings rows' titles.
+            Label {
+                objectName: "localeListName"
+                Layout.fillWidth: true
+                text: tile.currentName()
+                font.pixelSize: FontSize.LARGE_SIZE
+            }
         }
         onClicked: tile.openDialog()
     }

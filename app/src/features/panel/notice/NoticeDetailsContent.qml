@@ -115,13 +115,18 @@ ScrollView {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
-            Text {
+            NoticeTable {
                 id: tableText
+                objectName: "noticeTableText"
+                width: implicitWidth
+                height: implicitHeight
                 text: tableView.html
-                textFormat: Text.RichText
                 color: "#212121"
                 linkColor: Theme.primary
                 onLinkActivated: (link) => NoticeHtml.openLink(link)
+                HoverHandler {
+                    cursorShape: tableText.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+                }
             }
         }
     }

@@ -36,8 +36,12 @@ Item {
         property var cancelAction: null
         property var selectAction: null
 
+        // Over the window's overlay, outside the app's root item: the theme's colours are set
+        // here again, or the button box shows the style's own accent.
         parent: Overlay.overlay
         anchors.centerIn: parent
+        Material.accent: Theme.primary
+        Material.primary: Theme.primary
         modal: true
         closePolicy: Popup.NoAutoClose
         title: qsTrId("v2b.selectPaymentMethod")
@@ -66,12 +70,14 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         Image {
                             id: icon
+                            objectName: "paymentMethodIcon"
                             anchors.fill: parent
                             source: modelData.icon || ""
                             fillMode: Image.PreserveAspectCrop
                             sourceSize.height: 18
                         }
                         Label {
+                            objectName: "paymentMethodIconError"
                             visible: icon.status !== Image.Ready
                             anchors.centerIn: parent
                             font.family: Icons.fontFamily

@@ -75,26 +75,32 @@ Item {
             width: parent.width - 32
             spacing: 8
 
+            // The value keeps to the page's margin: what does not fit goes on to the next line.
             component Field: Row {
+                id: field
                 property string label
                 property string value
                 property color valueColor: Material.foreground
                 property string valueName
+                width: parent.width
                 spacing: 6
                 Label {
+                    id: fieldLabel
                     anchors.baseline: valueLabel.baseline
-                    text: parent.label
+                    text: field.label
                     textFormat: Text.PlainText
                     font.pixelSize: 14
                     color: "#757575"
                 }
                 Label {
                     id: valueLabel
-                    objectName: parent.valueName
-                    text: parent.value
+                    objectName: field.valueName
+                    width: Math.max(0, field.width - fieldLabel.width - field.spacing)
+                    text: field.value
                     textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
                     font.pixelSize: 16
-                    color: parent.valueColor
+                    color: field.valueColor
                 }
             }
 

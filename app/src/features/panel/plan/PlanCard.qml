@@ -19,6 +19,7 @@ Pane {
     contentWidth: lines.implicitWidth
     contentHeight: lines.implicitHeight
     background: Rectangle {
+        id: frame
         radius: 8
         color: "white"
         border.width: card.selected ? 2 : 1
@@ -73,11 +74,12 @@ Pane {
         }
     }
 
+    // Inside the card's outline, so that the band ends on the card and not over its edge.
     CornerRibbon {
         objectName: "currentRibbon"
         visible: card.current
-        anchors.topMargin: -card.topPadding
-        anchors.rightMargin: -card.rightPadding
+        anchors.topMargin: frame.border.width - card.topPadding
+        anchors.rightMargin: frame.border.width - card.rightPadding
         text: qsTrId("subscriptionStore.current")
     }
 }

@@ -217,6 +217,7 @@ Page {
             Row {
                 spacing: 6
                 width: parent.width
+                // A title wider than the box is drawn smaller rather than cut.
                 Label {
                     objectName: "boxTitle"
                     anchors.verticalCenter: parent.verticalCenter
@@ -224,7 +225,8 @@ Page {
                     text: box.title
                     textFormat: Text.PlainText
                     font.bold: true
-                    elide: Text.ElideRight
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 9
                 }
                 Rectangle {
                     width: 22
@@ -264,6 +266,7 @@ Page {
                     color: "#9E9E9E"
                 }
             }
+            // A long caption takes a second line.
             Label {
                 objectName: "boxCaption"
                 width: parent.width
@@ -271,6 +274,8 @@ Page {
                 textFormat: Text.PlainText
                 color: "#9E9E9E"
                 font.pixelSize: 12
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
             }
         }
