@@ -36,7 +36,6 @@ struct ConnectionFixture : ProfileFixture {
         container.get<SingboxService>().init();
         mixedPort = freeLocalPort();
         EXPECT_TRUE(options().mixedPort.update(mixedPort));
-        container.get<AppHttpClient>().setProxyPort(mixedPort);
         container.get<CrashReporter>().start(CrashReporterOptions{});
     }
     // Leaves the core stopped for the next test (the core is one per process).

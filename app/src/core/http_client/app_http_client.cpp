@@ -4,7 +4,6 @@
 #include "core/container/app_container.h"
 #include "core/http_client/http_request_log.h"
 #include "core/utils/owner_only.h"
-#include "features/config_option/config_options.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
@@ -181,12 +180,7 @@ AppHttpClient::AppHttpClient(bool debug, milliseconds timeout, QString userAgent
 AppHttpClient::~AppHttpClient() = default;
 
 std::unique_ptr<AppHttpClient> AppHttpClient::create(AppContainer &c) {
-    auto client = std::make_unique<AppHttpClient>(false, 15s, c.get<AppInfoEntity>().userAgent());
-    auto &mixedPort = c.get<ConfigOptions>().mixedPort;
-    client->setProxyPort(int(mixedPort.value()));
-    connect(&mixedPort, &PreferenceHolder::changed, client.get(),
-            [client = client.get(), &mixedPort] { client->setProxyPort(int(mixedPort.value())); });
-    return client;
+    return std::make_unique<AppHttpClient>(false, 15s, c.get<AppInfoEntity>().userAgent());
 }
 
 void AppHttpClient::setProxyPort(int port) {

@@ -95,8 +95,8 @@ public:
                   milliseconds exchangeTimeout = kDefaultExchangeTimeout, QObject *parent = nullptr);
     ~AppHttpClient() override;
 
-    // The shared client: no request log, 15 s, the application's user agent, routed through
-    // the "mixed-port" option's port as the option changes.
+    // The shared client: no request log, 15 s, the application's user agent. The connection
+    // gives it its proxy port and its connected source.
     static std::unique_ptr<AppHttpClient> create(AppContainer &c);
 
     // Whether the address is one this client fetches: http or https.

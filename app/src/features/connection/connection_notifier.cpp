@@ -11,6 +11,7 @@
 #include "core/localization/translations_provider.h"
 #include "core/preferences/preferences.h"
 #include "features/config_option/config_option_notifier.h"
+#include "features/config_option/config_options.h"
 #include "features/connection/connection_repository.h"
 #include "features/profile/profile_notifiers.h"
 #include "platform/crash_reporter.h"
@@ -53,9 +54,14 @@ std::unique_ptr<ConnectionNotifier> ConnectionNotifier::create(AppContainer &c) 
     auto notifier = std::make_unique<ConnectionNotifier>(
         c.get<ConnectionRepository>(), c.get<ActiveProfile>(), c.get<Preferences>(), c.get<HapticService>(),
         c.get<CrashReporter>(), c.get<TranslationsProvider>().translations());
-    // Downloads go through the core's mixed port only while connected.
+    // Downloads go through the core's mixed port, following the "mixed-port" option, only while
+    // connected.
+    auto &http = c.get<AppHttpClient>();
+    auto &mixedPort = c.get<ConfigOptions>().mixedPort;
+    http.setProxyPort(int(mixedPort.value()));
+    connect(&mixedPort, &PreferenceHolder::changed, &http, [&http, &mixedPort] { http.setProxyPort(int(mixedPort.value())); });
     QPointer<ConnectionNotifier> connection(notifier.get());
-    c.get<AppHttpClient>().setConnectedSource([connection] { return connection && connection->isConnected(); });
+    http.setConnectedSource([connection] { return connection && connection->isConnected(); });
     return notifier;
 }
 

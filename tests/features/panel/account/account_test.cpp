@@ -1,6 +1,6 @@
 #include "core/failure/error_presenter.h"
 #include "features/panel/account/account_notifiers.h"
-#include "session_fixture.h"
+#include "features/panel/session_fixture.h"
 
 #include <gtest/gtest.h>
 

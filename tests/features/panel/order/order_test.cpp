@@ -6,7 +6,7 @@
 #include "features/panel/order/order_views.h"
 #include "features/panel/plan/plan_repository.h"
 #include "core/utils/uri_utils.h"
-#include "panel_fixture.h"
+#include "features/panel/panel_fixture.h"
 
 #include <QSignalSpy>
 #include <QUrlQuery>

@@ -5,7 +5,7 @@
 #include "features/panel/plan/plan_notifiers.h"
 #include "features/panel/plan/plan_repository.h"
 #include "features/panel/user/user_repository.h"
-#include "panel_fixture.h"
+#include "features/panel/panel_fixture.h"
 #include "support/dev_panel.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "core/failure/error_presenter.h"
 #include "features/panel/user/user_repository.h"
-#include "panel_fixture.h"
+#include "features/panel/panel_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "features/panel/http/panel_call.h"
 #include "features/panel/plan/plan_failure.h"
 #include "features/panel/user/token_entity.h"
-#include "panel_fixture.h"
+#include "features/panel/panel_fixture.h"
 
 #include <QCoroTimer>
 #include <gtest/gtest.h>

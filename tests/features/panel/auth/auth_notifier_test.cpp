@@ -1,5 +1,5 @@
 #include "features/panel/auth/auth_notifier.h"
-#include "session_fixture.h"
+#include "features/panel/session_fixture.h"
 #include "support/gated_secure_store.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "core/utils/format_error.h"
-#include "panel_fixture.h"
+#include "features/panel/panel_fixture.h"
 
 #include <gtest/gtest.h>
 

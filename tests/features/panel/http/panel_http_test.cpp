@@ -1,6 +1,6 @@
 #include "core/preferences/preferences.h"
 #include "features/panel/http/base_request.h"
-#include "panel_fixture.h"
+#include "features/panel/panel_fixture.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>

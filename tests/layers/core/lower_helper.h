@@ -1,0 +1,2 @@
+#pragma once
+// Sample tree for the layer check: included beside its includer.
