@@ -492,7 +492,7 @@ TEST_F(AppHttpClientTest, ErrorTextsAndTheRequestLogCarryNoSecrets) {
     EXPECT_TRUE(blocks[1].contains(QStringLiteral("Set-Cookie: [hidden]"))) << blocks[1].toStdString();
 }
 
-TEST(SharedHttpClient, SendsTheAppUserAgentFollowsTheMixedPortAndLogsNoRequests) {
+TEST(SharedHttpClient, SendsTheAppUserAgentGoesThroughTheProxyPortItIsGivenAndLogsNoRequests) {
     QTemporaryDir dir;
     const ScopedLogCapture logs;
     const AppInfoEntity info{"Varcel", "2.1.0", "7", Release::general, "linux", "6.1", Environment::dev};
@@ -500,23 +500,20 @@ TEST(SharedHttpClient, SendsTheAppUserAgentFollowsTheMixedPortAndLogsNoRequests)
     c.provideInstance(std::make_unique<AppInfoEntity>(info));
     c.provide<PreferencesStore>([&](AppContainer &) { return PreferencesStore::open(dir.filePath("prefs.json")); });
     c.provide<SecureStore>([](AppContainer &) { return std::make_unique<InMemorySecureStore>(); });
-    c.provide<ConfigOptions>([](AppContainer &c) {
-        return std::make_unique<ConfigOptions>(&c.get<PreferencesStore>(), c.get<SecureStore>());
-    });
     LocalHttpServer server;
     LocalHttpProxy proxy;
     server.reply("/geo", {200, "{}"});
-    auto &mixedPort = c.get<ConfigOptions>().mixedPort;
+    // The connection hands the client the mixed port (and each change of it).
     const quint16 closed = closedPort();
-    ASSERT_TRUE(mixedPort.update(closed));
     auto &client = c.get<AppHttpClient>();
     client.setConnectedSource([] { return true; });
+    client.setProxyPort(closed);
 
     ASSERT_TRUE(runTask(client.get(server.url("/geo"))));
     EXPECT_EQ(server.requests("/geo").back().header("user-agent"), info.userAgent().toUtf8());
     EXPECT_TRUE(proxy.requestLines().isEmpty());
 
-    ASSERT_TRUE(mixedPort.update(proxy.port()));
+    client.setProxyPort(proxy.port());
     ASSERT_TRUE(runTask(client.get(server.url("/geo"))));
     EXPECT_EQ(proxy.requestLines().size(), 1);
 
