@@ -8,7 +8,7 @@
 #include "features/profile/profiles_update_notifier.h"
 #include "features/panel/domain/domain_notifier.h"
 #include "features/panel/emergency/emergency_notifier.h"
-#include "features/panel/plan/plan_notifiers.h"
+#include "features/panel/plan/plan_holders.h"
 #include "features/panel/order/order_notifiers.h"
 #include "features/panel/subscribe/subscribe_notifier.h"
 #include "features/panel/account/account_notifiers.h"

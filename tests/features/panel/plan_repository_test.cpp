@@ -2,7 +2,10 @@
 // and against scripted replies for the shapes a panel should not send.
 
 #include "core/failure/error_presenter.h"
-#include "features/panel/plan/plan_notifiers.h"
+#include "features/panel/plan/payment_method_notifier.h"
+#include "features/panel/plan/plan_detail_notifier.h"
+#include "features/panel/plan/plan_expired_notifier.h"
+#include "features/panel/plan/plan_list_notifier.h"
 #include "features/panel/plan/plan_repository.h"
 #include "features/panel/user/user_repository.h"
 #include "panel_fixture.h"

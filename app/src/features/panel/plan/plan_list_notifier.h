@@ -1,0 +1,48 @@
+#pragma once
+
+#include "features/panel/account/subscribe_entity.h"
+#include "features/panel/plan/order_payment_method_entity.h"
+#include "features/panel/plan/plan_display.h"
+#include "features/panel/plan/plan_failure.h"
+#include "features/panel/plan/user_plan_entity.h"
+#include "features/panel/user/user_config_entity.h"
+#include "features/panel/user/user_failure.h"
+
+#include "core/async/async_state.h"
+#include "core/logger/logger.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+
+class AppContainer;
+class CacheManager;
+class PlanRepository;
+
+// The plans on sale, read once per holder.
+class PlanListNotifier : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("leased as \"planList\"")
+    Q_PROPERTY(AsyncState state READ state NOTIFY changed)
+public:
+    PlanListNotifier(PlanRepository &repository, const Translations &t, QObject *parent = nullptr);
+
+    AsyncState state() const { return m_value.state(); }
+    const QList<UserPlanEntity> &value() const { return m_value.value(); }
+    // The store's cards in the current language: each plan's JSON form with "headlinePrice"
+    // and "headlineCycle" (its first priced period) and "features" (its feature lines).
+    Q_INVOKABLE QVariantList cards() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    const Translations &m_translations;
+    AsyncValue<QList<UserPlanEntity>> m_value;
+};
