@@ -2,7 +2,8 @@
 
 #include "core/container/app_container.h"
 #include "core/localization/translations_provider.h"
-#include "features/connection/connection_notifier.h"
+#include "features/connection/service_running.h"
+#include "features/connection/service_running.h"
 
 using namespace std::chrono_literals;
 
