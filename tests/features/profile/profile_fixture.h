@@ -17,7 +17,7 @@
 #include "core/preferences/preferences_store.h"
 #include "features/profile/profile_dao.h"
 #include "features/profile/profile_mappers.h"
-#include "features/profile/profile_notifiers.h"
+#include "features/profile/profile_holders.h"
 #include "features/profile/profile_path_resolver.h"
 #include "features/profile/profile_repository.h"
 #include "platform/haptic_feedback.h"

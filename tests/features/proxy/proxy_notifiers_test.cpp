@@ -1,6 +1,9 @@
 #include "features/connection/connection_fixture.h"
 #include "features/proxy/proxy_member_model.h"
-#include "features/proxy/proxy_notifiers.h"
+#include "features/proxy/active_proxy_notifier.h"
+#include "features/proxy/proxies_overview_notifier.h"
+#include "features/proxy/proxies_sort_notifier.h"
+#include "features/proxy/proxy_holders.h"
 #include "features/proxy/proxy_repository.h"
 #include "features/stats/stats_notifier.h"
 
