@@ -90,7 +90,7 @@ TEST_F(ProxyHoldersTest, GroupsAreThrottledSortedAndSelected) {
     useScripted();
     addDirectProfile();
     ASSERT_TRUE(waitUntil([&] { return overview().state().hasError(); }));
-    EXPECT_EQ(overview().errorText(), "Service is Not Running");
+    EXPECT_EQ(overview().errorType(), "Service is Not Running");
     runTask(overview().changeProxy("select", "C"));  // nothing while not connected
     EXPECT_TRUE(scripted == nullptr || scripted->calls.isEmpty());
 
@@ -129,7 +129,7 @@ TEST_F(ProxyHoldersTest, GroupsAreThrottledSortedAndSelected) {
 
     connection().toggle();
     ASSERT_TRUE(waitUntil([&] { return overview().state().hasError(); }));
-    EXPECT_EQ(overview().errorText(), "Service is Not Running");
+    EXPECT_EQ(overview().errorType(), "Service is Not Running");
 }
 
 // The grid's model: the same members update in place, other members reset it.

@@ -85,7 +85,7 @@ bool ConnectionNotifier::isSwitching() const {
     return current && current->isSwitching();
 }
 
-QString ConnectionNotifier::failureType() const {
+QString ConnectionNotifier::errorType() const {
     if (state().hasError())
         return state().errorType();
     const auto current = status();
@@ -94,7 +94,7 @@ QString ConnectionNotifier::failureType() const {
     return {};
 }
 
-QString ConnectionNotifier::failureMessage() const {
+QString ConnectionNotifier::errorMessage() const {
     if (state().hasError())
         return state().errorMessage();
     const auto current = status();
@@ -118,7 +118,7 @@ void ConnectionNotifier::onStatus(const ConnectionStatus &status) {
     if (wasConnected != isConnected())
         Q_EMIT runningChanged();
     if (status.connectionFailure())
-        Q_EMIT failed(failureType(), failureMessage());
+        Q_EMIT failed(errorType(), errorMessage());
 }
 
 void ConnectionNotifier::onStatusError(const QString &error) {
@@ -127,7 +127,7 @@ void ConnectionNotifier::onStatusError(const QString &error) {
     m_state->value.setError(ErrorObject(error));
     if (wasConnected)
         Q_EMIT runningChanged();
-    Q_EMIT failed(failureType(), failureMessage());
+    Q_EMIT failed(errorType(), errorMessage());
 }
 
 void ConnectionNotifier::setFailure(const ConnectionFailure &failure) {
@@ -135,7 +135,7 @@ void ConnectionNotifier::setFailure(const ConnectionFailure &failure) {
     m_state->value.setError(ErrorObject(failure));
     if (wasConnected)
         Q_EMIT runningChanged();
-    Q_EMIT failed(failureType(), failureMessage());
+    Q_EMIT failed(errorType(), errorMessage());
 }
 
 void ConnectionNotifier::writeStartedByUser(bool value) {

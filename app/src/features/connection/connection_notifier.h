@@ -37,8 +37,8 @@ class ConnectionNotifier : public QObject {
     Q_PROPERTY(bool connected READ isConnected NOTIFY changed)
     Q_PROPERTY(bool switching READ isSwitching NOTIFY changed)
     // The failure to show: the error state's, or the one a stop came with (empty type: none).
-    Q_PROPERTY(QString failureType READ failureType NOTIFY changed)
-    Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY changed)
+    Q_PROPERTY(QString errorType READ errorType NOTIFY changed)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
 public:
     ConnectionNotifier(ConnectionRepository &repository, ActiveProfile &activeProfile, Preferences &preferences,
                        HapticService &haptics, CrashReporter &crashReporter, const Translations &t,
@@ -53,8 +53,8 @@ public:
     QString label() const;
     bool isConnected() const;
     bool isSwitching() const;
-    QString failureType() const;
-    QString failureMessage() const;
+    QString errorType() const;
+    QString errorMessage() const;
 
     // The user's connect or disconnect, decided on the current state.
     QCoro::Task<void> toggleConnection();

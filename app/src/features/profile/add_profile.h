@@ -30,7 +30,6 @@ class AddProfile : public QObject {
     QML_UNCREATABLE("leased as \"addProfile\"")
     VARCEL_PRES_LOGGER(AddProfile)
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
 public:
     static constexpr const char *kHolder = "addProfile";
 

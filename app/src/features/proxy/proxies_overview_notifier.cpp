@@ -74,7 +74,7 @@ void ProxiesOverviewNotifier::publishPending() {
     m_value.setData(sortedGroups(std::move(*result), m_sort.value()));
 }
 
-QString ProxiesOverviewNotifier::errorText() const {
+QString ProxiesOverviewNotifier::errorType() const {
     const auto &error = m_value.error();
     return error ? ErrorPresenter(m_translations).presentShortError(*error) : QString();
 }

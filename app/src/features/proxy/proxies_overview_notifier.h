@@ -33,7 +33,7 @@ class ProxiesOverviewNotifier : public QObject {
     // The members of the first group, for the grid.
     Q_PROPERTY(ProxyMemberModel *members READ members CONSTANT)
     Q_PROPERTY(bool hasGroups READ hasGroups NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString errorType READ errorType NOTIFY changed)
     Q_PROPERTY(MutationTracker *selection READ selection CONSTANT)
 public:
     static constexpr std::chrono::milliseconds kThrottle{100};
@@ -46,8 +46,8 @@ public:
     const QList<ProxyGroupEntity> &value() const { return m_value.value(); }
     ProxyMemberModel *members() { return &m_members; }
     bool hasGroups() const { return m_value.state().hasData() && !m_value.value().isEmpty(); }
-    // The short text of the error state.
-    QString errorText() const;
+    // The short text of the error state (its presented type).
+    QString errorType() const;
 
     // A latency test of the group (the core tests "select" for a group other than "auto").
     QCoro::Task<Result<void, ProxyFailure>> urlTest(QString groupTag);

@@ -30,7 +30,6 @@ class DomainNotifier : public QObject {
     QML_UNCREATABLE("leased as \"domainNotifier\"")
     VARCEL_APP_LOGGER(DomainNotifier)
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
 public:
     static constexpr const char *kHolder = "domainNotifier";
 
