@@ -1,25 +1,15 @@
 #pragma once
 
-#include "core/async/async_mutation.h"
 #include "core/async/async_state.h"
-#include "core/http_client/app_http_client.h"
 #include "core/logger/logger.h"
 #include "features/profile/profile_download.h"
-#include "features/profile/profile_entity.h"
-#include "features/profile/profile_failure.h"
 #include "features/profile/profile_importer.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QQmlEngine>
 #include <QtQml/qqmlregistration.h>
-#include <memory>
 #include <optional>
-
-class ActiveProfileSelector;
-class AppContainer;
-class ProfileRepository;
 
 // The profile importer as the add screen and deep links see it: its state and its failures
 // (`failed`: a text alone is shown as an error toast, a title and a text as an error dialog).

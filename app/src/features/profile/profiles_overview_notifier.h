@@ -2,23 +2,14 @@
 
 #include "core/async/async_mutation.h"
 #include "core/async/async_state.h"
-#include "core/http_client/app_http_client.h"
-#include "core/logger/logger.h"
-#include "features/profile/profile_download.h"
 #include "features/profile/profile_entity.h"
 #include "features/profile/profile_failure.h"
-#include "features/profile/profile_importer.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
-#include <QQmlEngine>
 #include <QtQml/qqmlregistration.h>
-#include <memory>
-#include <optional>
 
 class ActiveProfileSelector;
-class AppContainer;
 class ProfileRepository;
 class ProfilesOverviewSortNotifier;
 

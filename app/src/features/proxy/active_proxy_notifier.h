@@ -1,23 +1,11 @@
 #pragma once
 
-#include "core/async/async_mutation.h"
 #include "core/async/async_state.h"
-#include "core/logger/logger.h"
-#include "core/preferences/preferences_entry.h"
 #include "features/proxy/proxy_entity.h"
-#include "features/proxy/proxy_member_model.h"
 
-#include <QCoroTask>
 #include <QObject>
-#include <QQmlEngine>
-#include <QTimer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <memory>
 
-class AppContainer;
-class HapticService;
-class PreferencesStore;
 class ProxyRepository;
 class ServiceRunning;
 

@@ -1,28 +1,15 @@
 #pragma once
 
 #include "features/panel/account/subscribe_entity.h"
-#include "features/panel/plan/order_payment_method_entity.h"
-#include "features/panel/plan/plan_display.h"
 #include "features/panel/plan/plan_failure.h"
-#include "features/panel/plan/user_plan_entity.h"
-#include "features/panel/user/user_config_entity.h"
 #include "features/panel/user/user_failure.h"
-
 #include "core/async/async_state.h"
 #include "core/logger/logger.h"
 
 #include <QCoroTask>
-#include <QList>
 #include <QObject>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
-#include <optional>
-
-class AppContainer;
-class CacheManager;
-class PlanRepository;
 
 // Whether the signed-in user has no plan or an expired one, read from the panel once per
 // holder. Never an error: when the subscription cannot be read, the plan counts as current.
