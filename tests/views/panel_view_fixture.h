@@ -15,6 +15,8 @@
 #include "features/panel/cache/cache_manager.h"
 #include "features/panel/http/network_status.h"
 #include "features/panel/panel_fixture.h"
+#include "features/panel/subscribe/polling_subscribe_notifier.h"
+#include "features/panel/subscribe/subscribe_notifier.h"
 #include "features/panel/subscribe/subscribe_sync.h"
 #include "features/panel/user/user_repository.h"
 #include "features/window/window_notifier.h"

@@ -192,7 +192,7 @@ TEST(ProxiesPage, ShowsSortsTestsAndSelectsThroughTheCore) {
     QTest::qWait(300);  // the menu has closed
     f.click(root, f.onPage(root, "testDelayButton"));
     ASSERT_TRUE(waitUntil([&] { return f.core.trace("urlTest").size() == tests + 1; }));
-    EXPECT_EQ(f.core.trace("urlTest").back()["args"][0], f.container.peek("proxiesOverview")
+    EXPECT_EQ(f.core.trace("urlTest").back()["args"][0], f.container.peek<ProxiesOverviewNotifier>()
                                                              ->property("members")
                                                              .value<ProxyMemberModel *>()
                                                              ->groupTag()

@@ -18,6 +18,8 @@ class ActiveProxyNotifier : public QObject {
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(qint64 delay READ delay NOTIFY changed)
 public:
+    static constexpr const char *kHolder = "activeProxy";
+
     ActiveProxyNotifier(ProxyRepository &repository, ServiceRunning &running, const Translations &t,
                         QObject *parent = nullptr);
 

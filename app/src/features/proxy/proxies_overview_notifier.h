@@ -31,6 +31,8 @@ class ProxiesOverviewNotifier : public QObject {
     Q_PROPERTY(QString errorType READ errorType NOTIFY changed)
     Q_PROPERTY(MutationTracker *selection READ selection CONSTANT)
 public:
+    static constexpr const char *kHolder = "proxiesOverview";
+
     static constexpr std::chrono::milliseconds kThrottle{100};
 
     ProxiesOverviewNotifier(ProxyRepository &repository, ServiceRunning &running, ProxiesSortNotifier &sort,

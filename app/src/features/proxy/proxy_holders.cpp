@@ -46,15 +46,13 @@ void ActiveProxyNotifier::rebuild() {
 }
 
 void registerProxyHolders(AppContainer &container) {
-    container.registerHolder(
-        QStringLiteral("proxiesOverview"),
+    container.registerHolder<ProxiesOverviewNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new ProxiesOverviewNotifier(c.get<ProxyRepository>(), c.get<ServiceRunning>(), c.get<ProxiesSortNotifier>(),
                                                c.get<HapticService>(), c.get<TranslationsProvider>().translations());
         },
         15s);
-    container.registerHolder(
-        QStringLiteral("activeProxy"),
+    container.registerHolder<ActiveProxyNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new ActiveProxyNotifier(c.get<ProxyRepository>(), c.get<ServiceRunning>(),
                                            c.get<TranslationsProvider>().translations());

@@ -30,8 +30,7 @@ void StatsNotifier::rebuild() {
 }
 
 void registerStatsHolder(AppContainer &container) {
-    container.registerHolder(
-        QStringLiteral("stats"),
+    container.registerHolder<StatsNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new StatsNotifier(c.get<StatsRepository>(), c.get<ServiceRunning>(),
                                      c.get<TranslationsProvider>().translations());

@@ -14,10 +14,12 @@ class PlanRepository;
 class PaymentMethodNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("leased as \"paymentMethods\"")
+    QML_UNCREATABLE("leased as \"paymentMethod\"")
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
     Q_PROPERTY(QVariantList methods READ methods NOTIFY changed)
 public:
+    static constexpr const char *kHolder = "paymentMethod";
+
     PaymentMethodNotifier(PlanRepository &repository, const Translations &t, QObject *parent = nullptr);
 
     AsyncState state() const { return m_value.state(); }

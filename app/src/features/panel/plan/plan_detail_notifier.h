@@ -24,6 +24,8 @@ class PlanDetailNotifier : public QObject {
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
     Q_PROPERTY(qint64 planId READ planId CONSTANT)
 public:
+    static constexpr const char *kHolder = "planDetail";
+
     PlanDetailNotifier(PlanRepository &repository, CacheManager &cache, qint64 id, const Translations &t,
                        QObject *parent = nullptr);
 

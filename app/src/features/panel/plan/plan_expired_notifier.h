@@ -21,6 +21,8 @@ class PlanExpiredNotifier : public QObject {
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
     Q_PROPERTY(bool expired READ expired NOTIFY changed)
 public:
+    static constexpr const char *kHolder = "planExpired";
+
     // The user's subscription record as the panel has it now.
     using SubscriptionFetch = std::function<QCoro::Task<Result<SubscribeEntity, UserFailure>>()>;
 

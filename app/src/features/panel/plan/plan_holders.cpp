@@ -18,14 +18,12 @@
 
 void registerPlanHolders(AppContainer &container) {
     const std::chrono::milliseconds none{0};
-    container.registerHolder(
-        QStringLiteral("planList"),
+    container.registerHolder<PlanListNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new PlanListNotifier(c.get<PlanRepository>(), c.get<TranslationsProvider>().translations());
         },
         none);
-    container.registerHolder(
-        QStringLiteral("planDetail"),
+    container.registerHolder<PlanDetailNotifier>(
         [](AppContainer &c, const QVariant &key) -> QObject * {
             bool isNumber = false;
             const qint64 id = key.toLongLong(&isNumber);
@@ -35,14 +33,12 @@ void registerPlanHolders(AppContainer &container) {
                                           c.get<TranslationsProvider>().translations());
         },
         none);
-    container.registerHolder(
-        QStringLiteral("paymentMethods"),
+    container.registerHolder<PaymentMethodNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new PaymentMethodNotifier(c.get<PlanRepository>(), c.get<TranslationsProvider>().translations());
         },
         none);
-    container.registerHolder(
-        QStringLiteral("planExpired"),
+    container.registerHolder<PlanExpiredNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             // The record straight from the panel, not cached.
             SubscribeRepository *subscriptions = &c.get<SubscribeRepository>();

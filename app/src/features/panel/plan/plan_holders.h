@@ -6,6 +6,6 @@
 
 class AppContainer;
 
-// Registers "planList", "planDetail" (keyed by plan id), "paymentMethods" and "planExpired",
+// Registers "planList", "planDetail" (keyed by plan id), "paymentMethod" and "planExpired",
 // none lingering.
 void registerPlanHolders(AppContainer &container);

@@ -17,6 +17,8 @@ class PlanListNotifier : public QObject {
     QML_UNCREATABLE("leased as \"planList\"")
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
 public:
+    static constexpr const char *kHolder = "planList";
+
     PlanListNotifier(PlanRepository &repository, const Translations &t, QObject *parent = nullptr);
 
     AsyncState state() const { return m_value.state(); }
