@@ -26,10 +26,11 @@
 #include "features/panel/http/network_status.h"
 #include "features/panel/subscribe/base64_hash_comparator.h"
 #include "features/panel/subscribe/subscribe_notifier.h"
+#include "features/panel/subscribe/subscribe_sync.h"
 #include "features/panel/user/user_repository.h"
 #include "features/profile/profile_dao.h"
 #include "features/profile/profile_entity.h"
-#include "features/profile/profile_notifiers.h"
+#include "features/profile/active_profile.h"
 #include "features/profile/profile_repository.h"
 #include "platform/haptic_feedback.h"
 #include "platform/secure_store.h"
@@ -220,7 +221,7 @@ QCoro::Task<std::optional<Round>> syncOnce(Services &s, Marks &marks, QNetworkAc
             marked = Clock::now();
     });
     const auto start = Clock::now();
-    HolderLease holder = s.container.lease(QStringLiteral("subscribe"));
+    HolderLease holder = s.container.lease<SubscribeNotifier>();
     while (!marked || sync.busy()) {
         if (msSince(start) > 60000) {
             std::fprintf(stderr, "the sync did not mark the profile active within 60 s\n");

@@ -27,7 +27,7 @@ Pane {
     Shortcut {
         sequence: "Ctrl+W"
         autoRepeat: true
-        onActivated: WindowController.close()
+        onActivated: WindowNotifier.close()
     }
 
     // Moves the window where no control is; a drag that starts on a control stays the
@@ -35,7 +35,7 @@ Pane {
     DragHandler {
         target: null
         grabPermissions: PointerHandler.CanTakeOverFromHandlersOfDifferentType | PointerHandler.ApprovesTakeOverByAnything
-        onActiveChanged: if (active) WindowController.startDragging()
+        onActiveChanged: if (active) WindowNotifier.startDragging()
     }
 
     // The tray icon's presses open its menu. The connection wrapper keeps the connection

@@ -16,7 +16,7 @@
 #include "features/log/log_repository.h"
 #include "features/panel/auth/auth_service.h"
 #include "features/profile/deep_link_notifier.h"
-#include "features/profile/profile_notifiers.h"
+#include "features/profile/active_profile.h"
 #include "features/profile/profile_repository.h"
 #include "features/tray/system_tray_notifier.h"
 #include "features/window/window_notifier.h"

@@ -83,7 +83,7 @@ TEST(UserActions, ASecondPressWhileTheFirstRunsDoesNothing) {
         {"password change",
          [](ActionsFixture &f) {
              f.signIn();
-             f.lease = f.container.lease("updatePasswordNotifier");
+             f.lease = f.container.lease<UpdatePasswordNotifier>();
          },
          [](ActionsFixture &f) {
              f.holder<UpdatePasswordNotifier>()->update(QStringLiteral("new-password-1"),

@@ -4,6 +4,7 @@
 #include "core/utils/uri_utils.h"
 #include "core/widget/custom_toast.h"
 #include "features/panel/order/order_notifiers.h"
+#include "features/panel/plan/payment_method_notifier.h"
 #include "views/panel_view_fixture.h"
 
 #include <QDir>
@@ -248,8 +249,8 @@ TEST(PlanDetailsView, RefusalsCheckoutAnswersAndMethodChoices) {
         f.load();
         ASSERT_TRUE(f.open(QStringLiteral("/subscription/subscription-details?id=1"), "subscriptionDetailsPage")) << c.what;
         ASSERT_TRUE(waitUntil([&] { return f.one("payButton") != nullptr; })) << c.what;
-        waitUntil([&] { return f.container.peek(QStringLiteral("paymentMethods")) != nullptr &&
-                               !f.container.peek(QStringLiteral("paymentMethods"))->property("state").value<AsyncState>().isLoading(); });
+        waitUntil([&] { return f.container.peek<PaymentMethodNotifier>() != nullptr &&
+                               !f.container.peek<PaymentMethodNotifier>()->property("state").value<AsyncState>().isLoading(); });
         f.click(f.one("payButton"));
         if (c.dialog) {
             ASSERT_TRUE(waitUntil([&] { return f.one("paymentCancelButton") != nullptr; })) << c.what;
@@ -402,8 +403,8 @@ TEST(PurchaseRoad, BuyAPlanPayOnThePanelsPageAndSeeItCompleted) {
     ASSERT_TRUE(f.pagesInPlace());
     f.click(f.visible("priceCard")[1]);  // half a year
     ASSERT_TRUE(waitUntil([&] { return f.textOf("payButton").contains(QStringLiteral("160.00")); }));
-    waitUntil([&] { return f.container.peek(QStringLiteral("paymentMethods")) != nullptr &&
-                           !f.container.peek(QStringLiteral("paymentMethods"))->property("state").value<AsyncState>().isLoading(); });
+    waitUntil([&] { return f.container.peek<PaymentMethodNotifier>() != nullptr &&
+                           !f.container.peek<PaymentMethodNotifier>()->property("state").value<AsyncState>().isLoading(); });
     f.click(f.one("payButton"));
     ASSERT_TRUE(waitUntil([&] { return f.visible("paymentMethodRow").size() >= 2; }));
     // Each method shows the icon its panel names, and Cancel reads in the theme's colour.

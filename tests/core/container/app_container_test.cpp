@@ -318,7 +318,7 @@ TEST_F(LeaseViewTest, AViewReadsARegisteredHolderTyped) {
 TEST_F(LeaseViewTest, AppWideSingletonsAreTheContainersInstances) {
     QTemporaryDir dir;
     container.provide<PreferencesStore>([&](AppContainer &) { return PreferencesStore::open(dir.filePath("p.json")); });
-    const char *body = "QtObject { property QtObject toasts: Toasts; property QtObject window: WindowController\n"
+    const char *body = "QtObject { property QtObject toasts: Toasts; property QtObject window: WindowNotifier\n"
                        "  property QtObject localization: Localization }";
     auto view = load(body);
     ASSERT_TRUE(view);

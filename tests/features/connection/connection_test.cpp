@@ -87,15 +87,15 @@ TEST_F(ConnectionTest, FailuresOfTheCoreBecomeTheRightFailures) {
     core.script({{{"call", "start"}, {"times", 1}, {"answer", "runtime panic: nil map"}}});
     connection().toggle();
     ASSERT_TRUE(waitUntil([&] { return connection().state().hasError(); }));
-    EXPECT_EQ(connection().failureType(), "Unexpected Error");
-    EXPECT_EQ(connection().failureMessage(), "runtime panic: nil map");
+    EXPECT_EQ(connection().errorType(), "Unexpected Error");
+    EXPECT_EQ(connection().errorMessage(), "runtime panic: nil map");
     ASSERT_EQ(reporter->sent.size(), 1u);
     EXPECT_TRUE(reporter->sent[0].exception->toString().contains("panic"));
 
     core.script({{{"call", "changeConfigOptions"}, {"times", 1}, {"answer", "invalid options: mtu: too small"}}});
     connection().toggle();
-    ASSERT_TRUE(waitUntil([&] { return connection().failureMessage() == "invalid options: mtu: too small"; }));
-    EXPECT_EQ(connection().failureType(), "Invalid Configuration Options");
+    ASSERT_TRUE(waitUntil([&] { return connection().errorMessage() == "invalid options: mtu: too small"; }));
+    EXPECT_EQ(connection().errorType(), "Invalid Configuration Options");
     EXPECT_EQ(calls("start"), 2);  // none after the refused options
     EXPECT_EQ(reporter->sent.size(), 1u);
 }
@@ -118,11 +118,11 @@ TEST_F(ConnectionTest, ConnectChecksGuardConnectingOnly) {
 
     connection().toggle();
     ASSERT_TRUE(waitUntil([&] { return connection().state().hasError(); }));
-    EXPECT_EQ(connection().failureType(), "Missing Geo Assets");
+    EXPECT_EQ(connection().errorType(), "Missing Geo Assets");
     for (const QString &file : geo.entryList(QDir::Files))
         geo.rename(file, file.chopped(6));
     connection().toggle();
-    ASSERT_TRUE(waitUntil([&] { return connection().failureType() == "Missing Privilege"; }));
+    ASSERT_TRUE(waitUntil([&] { return connection().errorType() == "Missing Privilege"; }));
     EXPECT_EQ(int(core.trace().size()), before + 1);  // the stop alone
 
     ConnectionPlatformSourceImpl unreadable([]() -> unsigned { throw std::runtime_error("no id"); });

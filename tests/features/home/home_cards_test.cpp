@@ -8,10 +8,13 @@
 #include "core/router/app_router.h"
 #include "core/widget/custom_toast.h"
 #include "features/connection/connection_fixture.h"
+#include "features/panel/plan/plan_expired_notifier.h"
 #include "core/session/auth_state_provider.h"
 #include "features/panel/http/network_status.h"
 #include "features/panel/panel_fixture.h"
+#include "features/panel/subscribe/polling_subscribe_notifier.h"
 #include "features/panel/subscribe/subscribe_notifier.h"
+#include "features/panel/subscribe/subscribe_sync.h"
 #include "features/panel/user/user_repository.h"
 #include "support/dev_panel.h"
 #include "support/shown_view.h"
@@ -178,7 +181,7 @@ TEST(HomeCards, PlanCardKeepsItsLastRecordAndRetries) {
 
     f.panel.options().failAll = true;
     {
-        HolderLease expiry = f.container.lease(QStringLiteral("planExpired"));
+        HolderLease expiry = f.container.lease<PlanExpiredNotifier>();
         ASSERT_TRUE(waitUntil([&] { return !expiry.object()->property("state").value<AsyncState>().isLoading(); }));
     }
     const QStringList lines = f.logs->messages(QStringLiteral("PlanExpiredNotifier")).filter(QStringLiteral("getSubscriptions error "));

@@ -376,7 +376,7 @@ TEST_F(HomeComponentsTest, TapConnectsAndTheTrafficCardShowsRealFigures) {
     ASSERT_TRUE(shows({true, "Connected", kRunning, 250}));
     auto reply = runTask(container.get<AppHttpClient>().get(server.url("/download")));
     ASSERT_TRUE(reply) << reply.error().toString().toStdString();
-    HolderLease statsLease = container.lease("stats");
+    HolderLease statsLease = container.lease<StatsNotifier>();
     auto *stats = statsLease.as<StatsNotifier>();
     ASSERT_TRUE(waitUntil([&] { return stats->downlinkTotal() >= 300 * 1024; }, 5000));
     ASSERT_TRUE(waitUntil([&] { return figures().value(0) == ByteFormatter::size(stats->downlinkTotal()) + "|Download"; }));

@@ -1,6 +1,7 @@
 // The home screen in the root view, signed in as the demo account of the local panel (real
 // HTTP), with a real SQLite file and the development core.
 
+#include "features/panel/plan/plan_expired_notifier.h"
 #include "views/panel_view_fixture.h"
 
 #include <QSignalSpy>
@@ -138,13 +139,13 @@ TEST_F(IndexPageTest, FailedSyncStaysHomeAndEachVisitFetchesOnce) {
     // The sync's, the expiry check's and the plan card's fetch, each once.
     const int firstVisit = requestsTo(kSubscribeApi);
     EXPECT_EQ(firstVisit, 3);
-    ASSERT_TRUE(container.peek(QStringLiteral("planExpired")));
+    ASSERT_TRUE(container.peek<PlanExpiredNotifier>());
 
     router().go(QStringLiteral("/notice"));
     ASSERT_TRUE(waitUntil([&] { return topPageName("shellNavigator") != "indexPage"; }));
     // Released with the page, not after a linger.
     EXPECT_TRUE(waitUntil([&] { return !container.peek<SubscribeNotifier>(); }));
-    EXPECT_FALSE(container.peek(QStringLiteral("planExpired")));
+    EXPECT_FALSE(container.peek<PlanExpiredNotifier>());
     // The account card of the navigation rail keeps its subscription holder on every page.
     EXPECT_TRUE(container.peek<PollingSubscribeNotifier>());
 

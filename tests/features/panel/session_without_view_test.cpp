@@ -6,7 +6,7 @@
 #include "features/panel/auth/auth_service.h"
 #include "core/session/auth_state_provider.h"
 #include "features/panel/cache/cache_manager.h"
-#include "features/panel/subscribe/subscribe_notifier.h"
+#include "features/panel/subscribe/subscribe_sync.h"
 #include "features/panel/subscribe/subscribe_repository.h"
 
 #include "core/app_info/app_info_entity.h"

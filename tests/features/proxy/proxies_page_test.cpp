@@ -7,7 +7,8 @@
 #include "core/widget/custom_toast.h"
 #include "features/connection/connection_fixture.h"
 #include "core/session/auth_state_provider.h"
-#include "features/proxy/proxy_notifiers.h"
+#include "features/proxy/proxies_overview_notifier.h"
+#include "features/proxy/proxies_sort_notifier.h"
 #include "features/proxy/proxy_repository.h"
 #include "features/window/window_notifier.h"
 #include "peers.h"
@@ -191,7 +192,7 @@ TEST(ProxiesPage, ShowsSortsTestsAndSelectsThroughTheCore) {
     QTest::qWait(300);  // the menu has closed
     f.click(root, f.onPage(root, "testDelayButton"));
     ASSERT_TRUE(waitUntil([&] { return f.core.trace("urlTest").size() == tests + 1; }));
-    EXPECT_EQ(f.core.trace("urlTest").back()["args"][0], f.container.peek("proxiesOverview")
+    EXPECT_EQ(f.core.trace("urlTest").back()["args"][0], f.container.peek<ProxiesOverviewNotifier>()
                                                              ->property("members")
                                                              .value<ProxyMemberModel *>()
                                                              ->groupTag()

@@ -1,6 +1,9 @@
 #include "features/connection/connection_fixture.h"
 #include "features/proxy/proxy_member_model.h"
-#include "features/proxy/proxy_notifiers.h"
+#include "features/proxy/active_proxy_notifier.h"
+#include "features/proxy/proxies_overview_notifier.h"
+#include "features/proxy/proxies_sort_notifier.h"
+#include "features/proxy/proxy_holders.h"
 #include "features/proxy/proxy_repository.h"
 #include "features/stats/stats_notifier.h"
 
@@ -73,7 +76,7 @@ struct ProxyHoldersTest : ::testing::Test, ConnectionFixture {
     }
     ProxiesOverviewNotifier &overview() {
         if (!overviewLease)
-            overviewLease = container.lease("proxiesOverview");
+            overviewLease = container.lease<ProxiesOverviewNotifier>();
         return *overviewLease.as<ProxiesOverviewNotifier>();
     }
     ScriptedProxies *scripted = nullptr;
@@ -87,7 +90,7 @@ TEST_F(ProxyHoldersTest, GroupsAreThrottledSortedAndSelected) {
     useScripted();
     addDirectProfile();
     ASSERT_TRUE(waitUntil([&] { return overview().state().hasError(); }));
-    EXPECT_EQ(overview().errorText(), "Service is Not Running");
+    EXPECT_EQ(overview().errorType(), "Service is Not Running");
     runTask(overview().changeProxy("select", "C"));  // nothing while not connected
     EXPECT_TRUE(scripted == nullptr || scripted->calls.isEmpty());
 
@@ -126,7 +129,7 @@ TEST_F(ProxyHoldersTest, GroupsAreThrottledSortedAndSelected) {
 
     connection().toggle();
     ASSERT_TRUE(waitUntil([&] { return overview().state().hasError(); }));
-    EXPECT_EQ(overview().errorText(), "Service is Not Running");
+    EXPECT_EQ(overview().errorType(), "Service is Not Running");
 }
 
 // The grid's model: the same members update in place, other members reset it.
@@ -271,7 +274,7 @@ TEST(ProxyMemberModel, ANewOrderKeepsTheGridsTiles) {
 // Through the development core: the groups of a selector profile, the member in use, a
 // selection the core follows, and live statistics (zeros, with no client, while disconnected).
 TEST_F(ProxyHoldersTest, FollowsTheCoresGroupsActiveMemberAndStatistics) {
-    auto stats = container.lease("stats");
+    auto stats = container.lease<StatsNotifier>();
     auto *statsHolder = stats.as<StatsNotifier>();
     addActive(R"({"outbounds":[{"type":"direct","tag":"first"},{"type":"direct","tag":"second"}]})", "Groups");
     ASSERT_TRUE(waitUntil([&] { return statsHolder->state().hasData(); }));
@@ -279,7 +282,7 @@ TEST_F(ProxyHoldersTest, FollowsTheCoresGroupsActiveMemberAndStatistics) {
     EXPECT_EQ(calls("startCommandClient"), 0);
 
     ASSERT_TRUE(connectNow());
-    auto active = container.lease("activeProxy");
+    auto active = container.lease<ActiveProxyNotifier>();
     auto *activeHolder = active.as<ActiveProxyNotifier>();
     ASSERT_TRUE(waitUntil([&] { return overview().state().hasData() && !overview().value().isEmpty(); }));
     EXPECT_EQ(overview().value()[0].tag, "select");
@@ -304,8 +307,8 @@ TEST_F(ProxyHoldersTest, RefusedClientStartsAreTheErrorWithTheCoresText) {
                  {{"call", "startCommandClient"}, {"command", 13}, {"answer", "no active group today"}}});
     addDirectProfile();
     ASSERT_TRUE(connectNow());
-    auto stats = container.lease("stats");
-    auto active = container.lease("activeProxy");
+    auto stats = container.lease<StatsNotifier>();
+    auto active = container.lease<ActiveProxyNotifier>();
     auto *statsHolder = stats.as<StatsNotifier>();
     auto *activeHolder = active.as<ActiveProxyNotifier>();
     ASSERT_TRUE(waitUntil([&] {
@@ -332,7 +335,7 @@ TEST(ProxyLatency, CoreResultsReachTheListAndItReturnsAfterAReconnect) {
     const int closed = freeLocalPort();
     f.addActive(QStringLiteral("socks5://127.0.0.1:%1#Good\nsocks5://127.0.0.1:%2#Closed\n").arg(socks.port()).arg(closed), "Latency");
     ASSERT_TRUE(f.connectNow());
-    auto lease = f.container.lease("proxiesOverview");
+    auto lease = f.container.lease<ProxiesOverviewNotifier>();
     auto &overview = *lease.as<ProxiesOverviewNotifier>();
     auto delayOf = [&](const QString &tag) -> qint64 {
         if (!overview.state().hasData() || overview.value().isEmpty())

@@ -51,7 +51,7 @@ Item {
     DragHandler {
         target: null
         grabPermissions: PointerHandler.CanTakeOverFromHandlersOfDifferentType | PointerHandler.ApprovesTakeOverByAnything
-        onActiveChanged: if (active) WindowController.startDragging()
+        onActiveChanged: if (active) WindowNotifier.startDragging()
     }
 
     Component {

@@ -11,10 +11,10 @@ class AppContainer;
 // The panel session of this process, in memory only: whether a token is in use and which.
 // The stored copy of the token belongs to the panel cache. The token stays on the C++ side:
 // views see `isLoggedIn` only, and no log line or text form carries it.
-// Views reach it as the QML singleton AuthState.
+// Views reach it as the QML singleton Session.
 class AuthStateProvider : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(AuthState)
+    QML_NAMED_ELEMENT(Session)
     QML_SINGLETON
     Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY changed)
 public:

@@ -2,7 +2,8 @@
 
 #include "core/container/app_container.h"
 #include "features/config_option/singbox_options.h"
-#include "features/connection/connection_notifier.h"
+#include "features/connection/service_running.h"
+#include "features/connection/service_running.h"
 #include "features/connection/connection_repository.h"
 
 ConfigOptionNotifier::ConfigOptionNotifier(ServiceRunning &running, ConnectionRepository &connection,

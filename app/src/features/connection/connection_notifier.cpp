@@ -13,7 +13,7 @@
 #include "features/config_option/config_option_notifier.h"
 #include "features/config_option/config_options.h"
 #include "features/connection/connection_repository.h"
-#include "features/profile/profile_notifiers.h"
+#include "features/profile/active_profile.h"
 #include "platform/crash_reporter.h"
 
 #include <QEventLoop>
@@ -91,7 +91,7 @@ bool ConnectionNotifier::isSwitching() const {
     return current && current->isSwitching();
 }
 
-QString ConnectionNotifier::failureType() const {
+QString ConnectionNotifier::errorType() const {
     if (state().hasError())
         return state().errorType();
     const auto current = status();
@@ -100,7 +100,7 @@ QString ConnectionNotifier::failureType() const {
     return {};
 }
 
-QString ConnectionNotifier::failureMessage() const {
+QString ConnectionNotifier::errorMessage() const {
     if (state().hasError())
         return state().errorMessage();
     const auto current = status();
@@ -124,7 +124,7 @@ void ConnectionNotifier::onStatus(const ConnectionStatus &status) {
     if (wasConnected != isConnected())
         Q_EMIT runningChanged();
     if (status.connectionFailure())
-        Q_EMIT failed(failureType(), failureMessage());
+        Q_EMIT failed(errorType(), errorMessage());
 }
 
 void ConnectionNotifier::onStatusError(const QString &error) {
@@ -133,7 +133,7 @@ void ConnectionNotifier::onStatusError(const QString &error) {
     m_state->value.setError(ErrorObject(error));
     if (wasConnected)
         Q_EMIT runningChanged();
-    Q_EMIT failed(failureType(), failureMessage());
+    Q_EMIT failed(errorType(), errorMessage());
 }
 
 void ConnectionNotifier::setFailure(const ConnectionFailure &failure) {
@@ -141,7 +141,7 @@ void ConnectionNotifier::setFailure(const ConnectionFailure &failure) {
     m_state->value.setError(ErrorObject(failure));
     if (wasConnected)
         Q_EMIT runningChanged();
-    Q_EMIT failed(failureType(), failureMessage());
+    Q_EMIT failed(errorType(), errorMessage());
 }
 
 void ConnectionNotifier::writeStartedByUser(bool value) {
@@ -325,67 +325,6 @@ void ConnectionNotifier::abortBeforeQuit(std::chrono::milliseconds limit) {
             log().warning(QStringLiteral("error aborting connection on quit"), ErrorObject::fromCurrentException());
         }
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-
-ServiceRunning::ServiceRunning(ConnectionNotifier &connection, QObject *parent)
-    : QObject(parent), m_connection(connection) {
-    connect(&m_connection, &ConnectionNotifier::changed, this, &ServiceRunning::update);
-    update();
-}
-
-std::unique_ptr<ServiceRunning> ServiceRunning::create(AppContainer &c) {
-    return std::make_unique<ServiceRunning>(c.get<ConnectionNotifier>());
-}
-
-void ServiceRunning::update() {
-    std::optional<bool> next;
-    if (!m_connection.state().isLoading())
-        next = m_connection.isConnected();
-    if (next == m_value)
-        return;
-    m_value = next;
-    Q_EMIT changed();
-}
-
-// ---------------------------------------------------------------------------------------------
-
-ConnectionWrapper::ConnectionWrapper(QQuickItem *parent) : QQuickItem(parent) {}
-
-void ConnectionWrapper::componentComplete() {
-    QQuickItem::componentComplete();
-    AppContainer *c = AppContainer::root();
-    if (!c)
-        return;
-    try {
-        c->get<ConnectionNotifier>();  // follows the core from now on
-        auto &options = c->get<ConfigOptionNotifier>();
-        connect(&options, &ConfigOptionNotifier::changed, this, [this, &options] {
-            if (options.value())
-                runDetached(reconnectWithOptions(), QStringLiteral("reconnecting with changed options"));
-        });
-    } catch (const std::exception &e) {
-        qWarning("the connection is not followed: %s", e.what());
-    }
-}
-
-QCoro::Task<void> ConnectionWrapper::reconnectWithOptions() {
-    QPointer<ConnectionWrapper> self(this);
-    AppContainer *c = AppContainer::root();
-    if (!c)
-        co_return;
-    auto &connection = c->get<ConnectionNotifier>();
-    QPointer<ConnectionNotifier> alive(&connection);
-    std::optional<ProfileEntity> profile;
-    try {
-        profile = co_await c->get<ActiveProfile>().first();
-    } catch (...) {
-        profile.reset();
-    }
-    if (!self || !alive)
-        co_return;
-    co_await connection.reconnect(profile, ConnectionNotifier::ReconnectReason::optionsChanged);
 }
 
 #include "moc_connection_notifier.cpp"

@@ -37,8 +37,8 @@ class ConnectionNotifier : public QObject {
     Q_PROPERTY(bool connected READ isConnected NOTIFY changed)
     Q_PROPERTY(bool switching READ isSwitching NOTIFY changed)
     // The failure to show: the error state's, or the one a stop came with (empty type: none).
-    Q_PROPERTY(QString failureType READ failureType NOTIFY changed)
-    Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY changed)
+    Q_PROPERTY(QString errorType READ errorType NOTIFY changed)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
 public:
     ConnectionNotifier(ConnectionRepository &repository, ActiveProfile &activeProfile, Preferences &preferences,
                        HapticService &haptics, CrashReporter &crashReporter, const Translations &t,
@@ -53,8 +53,8 @@ public:
     QString label() const;
     bool isConnected() const;
     bool isSwitching() const;
-    QString failureType() const;
-    QString failureMessage() const;
+    QString errorType() const;
+    QString errorMessage() const;
 
     // The user's connect or disconnect, decided on the current state.
     QCoro::Task<void> toggleConnection();
@@ -103,41 +103,4 @@ private:
     CrashReporter &m_crashReporter;
     const Translations &m_translations;
     std::unique_ptr<State> m_state;
-};
-
-// True exactly while the connection is Connected (false in its error state); none until the
-// first status came. Statistics, proxy groups and option checks follow it.
-class ServiceRunning : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(bool running READ running NOTIFY changed)
-public:
-    explicit ServiceRunning(ConnectionNotifier &connection, QObject *parent = nullptr);
-    static std::unique_ptr<ServiceRunning> create(AppContainer &container);
-
-    const std::optional<bool> &value() const { return m_value; }
-    bool running() const { return m_value.value_or(false); }
-
-Q_SIGNALS:
-    // Only when the value changes.
-    void changed();
-
-private:
-    void update();
-    ConnectionNotifier &m_connection;
-    std::optional<bool> m_value;
-};
-
-// Mounted once around the app's content: keeps the connection following the core, and
-// reconnects with the active profile when the options differ from the applied ones.
-class ConnectionWrapper : public QQuickItem {
-    Q_OBJECT
-    QML_ELEMENT
-public:
-    explicit ConnectionWrapper(QQuickItem *parent = nullptr);
-
-protected:
-    void componentComplete() override;
-
-private:
-    QCoro::Task<void> reconnectWithOptions();
 };

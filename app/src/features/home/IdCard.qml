@@ -13,7 +13,7 @@ Pane {
     // How often the subscription is fetched again.
     property int pollInterval: 10000
 
-    Lease { id: account; holder: "accountInfoNotifier" }
+    Lease { id: account; holder: "accountInfo" }
     Lease { id: polling; holder: "pollingSubscribe" }
     readonly property AccountInfoNotifier accountHolder: account.object as AccountInfoNotifier
     readonly property PollingSubscribeNotifier subscribeHolder: polling.object as PollingSubscribeNotifier

@@ -8,7 +8,7 @@
 #include "features/config_option/config_option_notifier.h"
 #include "features/connection/connection_notifier.h"
 #include "features/panel/emergency/emergency_route.h"
-#include "features/profile/profile_notifiers.h"
+#include "features/profile/active_profile.h"
 
 #include <QPointer>
 

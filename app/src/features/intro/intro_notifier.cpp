@@ -62,8 +62,7 @@ QCoro::Task<Result<void, IntroFailure>> IntroNotifier::complete(Services service
 }
 
 void registerIntroHolder(AppContainer &container) {
-    container.registerHolder(
-        QStringLiteral("introNotifier"),
+    container.registerHolder<IntroNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new IntroNotifier(IntroNotifier::Services{c.get<RegionSelector>(), c.get<AnalyticsController>(),
                                                              c.get<Preferences>().introCompleted(), c.get<AppRouter>()});

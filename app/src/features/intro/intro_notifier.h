@@ -32,11 +32,13 @@ public:
 class IntroNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("leased as \"introNotifier\"")
+    QML_UNCREATABLE("leased as \"intro\"")
     VARCEL_PRES_LOGGER(IntroPage)
     // From the first accepted press on; it never returns to false.
     Q_PROPERTY(bool starting READ starting NOTIFY startingChanged)
 public:
+    static constexpr const char *kHolder = "intro";
+
     struct Services {
         RegionSelector &regions;
         AnalyticsController &analytics;
@@ -66,5 +68,5 @@ private:
     MutationTracker m_start;
 };
 
-// Registers "introNotifier", gone with its last lease.
+// Registers "intro", gone with its last lease.
 void registerIntroHolder(AppContainer &container);

@@ -2,6 +2,7 @@
 
 #include "core/logger/logger.h"
 #include "features/profile/profile_failure.h"
+#include "core/utils/result.h"
 
 #include <QCoroTask>
 #include <QString>

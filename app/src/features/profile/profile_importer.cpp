@@ -7,7 +7,7 @@
 #include "core/localization/translations_provider.h"
 #include "core/preferences/preferences.h"
 #include "features/profile/link_parser.h"
-#include "features/profile/profile_notifiers.h"
+#include "features/profile/active_profile.h"
 #include "features/profile/profile_repository.h"
 
 #include <QRandomGenerator>

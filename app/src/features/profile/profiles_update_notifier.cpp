@@ -106,8 +106,7 @@ QCoro::Task<void> ForegroundProfilesUpdateNotifier::updateProfiles() {
 }
 
 void registerProfilesUpdateHolder(AppContainer &container) {
-    container.registerHolder(
-        QStringLiteral("foregroundProfilesUpdate"),
+    container.registerHolder<ForegroundProfilesUpdateNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new ForegroundProfilesUpdateNotifier(c.get<ProfileRepository>(), c.get<PreferencesStore>(),
                                                         c.get<Preferences>().introCompleted(),

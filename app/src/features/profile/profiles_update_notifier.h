@@ -33,6 +33,8 @@ class ForegroundProfilesUpdateNotifier : public QObject {
     VARCEL_PRES_LOGGER(ForegroundProfilesUpdateNotifier)
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
 public:
+    static constexpr const char *kHolder = "foregroundProfilesUpdate";
+
     static inline const QString checkKey = QStringLiteral("profiles_update_check");
     static constexpr std::chrono::seconds kInterval{900};
     // How early the scheduler's coarse timer may fire (it keeps whole seconds only, so up to

@@ -38,7 +38,7 @@ Item {
         id: failedBody
         Flickable {
             contentHeight: height + 1
-            SliverErrorBodyPlaceholder { width: parent.width; height: parent.height; text: body.holder.errorText }
+            SliverErrorBodyPlaceholder { width: parent.width; height: parent.height; text: body.holder.errorType }
         }
     }
     Component {

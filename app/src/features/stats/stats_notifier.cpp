@@ -2,7 +2,8 @@
 
 #include "core/container/app_container.h"
 #include "core/localization/translations_provider.h"
-#include "features/connection/connection_notifier.h"
+#include "features/connection/service_running.h"
+#include "features/connection/service_running.h"
 
 using namespace std::chrono_literals;
 
@@ -29,8 +30,7 @@ void StatsNotifier::rebuild() {
 }
 
 void registerStatsHolder(AppContainer &container) {
-    container.registerHolder(
-        QStringLiteral("stats"),
+    container.registerHolder<StatsNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new StatsNotifier(c.get<StatsRepository>(), c.get<ServiceRunning>(),
                                      c.get<TranslationsProvider>().translations());

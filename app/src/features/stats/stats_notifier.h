@@ -22,6 +22,8 @@ class StatsNotifier : public QObject {
     Q_PROPERTY(double uplinkTotal READ uplinkTotal NOTIFY changed)
     Q_PROPERTY(double downlinkTotal READ downlinkTotal NOTIFY changed)
 public:
+    static constexpr const char *kHolder = "stats";
+
     StatsNotifier(StatsRepository &repository, ServiceRunning &running, const Translations &t, QObject *parent = nullptr);
 
     AsyncState state() const { return m_value.state(); }

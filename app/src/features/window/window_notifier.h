@@ -11,10 +11,10 @@ class AppContainer;
 
 // The main window's holder: sizes it, shows and hides it, turns the close button into
 // hiding, and quits the application in order.
-// Views reach it as the QML singleton WindowController.
+// Views reach it as the QML singleton WindowNotifier.
 class WindowNotifier : public QObject, public WindowFrameListener {
     Q_OBJECT
-    QML_NAMED_ELEMENT(WindowController)
+    QML_ELEMENT
     QML_SINGLETON
     VARCEL_APP_LOGGER(WindowNotifier)
 public:

@@ -101,14 +101,14 @@ TEST(AccountInfoNotifier, CachedAccountFirstElseOneFetchNotStored) {
     cached.email = QStringLiteral("cached@varcel.test");
     runTask(f.cache().setUserData(cached));
     {
-        const HolderLease lease = f.container.lease(QStringLiteral("accountInfoNotifier"));
+        const HolderLease lease = f.container.lease<AccountInfoNotifier>();
         auto *holder = lease.as<AccountInfoNotifier>();
         ASSERT_TRUE(waitUntil([&] { return holder->state().hasData(); }));
         EXPECT_EQ(holder->email(), QStringLiteral("cached@varcel.test"));
         EXPECT_TRUE(f.hits(kInfo).empty());
     }
     f.cache().remove(storeKeyText(StoreKey::user));
-    const HolderLease lease = f.container.lease(QStringLiteral("accountInfoNotifier"));
+    const HolderLease lease = f.container.lease<AccountInfoNotifier>();
     auto *holder = lease.as<AccountInfoNotifier>();
     ASSERT_TRUE(waitUntil([&] { return holder->state().hasData(); }));
     EXPECT_EQ(holder->email(), kDemoEmail);
@@ -122,7 +122,7 @@ TEST(AccountInfoNotifier, AFailedFetchIsTheFixedMessage) {
     SessionFixture f;
     f.signIn();
     f.panel.options().refuseTokens = true;
-    const HolderLease lease = f.container.lease(QStringLiteral("accountInfoNotifier"));
+    const HolderLease lease = f.container.lease<AccountInfoNotifier>();
     auto *holder = lease.as<AccountInfoNotifier>();
     ASSERT_TRUE(waitUntil([&] { return holder->state().hasError(); }));
     EXPECT_EQ(holder->state().errorType(), QStringLiteral("Unexpected Error"));
@@ -141,7 +141,7 @@ TEST(AccountInfoNotifier, AFailedFetchIsTheFixedMessage) {
 TEST(UpdatePasswordNotifier, WrongCurrentPasswordFailsRightOneChangesIt) {
     SessionFixture f;
     f.signIn();
-    const HolderLease lease = f.container.lease(QStringLiteral("updatePasswordNotifier"));
+    const HolderLease lease = f.container.lease<UpdatePasswordNotifier>();
     auto *holder = lease.as<UpdatePasswordNotifier>();
     EXPECT_TRUE(holder->state().hasData());
     EXPECT_FALSE(holder->done());

@@ -113,7 +113,7 @@ TEST(LoginPage, APanelMessageWithMarkupShowsAsWritten) {
     f.open();
     // The screen's bootstrap stores the panel's address; the refusal comes from the other one.
     auto *domain = f.page()->property("domainNotifier").value<QObject *>();
-    ASSERT_TRUE(waitUntil([&] { return domain && !domain->property("loading").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return domain && !domain->property("state").value<AsyncState>().isLoading(); }));
     f.cache().setBaseUrl(hostile.url().toString());
 
     f.signIn(kEmail, kPassword, false);

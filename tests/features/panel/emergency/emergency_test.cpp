@@ -1,4 +1,4 @@
-#include "features/panel/bootstrap_fixture.h"
+#include "features/panel/domain_notifier_fixture.h"
 
 #include "core/widget/custom_toast.h"
 #include "support/dev_panel.h"
@@ -56,7 +56,7 @@ TEST(EmergencyWidget, LineFollowsTheBuildAndTheBootstrap) {
         {std::nullopt, false}, {QStringLiteral("yes"), false}, {QStringLiteral("TRUE"), true}};
     for (const auto &[flag, shown] : builds) {
         SCOPED_TRACE(flag.value_or("unset").toStdString());
-        BootstrapFixture f(flag);
+        DomainNotifierFixture f(flag);
         f.container.get<TranslationsProvider>();  // the texts are in place before the view
         AppContainer::setRoot(&f.container);
         {
@@ -71,7 +71,7 @@ TEST(EmergencyWidget, LineFollowsTheBuildAndTheBootstrap) {
 
             // A document without "socks_configs".
             f.server.reply("/doc", {200, served(ojson{{"dynamic_domains", ojson::array({{{"id", "a"}, {"domain", "http://127.0.0.1:7/"}, {"status", 0}}})}})});
-            f.startBootstrap();
+            f.startDomainNotifier();
             EXPECT_TRUE(waitUntil([&] { return !lineShown(view); }));
         }
         f.bootstrapLease.release();
@@ -90,11 +90,11 @@ TEST(EmergencyWidget, SwitchRoutesTrafficThroughTheSocksServer) {
     options.servers = 1;
     options.serverAuth = DevPanel::ServerAuth::all;
     DevPanel panel(options);
-    BootstrapFixture f(QStringLiteral("TRUE"));
+    DomainNotifierFixture f(QStringLiteral("TRUE"));
     f.setEnvironment(panel.bootstrapUrl().toString(), QStringLiteral("TRUE"));
     f.connection();
     ASSERT_TRUE(f.waitFor(ConnectionStatus::Kind::disconnected));
-    DomainNotifier *bootstrap = f.startBootstrap();
+    DomainNotifier *bootstrap = f.startDomainNotifier();
     ASSERT_TRUE(bootstrap->state().hasData());
     EXPECT_EQ(QUrl(f.cache().getBaseUrl()).port(), panel.port());
     ASSERT_TRUE(f.waitForSocksProfile());
@@ -175,7 +175,7 @@ TEST(EmergencyWidget, SwitchRoutesTrafficThroughTheSocksServer) {
 // Without the route's profile the switch cannot turn the route on: the preference stays
 // false, the line stays, an error toast shows and nothing connects.
 TEST(EmergencyWidget, SwitchWithoutTheRouteProfileShowsTheFailure) {
-    BootstrapFixture f;
+    DomainNotifierFixture f;
     f.connection();
     ASSERT_TRUE(f.waitFor(ConnectionStatus::Kind::disconnected));
     AppContainer::setRoot(&f.container);
@@ -200,7 +200,7 @@ TEST(EmergencyWidget, SwitchWithoutTheRouteProfileShowsTheFailure) {
 // A switch the store refuses to keep: the value goes back to what it was, and the failure
 // shows as an error toast through the root view's failure host, with no emergency view loaded.
 TEST(EmergencyNotifier, RefusedWritesPutTheValueBack) {
-    BootstrapFixture f;
+    DomainNotifierFixture f;
     ToastOverlay &toasts = f.container.get<ToastOverlay>();
     f.container.get<TranslationsProvider>();
     AppContainer::setRoot(&f.container);

@@ -219,7 +219,7 @@ TEST(OrderDetailTest, AnUnpaidOrderIsReadAgainUntilItIsPaidAndNotAfterItsHolderI
     f.server.replies(kOrderDetail, {dataReply(orderJson("T1", 0)), dataReply(orderJson("T1", 0)), dataReply(orderJson("T1", 3))});
     registerOrderHolders(f.container, std::chrono::milliseconds(300), std::chrono::milliseconds(200));
     {
-        HolderLease lease = f.container.lease(QStringLiteral("orderDetail"), QStringLiteral("T1"));
+        HolderLease lease = f.container.lease<OrderDetailNotifier>(QStringLiteral("T1"));
         auto *detail = lease.as<OrderDetailNotifier>();
         ASSERT_TRUE(detail);
         ASSERT_TRUE(waitUntil([&] { return detail->hasOrder() && detail->value().status == 3; }));
@@ -230,10 +230,10 @@ TEST(OrderDetailTest, AnUnpaidOrderIsReadAgainUntilItIsPaidAndNotAfterItsHolderI
     // Gone with its lease (after the linger): an unpaid order's timer goes with it.
     f.server.reply(kOrderDetail, dataReply(orderJson("T2", 0)));
     {
-        HolderLease lease = f.container.lease(QStringLiteral("orderDetail"), QStringLiteral("T2"));
+        HolderLease lease = f.container.lease<OrderDetailNotifier>(QStringLiteral("T2"));
         ASSERT_TRUE(waitUntil([&] { return lease.as<OrderDetailNotifier>()->hasOrder(); }));
     }
-    ASSERT_TRUE(waitUntil([&] { return !f.container.peek(QStringLiteral("orderDetail"), QStringLiteral("T2")); }));
+    ASSERT_TRUE(waitUntil([&] { return !f.container.peek<OrderDetailNotifier>(QStringLiteral("T2")); }));
     const int hits = f.server.hits(kOrderDetail);
     QTest::qWait(600);
     EXPECT_EQ(f.server.hits(kOrderDetail), hits);

@@ -2,7 +2,10 @@
 // and against scripted replies for the shapes a panel should not send.
 
 #include "core/failure/error_presenter.h"
-#include "features/panel/plan/plan_notifiers.h"
+#include "features/panel/plan/payment_method_notifier.h"
+#include "features/panel/plan/plan_detail_notifier.h"
+#include "features/panel/plan/plan_expired_notifier.h"
+#include "features/panel/plan/plan_list_notifier.h"
 #include "features/panel/plan/plan_repository.h"
 #include "features/panel/user/user_repository.h"
 #include "features/panel/panel_fixture.h"
@@ -199,7 +202,7 @@ TEST(PlanExpiredNotifier, FollowsTheLocalPanelsSubscription) {
         panel.options().expired = c.expired;
         panel.options().failAll = c.failAll;
         const size_t before = hitsOf(panel, kSubscribe).size();
-        HolderLease lease = f.container.lease("planExpired");
+        HolderLease lease = f.container.lease<PlanExpiredNotifier>();
         auto *holder = f.settled<PlanExpiredNotifier>(lease);
         ASSERT_TRUE(holder->state().hasData());
         EXPECT_EQ(holder->expired(), c.want);
@@ -272,7 +275,7 @@ TEST(PlanRepository, ListsOfTheWrongShapeFail) {
         const bool methodFields = QByteArray(c.name) != "name a number";
         if (planFields) {
             EXPECT_EQ(fails(f.repo().selectAll()), c.fails);
-            HolderLease lease = f.container.lease("planList");
+            HolderLease lease = f.container.lease<PlanListNotifier>();
             auto *holder = f.settled<PlanListNotifier>(lease);
             EXPECT_EQ(holder->state().hasError(), c.fails);
             if (!c.fails)
@@ -280,7 +283,7 @@ TEST(PlanRepository, ListsOfTheWrongShapeFail) {
         }
         if (methodFields) {
             EXPECT_EQ(fails(f.repo().selectOrderPaymentMethodList()), c.fails);
-            HolderLease lease = f.container.lease("paymentMethods");
+            HolderLease lease = f.container.lease<PaymentMethodNotifier>();
             auto *holder = f.settled<PaymentMethodNotifier>(lease);
             EXPECT_EQ(holder->state().hasError(), c.fails);
         }
@@ -370,7 +373,7 @@ TEST(PlanDetailNotifier, OffersThePeriodsWithAPrice) {
 TEST(PlanDetailNotifier, ReadsOnePlanAndEndsAFailureInError) {
     PlanFixture f;
     f.server.replies(kPlans, {Reply{500, R"({"message":"计划已下架"})"}});
-    HolderLease lease = f.container.lease("planDetail", qint64(7));
+    HolderLease lease = f.container.lease<PlanDetailNotifier>(qint64(7));
     auto *holder = f.settled<PlanDetailNotifier>(lease);
     ASSERT_TRUE(holder->state().hasError());
     EXPECT_EQ(holder->state().errorType(), "Unexpected Error");
@@ -394,13 +397,13 @@ TEST(PlanDetailNotifier, ReadsOnePlanAndEndsAFailureInError) {
     EXPECT_FALSE(holder->value().packages[0].cycleName);
 
     // One holder per id; none lingers, so a new lease asks the panel again.
-    HolderLease same = f.container.lease("planDetail", qint64(7));
+    HolderLease same = f.container.lease<PlanDetailNotifier>(qint64(7));
     EXPECT_EQ(same.object(), lease.object());
     const int asked = f.server.hits(kPlans);
     lease.release();
     same.release();
-    EXPECT_EQ(f.container.peek("planDetail", qint64(7)), nullptr);
-    HolderLease again = f.container.lease("planDetail", qint64(7));
+    EXPECT_EQ(f.container.peek<PlanDetailNotifier>(qint64(7)), nullptr);
+    HolderLease again = f.container.lease<PlanDetailNotifier>(qint64(7));
     EXPECT_TRUE(waitUntil([&] { return f.server.hits(kPlans) == asked + 1; }));
 }
 
@@ -430,7 +433,7 @@ TEST(PlanExpiredNotifier, ExpiryByPlanAndDate) {
         SCOPED_TRACE(c.name);
         PlanFixture f;
         f.server.reply(kSubscribe, c.reply);
-        HolderLease lease = f.container.lease("planExpired");
+        HolderLease lease = f.container.lease<PlanExpiredNotifier>();
         auto *holder = f.settled<PlanExpiredNotifier>(lease);
         ASSERT_TRUE(holder->state().hasData());
         EXPECT_EQ(holder->expired(), c.want);

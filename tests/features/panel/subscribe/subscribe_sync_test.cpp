@@ -5,7 +5,9 @@
 #include "features/connection/connection_fixture.h"
 #include "features/panel/panel_fixture.h"
 #include "features/panel/subscribe/base64_hash_comparator.h"
+#include "features/panel/subscribe/polling_subscribe_notifier.h"
 #include "features/panel/subscribe/subscribe_notifier.h"
+#include "features/panel/subscribe/subscribe_sync.h"
 #include "features/profile/profile_importer.h"
 #include "features/panel/user/user_repository.h"
 

@@ -64,7 +64,7 @@ TEST_F(SupportWindowTest, TwoPressesOpenTwoChatWindowsThatLoadTheChatScript) {
     ASSERT_TRUE(waitUntil([&] { return router().location() == QStringLiteral("/index"); }));
     router().go(QStringLiteral("/online-customer-support"));
     ASSERT_TRUE(waitUntil([&] { return topPageName("shellNavigator") == "customerServicePage"; }));
-    auto *service = qobject_cast<CustomerServiceNotifier *>(container.peek(QStringLiteral("customerService")));
+    auto *service = qobject_cast<CustomerServiceNotifier *>(container.peek<CustomerServiceNotifier>());
     ASSERT_TRUE(service);
     ASSERT_TRUE(waitUntil([&] { return service->canOpen(); }, 10000));
     ASSERT_TRUE(pagesInPlace());

@@ -79,15 +79,13 @@ QCoro::Task<Result<void, UserFailure>> UpdatePasswordNotifier::change(QString ne
 }
 
 void registerAccountHolders(AppContainer &container) {
-    container.registerHolder(
-        QStringLiteral("accountInfoNotifier"),
+    container.registerHolder<AccountInfoNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new AccountInfoNotifier(c.get<CacheManager>(), c.get<AccountRepository>(),
                                            c.get<TranslationsProvider>().translations());
         },
         std::chrono::milliseconds(0));
-    container.registerHolder(
-        QStringLiteral("updatePasswordNotifier"),
+    container.registerHolder<UpdatePasswordNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new UpdatePasswordNotifier(c.get<UserRepository>(), c.get<TranslationsProvider>().translations());
         },

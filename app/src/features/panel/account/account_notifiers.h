@@ -23,11 +23,13 @@ class UserRepository;
 class AccountInfoNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("leased as \"accountInfoNotifier\"")
+    QML_UNCREATABLE("leased as \"accountInfo\"")
     VARCEL_PRES_LOGGER(AccountInfoNotifier)
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
     Q_PROPERTY(QString email READ email NOTIFY changed)
 public:
+    static constexpr const char *kHolder = "accountInfo";
+
     AccountInfoNotifier(CacheManager &cache, AccountRepository &repository, const Translations &t,
                         QObject *parent = nullptr);
 
@@ -48,11 +50,13 @@ private:
 class UpdatePasswordNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("leased as \"updatePasswordNotifier\"")
+    QML_UNCREATABLE("leased as \"updatePassword\"")
     VARCEL_PRES_LOGGER(UpdatePasswordNotifier)
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
     Q_PROPERTY(bool done READ done NOTIFY changed)
 public:
+    static constexpr const char *kHolder = "updatePassword";
+
     UpdatePasswordNotifier(UserRepository &users, const Translations &t, QObject *parent = nullptr);
 
     AsyncState state() const { return m_value.state(); }
@@ -74,5 +78,5 @@ private:
     MutationTracker m_change;
 };
 
-// Registers "accountInfoNotifier" and "updatePasswordNotifier", both gone with their last lease.
+// Registers "accountInfo" and "updatePassword", both gone with their last lease.
 void registerAccountHolders(AppContainer &container);

@@ -29,7 +29,7 @@ Item {
         target: null
         // Text fields keep their own presses and selections.
         grabPermissions: PointerHandler.CanTakeOverFromHandlersOfDifferentType | PointerHandler.ApprovesTakeOverByAnything
-        onActiveChanged: if (active) WindowController.startDragging()
+        onActiveChanged: if (active) WindowNotifier.startDragging()
     }
 
     LottieView {

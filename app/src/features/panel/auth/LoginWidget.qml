@@ -16,7 +16,7 @@ Item {
 
     Lease {
         id: authLease
-        holder: "authNotifier"
+        holder: "auth"
     }
     readonly property AuthNotifier auth: authLease.object as AuthNotifier
 

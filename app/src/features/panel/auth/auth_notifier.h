@@ -29,7 +29,7 @@ class UserRepository;
 class AuthNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("leased as \"authNotifier\"")
+    QML_UNCREATABLE("leased as \"auth\"")
     VARCEL_INFRA_LOGGER(AuthNotifier)
     Q_PROPERTY(Status state READ status NOTIFY published)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY published)
@@ -40,7 +40,7 @@ public:
     enum class Status { Loading, LoggedIn, LoggedOut, Error };
     Q_ENUM(Status)
 
-    static constexpr const char *kHolder = "authNotifier";
+    static constexpr const char *kHolder = "auth";
 
     // What the holder needs beside the session: the prefetch, the remembered sign-in, texts.
     struct Services {
@@ -98,5 +98,5 @@ private:
     MutationTracker m_signIn;
 };
 
-// Registers "authNotifier", gone with its last lease.
+// Registers "auth", gone with its last lease.
 void registerAuthHolder(AppContainer &container);

@@ -27,12 +27,11 @@ class SocksRepository;
 class DomainNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("leased as \"domainNotifier\"")
+    QML_UNCREATABLE("leased as \"domain\"")
     VARCEL_APP_LOGGER(DomainNotifier)
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
 public:
-    static constexpr const char *kHolder = "domainNotifier";
+    static constexpr const char *kHolder = "domain";
 
     explicit DomainNotifier(AppContainer &container, QObject *parent = nullptr);
     // A route this bootstrap could not build is offered again.
@@ -71,5 +70,5 @@ private:
     AsyncValue<bool> m_value;
 };
 
-// Registers "domainNotifier" (no linger).
+// Registers "domain" (no linger).
 void registerDomainHolder(AppContainer &container);

@@ -16,7 +16,7 @@ class AppContainer;
 class EmergencyNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("leased as \"emergencyNotifier\"")
+    QML_UNCREATABLE("leased as \"emergency\"")
     VARCEL_INFRA_LOGGER(EmergencyNotifier)
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
     Q_PROPERTY(bool enabled READ enabled NOTIFY changed)
@@ -25,7 +25,7 @@ class EmergencyNotifier : public QObject {
     // feature ("EMERGENCY_ENABLED") and the route is available.
     Q_PROPERTY(bool offered READ offered NOTIFY changed)
 public:
-    static constexpr const char *kHolder = "emergencyNotifier";
+    static constexpr const char *kHolder = "emergency";
     static constexpr const char *kPreferenceKey = EmergencyRoute::kPreferenceKey;
 
     explicit EmergencyNotifier(AppContainer &container, QObject *parent = nullptr);
@@ -54,5 +54,5 @@ private:
     EmergencyRoute &m_route;
 };
 
-// Registers "emergencyNotifier" (no linger).
+// Registers "emergency" (no linger).
 void registerEmergencyHolder(AppContainer &container);

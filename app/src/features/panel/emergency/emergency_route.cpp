@@ -7,7 +7,7 @@
 #include "core/localization/translations_provider.h"
 #include "features/profile/active_profile_selector.h"
 #include "features/profile/profile_entity.h"
-#include "features/profile/profile_notifiers.h"
+#include "features/profile/active_profile.h"
 
 #include <QPointer>
 #include <stdexcept>

@@ -83,8 +83,7 @@ void ForgotSendEmailNotifier::sendCode(const QString &email) {
 }
 
 void registerForgotHolder(AppContainer &container) {
-    container.registerHolder(
-        QStringLiteral("forgotSendEmailNotifier"),
+    container.registerHolder<ForgotSendEmailNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new ForgotSendEmailNotifier(c.get<UserRepository>(), c.get<TranslationsProvider>().translations());
         },

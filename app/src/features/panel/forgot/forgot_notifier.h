@@ -46,11 +46,13 @@ private:
 class ForgotSendEmailNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("leased as \"forgotSendEmailNotifier\"")
+    QML_UNCREATABLE("leased as \"forgotSendEmail\"")
     VARCEL_APP_LOGGER(ForgotSendEmailNotifier)
     Q_PROPERTY(Kind state READ kind NOTIFY published)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY published)
 public:
+    static constexpr const char *kHolder = "forgotSendEmail";
+
     enum class Kind { Loading, Send, Forgot, Error };
     Q_ENUM(Kind)
 
@@ -84,5 +86,5 @@ private:
     MutationTracker m_sendingCode;
 };
 
-// Registers "forgotSendEmailNotifier", gone with its last lease.
+// Registers "forgotSendEmail", gone with its last lease.
 void registerForgotHolder(AppContainer &container);

@@ -48,8 +48,7 @@ NoticeListNotifier::NoticeListNotifier(NoticeRepository &repository, const Trans
 }
 
 void registerNoticeHolders(AppContainer &container) {
-    container.registerHolder(
-        QStringLiteral("noticeList"),
+    container.registerHolder<NoticeListNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new NoticeListNotifier(c.get<NoticeRepository>(), c.get<TranslationsProvider>().translations());
         },

@@ -25,6 +25,8 @@ class NoticeListNotifier : public QObject {
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
     Q_PROPERTY(RecordListModel *notices READ notices CONSTANT)
 public:
+    static constexpr const char *kHolder = "noticeList";
+
     NoticeListNotifier(NoticeRepository &repository, const Translations &t, QObject *parent = nullptr);
 
     AsyncState state() const { return m_value.state(); }

@@ -13,8 +13,8 @@ Item {
     signal delivered(var order)
 
     Lease { id: detailLease; holder: details.tradeNo.length > 0 ? "orderDetail" : ""; key: details.tradeNo }
-    Lease { id: methodsLease; holder: "paymentMethods" }
-    Lease { id: actionLease; holder: "orderAction" }
+    Lease { id: methodsLease; holder: "paymentMethod" }
+    Lease { id: actionLease; holder: "order" }
     readonly property OrderDetailNotifier detail: detailLease.object as OrderDetailNotifier
     readonly property PaymentMethodNotifier methods: methodsLease.object as PaymentMethodNotifier
     readonly property OrderNotifier action: actionLease.object as OrderNotifier

@@ -244,14 +244,12 @@ void OrderDetailNotifier::markCancelled() {
 void registerOrderHolders(AppContainer &container, std::chrono::milliseconds detailLinger,
                           std::chrono::milliseconds refetch) {
     const std::chrono::milliseconds none{0};
-    container.registerHolder(
-        QStringLiteral("orderList"),
+    container.registerHolder<OrderListNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new OrderListNotifier(c.get<OrderRepository>());
         },
         none);
-    container.registerHolder(
-        QStringLiteral("orderDetail"),
+    container.registerHolder<OrderDetailNotifier>(
         [refetch](AppContainer &c, const QVariant &key) -> QObject * {
             if (key.typeId() != QMetaType::QString)
                 throw std::invalid_argument("an order's details need the trade number as key");
@@ -259,15 +257,13 @@ void registerOrderHolders(AppContainer &container, std::chrono::milliseconds det
                                            c.get<TranslationsProvider>().translations(), refetch);
         },
         detailLinger);
-    container.registerHolder(
-        QStringLiteral("orderAction"),
+    container.registerHolder<OrderNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new OrderNotifier(c.get<OrderRepository>(), c.get<PlanRepository>(),
                                      c.get<TranslationsProvider>().translations());
         },
         none);
-    container.registerHolder(
-        QStringLiteral("orderPackage"),
+    container.registerHolder<OrderPackageNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new OrderPackageNotifier(c.get<OrderRepository>(), c.get<TranslationsProvider>().translations());
         },

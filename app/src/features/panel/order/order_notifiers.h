@@ -32,7 +32,7 @@ class PlanRepository;
 class OrderActionNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("leased as \"orderAction\" or \"orderPackage\"")
+    QML_UNCREATABLE("leased as \"order\" or \"orderPackage\"")
     Q_PROPERTY(Kind kind READ kind NOTIFY published)
     Q_PROPERTY(bool loading READ loading NOTIFY published)
     Q_PROPERTY(QString tradeNo READ tradeNo NOTIFY published)
@@ -83,8 +83,10 @@ using OrderState = OrderActionNotifier::State;
 class OrderNotifier : public OrderActionNotifier {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("leased as \"orderAction\"")
+    QML_UNCREATABLE("leased as \"order\"")
 public:
+    static constexpr const char *kHolder = "order";
+
     OrderNotifier(OrderRepository &repository, PlanRepository &planRepository, const Translations &t,
                   QObject *parent = nullptr);
 
@@ -114,6 +116,8 @@ class OrderPackageNotifier : public OrderActionNotifier {
     QML_UNCREATABLE("leased as \"orderPackage\"")
     VARCEL_APP_LOGGER(OrderPackageNotifier)
 public:
+    static constexpr const char *kHolder = "orderPackage";
+
     OrderPackageNotifier(OrderRepository &repository, const Translations &t, QObject *parent = nullptr);
 
     // Loading; each unpaid order is cancelled in the panel's order until the panel answers
@@ -143,6 +147,8 @@ class OrderListNotifier : public QObject {
     QML_UNCREATABLE("leased as \"orderList\"")
     Q_PROPERTY(RecordListModel *orders READ orders CONSTANT)
 public:
+    static constexpr const char *kHolder = "orderList";
+
     explicit OrderListNotifier(OrderRepository &repository, QObject *parent = nullptr);
 
     QCoro::Task<Result<QList<UserOrderEntity>, OrderFailure>> selectAll();
@@ -170,6 +176,8 @@ class OrderDetailNotifier : public QObject {
     Q_PROPERTY(bool hasOrder READ hasOrder NOTIFY changed)
     Q_PROPERTY(QVariantMap order READ orderVariant NOTIFY changed)
 public:
+    static constexpr const char *kHolder = "orderDetail";
+
     static constexpr std::chrono::milliseconds kRefetch{2000};
 
     OrderDetailNotifier(OrderRepository &repository, QString tradeNo, const Translations &t,
@@ -203,6 +211,6 @@ private:
 };
 
 // Registers "orderList", "orderDetail" (keyed by trade number, lingering `detailLinger`),
-// "orderAction" and "orderPackage".
+// "order" and "orderPackage".
 void registerOrderHolders(AppContainer &container, std::chrono::milliseconds detailLinger = std::chrono::seconds(20),
                           std::chrono::milliseconds refetch = OrderDetailNotifier::kRefetch);

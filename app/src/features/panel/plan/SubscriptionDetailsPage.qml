@@ -15,9 +15,9 @@ Page {
     property bool busy: false
 
     Lease { id: detailLease; holder: "planDetail"; key: page.planId }
-    Lease { id: methodsLease; holder: "paymentMethods" }
+    Lease { id: methodsLease; holder: "paymentMethod" }
     Lease { id: packageLease; holder: "orderPackage" }
-    Lease { id: actionLease; holder: "orderAction" }
+    Lease { id: actionLease; holder: "order" }
     readonly property PlanDetailNotifier detail: detailLease.object as PlanDetailNotifier
     readonly property PaymentMethodNotifier methods: methodsLease.object as PaymentMethodNotifier
     readonly property OrderPackageNotifier placement: packageLease.object as OrderPackageNotifier

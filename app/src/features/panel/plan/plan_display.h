@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 #include <optional>
 
 // What the plan screens show of one plan and its offered periods.
@@ -33,3 +34,11 @@ struct PlanPackageModel {
 
     QString packagePriceText() const;  // the money text of the price
 };
+
+// The feature lines of a plan, as its cards list them.
+inline QVariantList planFeatureLines(const std::optional<QList<PlanContentEntity>> &lines) {
+    QVariantList features;
+    for (const PlanContentEntity &line : lines.value_or(QList<PlanContentEntity>()))
+        features << line.feature.value_or(QString());
+    return features;
+}

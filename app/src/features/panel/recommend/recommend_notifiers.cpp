@@ -185,15 +185,13 @@ QCoro::Task<Result<QList<InviteDetailEntity>, AccountFailure>> AddUserInvite::ge
 
 void registerRecommendHolders(AppContainer &container) {
     const std::chrono::milliseconds none{0};
-    container.registerHolder(
-        QStringLiteral("recommend"),
+    container.registerHolder<RecommendNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new RecommendNotifier(c.get<RecommendRepository>(), c.get<CacheManager>(),
                                          c.get<TranslationsProvider>().translations());
         },
         none);
-    container.registerHolder(
-        QStringLiteral("addUserInvite"),
+    container.registerHolder<AddUserInvite>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new AddUserInvite(c.get<RecommendRepository>(), c.get<TranslationsProvider>().translations());
         },

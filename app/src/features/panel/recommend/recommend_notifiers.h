@@ -85,6 +85,8 @@ class RecommendNotifier : public QObject {
     Q_PROPERTY(QStringList withdrawMethods READ withdrawMethods CONSTANT)
     Q_PROPERTY(bool withdrawClosed READ withdrawClosed CONSTANT)
 public:
+    static constexpr const char *kHolder = "recommend";
+
     RecommendNotifier(RecommendRepository &repository, CacheManager &cache, const Translations &t,
                       QObject *parent = nullptr);
 
@@ -130,6 +132,8 @@ class AddUserInvite : public QObject {
     Q_PROPERTY(MutationTracker *action READ action CONSTANT)
     Q_PROPERTY(CommissionListModel *details READ details CONSTANT)
 public:
+    static constexpr const char *kHolder = "addUserInvite";
+
     AddUserInvite(RecommendRepository &repository, const Translations &t, QObject *parent = nullptr);
 
     MutationTracker *action() { return &m_action; }

@@ -15,11 +15,11 @@ Item {
     objectName: "registerForm"
     implicitHeight: column.implicitHeight + 40
 
-    Lease { id: registerLease; holder: "registerNotifier" }
+    Lease { id: registerLease; holder: "register" }
     readonly property RegisterNotifier notifier: registerLease.object as RegisterNotifier
-    Lease { id: gustLease; holder: "gustConfigNotifier" }
+    Lease { id: gustLease; holder: "gustConfig" }
     readonly property GustConfigNotifier gust: gustLease.object as GustConfigNotifier
-    Lease { id: authLease; holder: "authNotifier" }
+    Lease { id: authLease; holder: "auth" }
     readonly property AuthNotifier auth: authLease.object as AuthNotifier
 
     property var whitelist: []

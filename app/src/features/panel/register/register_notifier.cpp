@@ -111,8 +111,7 @@ void RegisterNotifier::sendCode(const QString &email) {
 }
 
 void registerRegisterHolder(AppContainer &container) {
-    container.registerHolder(
-        QStringLiteral("registerNotifier"),
+    container.registerHolder<RegisterNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new RegisterNotifier(c.get<UserRepository>(), c.get<TranslationsProvider>().translations(),
                                         AppConfig::inviteCode());

@@ -47,12 +47,14 @@ private:
 class RegisterNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("leased as \"registerNotifier\"")
+    QML_UNCREATABLE("leased as \"register\"")
     Q_PROPERTY(Kind state READ kind NOTIFY published)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY published)
     // The build's invitation code: when set, the form shows no invitation field and sends it.
     Q_PROPERTY(QString presetInviteCode READ presetInviteCode CONSTANT)
 public:
+    static constexpr const char *kHolder = "register";
+
     enum class Kind { Loading, Save, EndEmail, Error };
     Q_ENUM(Kind)
 
@@ -95,5 +97,5 @@ private:
     MutationTracker m_sendingCode;
 };
 
-// Registers "registerNotifier", gone with its last lease.
+// Registers "register", gone with its last lease.
 void registerRegisterHolder(AppContainer &container);

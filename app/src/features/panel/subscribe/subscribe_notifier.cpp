@@ -1,4 +1,4 @@
-#include "features/panel/subscribe/subscribe_notifier.h"
+#include "features/panel/subscribe/subscribe_sync.h"
 
 #include "core/session/auth_state_provider.h"
 #include "features/panel/cache/cache_manager.h"
@@ -8,7 +8,6 @@
 #include "features/profile/active_profile_selector.h"
 #include "features/profile/profile_entity.h"
 #include "features/profile/profile_importer.h"
-#include "features/profile/profile_notifiers.h"
 
 #include "core/async/detached.h"
 #include "core/async/wait_for.h"
@@ -22,108 +21,6 @@
 #include <stdexcept>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-const QString kSnapshotId = QStringLiteral("base64_data");
-
-QString flagText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-
-// The snapshot holds the servers' credentials: it is made owner-only before the download,
-// which keeps the mode of the file it replaces. Whether it was made here.
-bool prepareSnapshot(const QString &path) {
-    QFile file(path);
-    if (file.exists()) {
-        if (!file.setPermissions(kOwnerOnly))
-            throw std::runtime_error(QStringLiteral("cannot protect %1: %2").arg(path, file.errorString()).toStdString());
-        return false;
-    }
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
-        throw std::runtime_error(QStringLiteral("cannot create %1: %2").arg(path, file.errorString()).toStdString());
-    return true;
-}
-
-}  // namespace
-
-SubscribeSync::SubscribeSync(AppContainer &container, CacheManager &cache, AppHttpClient &http, ProfilePathResolver paths)
-    : m_container(container), m_cache(cache), m_http(http), m_paths(std::move(paths)) {}
-
-std::unique_ptr<SubscribeSync> SubscribeSync::create(AppContainer &c) {
-    return std::make_unique<SubscribeSync>(c, c.get<CacheManager>(), c.get<AppHttpClient>(), *ProfilePathResolver::create(c));
-}
-
-QString SubscribeSync::snapshotPath() const { return m_paths.tempFile(kSnapshotId); }
-
-QCoro::Task<void> SubscribeSync::selectActiveProfile(SubscribeEntity record) {
-    const auto hold = co_await TurnGate::enter(m_gate);
-    co_await sync(std::move(record));
-}
-
-QCoro::Task<bool> SubscribeSync::emergencyRoute() {
-    // A switch being turned is waited for.
-    QCoro::Task<bool> settling = m_container.get<EmergencyRoute>().settledValue();
-    co_return co_await std::move(settling);
-}
-
-QCoro::Task<void> SubscribeSync::sync(SubscribeEntity record) {
-    const bool emergency = co_await emergencyRoute();
-    log().info(QStringLiteral("emergency: ") + flagText(emergency));
-    if (emergency) {
-        QCoro::Task<Result<void, ProfileFailure>> selecting =
-            m_container.get<ActiveProfileSelector>().selectActiveProfile(kSocksProfileId);
-        const auto selected = co_await std::move(selecting);
-        if (!selected)
-            throw ErrorObject(selected.error());
-        co_return;
-    }
-
-    const QString link = record.subscribeUrl.value_or(QString());
-    if (panel_format::isPlanExpired(record)) {
-        log().info(QStringLiteral("Non-emergency route handling subscription: %1 subscription has expired : %2")
-                       .arg(linkForLog(link), json_record::valueText(record.expiredAt)));
-        co_await clearActiveMark();
-        co_return;
-    }
-
-    const QUrl url(link.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || !AppHttpClient::isFetchableScheme(url))
-        throw std::runtime_error("the subscription record has no http or https link");
-    const QString snapshot = snapshotPath();
-    const bool made = prepareSnapshot(snapshot);
-    const auto downloaded = co_await m_http.download(url, snapshot);
-    if (!downloaded) {
-        if (made)
-            QFile::remove(snapshot);
-        throw ErrorObject(downloaded.error());
-    }
-
-    const QString hashKey = storeKeyText(StoreKey::subscribeDataHash);
-    const QString cached = m_cache.getCodeData(hashKey);
-    const Base64HashComparator comparator;
-    const QString hash = co_await comparator.computeBase64HashByPath(snapshot);
-    const bool changed = Base64HashComparator::compareWithCachedHash(hash, cached);
-    log().info(QStringLiteral("force update  : ") + flagText(changed));
-
-    // The importer takes this download: one request, and the hash describes what it stores.
-    const DownloadedSubscription body{snapshot, downloaded->headers};
-    QCoro::Task<bool> adding = m_container.get<ProfileImporter>().addLink(link, true, changed, body);
-    const bool added = co_await std::move(adding);
-    // Only a content that became the profile counts as seen.
-    if (added && changed)
-        m_cache.setCode(hashKey, hash);
-}
-
-QCoro::Task<void> SubscribeSync::clearActiveMark() {
-    const std::optional<ProfileEntity> active = co_await m_container.get<ActiveProfile>().first();
-    if (!active)
-        co_return;
-    QCoro::Task<Result<void, ProfileFailure>> clearing = m_container.get<ActiveProfileSelector>().setActiveProfile(active->id());
-    const auto cleared = co_await std::move(clearing);
-    if (!cleared)
-        throw ErrorObject(cleared.error());
-}
-
-// ---------------------------------------------------------------------------------------------
 
 SubscribeNotifier::SubscribeNotifier(SubscribeRepository &repository, SubscribeSync &sync,
                                      TranslationsProvider &translations, QObject *parent)
@@ -165,83 +62,6 @@ QCoro::Task<Result<SubscribeEntity, UserFailure>> SubscribeNotifier::fetch() {
 
 QCoro::Task<void> SubscribeNotifier::selectActiveProfile(SubscribeEntity record) {
     return m_sync.selectActiveProfile(std::move(record));
-}
-
-// ---------------------------------------------------------------------------------------------
-
-PollingSubscribeNotifier::PollingSubscribeNotifier(SubscribeRepository &repository, const Translations &t, QObject *parent)
-    : QObject(parent), m_repository(repository), m_translations(t), m_value(t, [this] { Q_EMIT changed(); }),
-      m_fetch(&t) {
-    // The first fetch is a refresh from loading: one path, so a later one never loses to it.
-    refresh();
-}
-
-SubscribeEntity PollingSubscribeNotifier::display() const {
-    SubscribeEntity record = m_hasRecord ? m_value.value() : SubscribeEntity::empty();
-    panel_format::updateSubscribeEntityProperties(record, m_translations);
-    return record;
-}
-
-QString PollingSubscribeNotifier::durationText(int unit) const { return panel_format::getDurationText(unit, m_translations); }
-
-QCoro::Task<Result<SubscribeEntity, UserFailure>> PollingSubscribeNotifier::fetchData() {
-    QCoro::Task<Result<SubscribeEntity, UserFailure>> fetching = m_repository.getSubscriptions(false);
-    co_return co_await std::move(fetching);
-}
-
-void PollingSubscribeNotifier::refresh() {
-    m_fetch.run([this] { return fetchOnce(); }, MutationTracker::Overlap::Ignore);
-}
-
-QCoro::Task<void> PollingSubscribeNotifier::refreshNow() {
-    QCoro::Task<bool> fetching = m_fetch.run([this] { return fetchOnce(); }, MutationTracker::Overlap::Replace);
-    co_await std::move(fetching);
-}
-
-QCoro::Task<Result<void, UserFailure>> PollingSubscribeNotifier::fetchOnce() {
-    const quint64 refresh = ++m_refreshes;
-    QPointer<PollingSubscribeNotifier> self(this);
-    QCoro::Task<Result<SubscribeEntity, UserFailure>> fetching = fetchData();
-    const Result<SubscribeEntity, UserFailure> fetched = co_await std::move(fetching);
-    if (!self || refresh != m_refreshes)
-        co_return Result<void, UserFailure>();
-    if (!fetched) {
-        m_value.setError(ErrorObject(fetched.error()));
-        co_return failure(fetched.error());
-    }
-    m_hasRecord = true;
-    m_value.setData(*fetched);
-    co_return Result<void, UserFailure>();
-}
-
-void PollingSubscribeNotifier::restart() {
-    m_hasRecord = false;
-    m_value.setLoading();
-    m_fetch.run([this] { return fetchOnce(); }, MutationTracker::Overlap::Replace);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-void registerSubscribeHolders(AppContainer &container) {
-    container.registerHolder<SubscribeNotifier>(
-        [](AppContainer &c, const QVariant &) -> QObject * {
-            auto *notifier = new SubscribeNotifier(c.get<SubscribeRepository>(), c.get<SubscribeSync>(),
-                                                   c.get<TranslationsProvider>());
-            notifier->build();
-            // Signed in again (a refused token signs out under the home screen): fetched
-            // and synced for the new session.
-            c.get<AuthStateProvider>().onNewSession(notifier, [notifier] { notifier->build(); });
-            return notifier;
-        },
-        0ms);
-    container.registerHolder<PollingSubscribeNotifier>(
-        [](AppContainer &c, const QVariant &) -> QObject * {
-            auto *polling = new PollingSubscribeNotifier(c.get<SubscribeRepository>(),
-                                                         c.get<TranslationsProvider>().translations());
-            c.get<AuthStateProvider>().onNewSession(polling, [polling] { polling->restart(); });
-            return polling;
-        },
-        0ms);
 }
 
 #include "moc_subscribe_notifier.cpp"

@@ -2,56 +2,16 @@
 
 #include "features/panel/account/subscribe_entity.h"
 #include "features/panel/subscribe/subscribe_repository.h"
-#include "features/profile/profile_path_resolver.h"
-
-#include "core/async/async_mutation.h"
+#include "features/panel/subscribe/subscribe_sync.h"
 #include "core/async/async_state.h"
-#include "core/async/turn_gate.h"
 #include "core/logger/logger.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-#include <memory>
 
-class AppContainer;
-class AppHttpClient;
-class CacheManager;
 class TranslationsProvider;
-
-// Keeps the plan's subscription as the active profile. Per record: with the emergency route
-// on, "StoreKey.socks" becomes active and nothing is downloaded; for a current plan the link
-// is downloaded into the snapshot ("configs/base64_data.tmp.json", owner-only), its SHA-256
-// compared with the stored one, and the link handed to the profile importer with the snapshot
-// and its response headers (not downloaded a second time), marked active and forced when
-// the content changed; the new hash is stored once that add succeeded, so a
-// failed add is tried again by the next sync. Without a plan, or with an expired one, the
-// active profile loses its mark. Syncs run one after the other; a failure ends the sync
-// that met it and is thrown to its caller.
-class SubscribeSync {
-    VARCEL_APP_LOGGER(SubscribeSync)
-public:
-    SubscribeSync(AppContainer &container, CacheManager &cache, AppHttpClient &http, ProfilePathResolver paths);
-    static std::unique_ptr<SubscribeSync> create(AppContainer &container);
-
-    QCoro::Task<void> selectActiveProfile(SubscribeEntity record);
-    // Whether a sync runs or waits.
-    bool busy() const { return m_gate->busy(); }
-    QString snapshotPath() const;
-
-private:
-    // The emergency switch's value ("enable_emergency").
-    QCoro::Task<bool> emergencyRoute();
-    QCoro::Task<void> sync(SubscribeEntity record);
-    QCoro::Task<void> clearActiveMark();
-
-    AppContainer &m_container;
-    CacheManager &m_cache;
-    AppHttpClient &m_http;
-    ProfilePathResolver m_paths;
-    std::shared_ptr<TurnGate> m_gate = std::make_shared<TurnGate>();
-};
 
 // The subscription for the home screen: fetched (and cached) when it is made and whenever
 // the language changes, then synced without the state waiting for it. Leased as
@@ -93,59 +53,3 @@ private:
     AsyncValue<SubscribeEntity> m_value;
     quint64 m_builds = 0;
 };
-
-// The subscription for live display (plan and account cards): fetched without caching or
-// syncing; refresh() keeps the shown record until the next result replaces it, and a failed
-// fetch keeps the last record (`hasRecord`). Leased as "pollingSubscribe", gone when its last
-// lease goes.
-class PollingSubscribeNotifier : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("leased as \"pollingSubscribe\"")
-    Q_PROPERTY(AsyncState state READ state NOTIFY changed)
-    Q_PROPERTY(QVariantMap subscription READ subscriptionVariant NOTIFY changed)
-    // The record as the cards show it: the last one fetched, else SubscribeEntity::empty(), its
-    // display fields filled in the current language (read again when the language changes).
-    Q_PROPERTY(QVariantMap display READ displayVariant NOTIFY changed)
-    // Whether a record was fetched (in this session); it stays shown after a failed fetch.
-    Q_PROPERTY(bool hasRecord READ hasRecord NOTIFY changed)
-public:
-    static constexpr const char *kHolder = "pollingSubscribe";
-
-    PollingSubscribeNotifier(SubscribeRepository &repository, const Translations &t, QObject *parent = nullptr);
-
-    AsyncState state() const { return m_value.state(); }
-    const SubscribeEntity &value() const { return m_value.value(); }
-    QVariantMap subscriptionVariant() const { return m_value.value().toQml(); }
-    SubscribeEntity display() const;
-    QVariantMap displayVariant() const { return display().toQml(); }
-    bool hasRecord() const { return m_hasRecord; }
-    // "Days Left", "Hours Left" or "Minutes Left" for a display record's daysUnit.
-    Q_INVOKABLE QString durationText(int unit) const;
-
-    // Fetches again, without passing through loading; ignored while a fetch is under way
-    // (a stalled panel must not gather one request per poll).
-    Q_INVOKABLE void refresh();
-    // Fetches again at once, in place of a fetch under way.
-    QCoro::Task<void> refreshNow();
-    // A new session: the previous account's record goes and the fetch starts over.
-    void restart();
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    QCoro::Task<Result<SubscribeEntity, UserFailure>> fetchData();
-    // One fetch; one that was replaced changes nothing.
-    QCoro::Task<Result<void, UserFailure>> fetchOnce();
-
-    SubscribeRepository &m_repository;
-    const Translations &m_translations;
-    AsyncValue<SubscribeEntity> m_value;
-    MutationTracker m_fetch;
-    quint64 m_refreshes = 0;
-    bool m_hasRecord = false;
-};
-
-// Registers "subscribe" and "pollingSubscribe" (no linger).
-void registerSubscribeHolders(AppContainer &container);

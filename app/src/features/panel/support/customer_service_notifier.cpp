@@ -86,8 +86,7 @@ QCoro::Task<void> CustomerServiceNotifier::preparePage() {
 }
 
 void registerCustomerServiceHolder(AppContainer &container) {
-    container.registerHolder(
-        QStringLiteral("customerService"),
+    container.registerHolder<CustomerServiceNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             TranslationsProvider *translations = &c.get<TranslationsProvider>();
             return new CustomerServiceNotifier({c.get<CacheManager>(),

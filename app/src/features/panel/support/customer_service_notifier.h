@@ -27,6 +27,8 @@ class CustomerServiceNotifier : public QObject {
     Q_PROPERTY(QUrl pageUrl READ pageUrl NOTIFY changed)
     Q_PROPERTY(QString storagePath READ storagePath CONSTANT)
 public:
+    static constexpr const char *kHolder = "customerService";
+
     static inline const QString kMissingRecords =
         QStringLiteral("Subscribe or account entity must be initialized before loading local HTML");
     // Added to the web view's own user agent.

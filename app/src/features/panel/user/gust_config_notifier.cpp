@@ -26,8 +26,7 @@ bool GustConfigNotifier::emailVerify() const {
 }
 
 void registerGustConfigHolder(AppContainer &container) {
-    container.registerHolder(
-        QStringLiteral("gustConfigNotifier"),
+    container.registerHolder<GustConfigNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new GustConfigNotifier(c.get<UserRepository>(), c.get<TranslationsProvider>().translations());
         },

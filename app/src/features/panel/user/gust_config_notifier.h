@@ -17,13 +17,15 @@ class UserRepository;
 class GustConfigNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("leased as \"gustConfigNotifier\"")
+    QML_UNCREATABLE("leased as \"gustConfig\"")
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
     // The allowed suffixes; empty while loading, on error and when the panel allows any.
     Q_PROPERTY(QStringList whitelist READ whitelist NOTIFY changed)
     // Whether the sign-up form shows the code row.
     Q_PROPERTY(bool emailVerify READ emailVerify NOTIFY changed)
 public:
+    static constexpr const char *kHolder = "gustConfig";
+
     GustConfigNotifier(UserRepository &users, const Translations &t, QObject *parent = nullptr);
 
     AsyncState state() const { return m_value.state(); }
@@ -41,5 +43,5 @@ private:
     AsyncValue<GustConfigEntity> m_value;
 };
 
-// Registers "gustConfigNotifier", gone with its last lease.
+// Registers "gustConfig", gone with its last lease.
 void registerGustConfigHolder(AppContainer &container);

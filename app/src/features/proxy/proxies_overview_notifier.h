@@ -1,59 +1,21 @@
 #pragma once
 
-// The proxy state the screens watch: the sort choice, the running core's groups (throttled
-// and sorted) with the two commands on them, and the member in use now.
-
 #include "core/async/async_mutation.h"
 #include "core/async/async_state.h"
 #include "core/logger/logger.h"
-#include "core/preferences/preferences_entry.h"
+#include "features/proxy/proxies_sort_notifier.h"
 #include "features/proxy/proxy_entity.h"
 #include "features/proxy/proxy_member_model.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QQmlEngine>
 #include <QTimer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <memory>
+#include <optional>
 
-class AppContainer;
 class HapticService;
-class PreferencesStore;
 class ProxyRepository;
 class ServiceRunning;
-
-// The member order of the groups, kept under "proxies_sort_mode" (default: by delay).
-class ProxiesSortNotifier : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-    VARCEL_APP_LOGGER(ProxiesSortNotifier)
-    Q_PROPERTY(QString value READ valueName NOTIFY changed)
-    Q_PROPERTY(QVariantList options READ options CONSTANT)
-public:
-    static inline const QString key = QStringLiteral("proxies_sort_mode");
-    explicit ProxiesSortNotifier(PreferencesStore *store, QObject *parent = nullptr);
-    static std::unique_ptr<ProxiesSortNotifier> create(AppContainer &container);
-    static ProxiesSortNotifier *create(QQmlEngine *, QJSEngine *);
-
-    ProxiesSort value() const { return m_value; }
-    QString valueName() const { return memberName(m_value); }
-    // Each order as {name, label} in the menu's order, labelled in the current language.
-    QVariantList options() const;
-
-    // Publishes at once, then stores; answers whether the store took it.
-    bool update(ProxiesSort value);
-    Q_INVOKABLE bool updateByName(const QString &name);
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    PreferencesEntry<ProxiesSort, QString> m_entry;
-    ProxiesSort m_value;
-};
 
 // The running core's outbound groups, members sorted, at most one publication per 100 ms.
 // While the core is not connected: the "service not running" error.
@@ -66,9 +28,11 @@ class ProxiesOverviewNotifier : public QObject {
     // The members of the first group, for the grid.
     Q_PROPERTY(ProxyMemberModel *members READ members CONSTANT)
     Q_PROPERTY(bool hasGroups READ hasGroups NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString errorType READ errorType NOTIFY changed)
     Q_PROPERTY(MutationTracker *selection READ selection CONSTANT)
 public:
+    static constexpr const char *kHolder = "proxiesOverview";
+
     static constexpr std::chrono::milliseconds kThrottle{100};
 
     ProxiesOverviewNotifier(ProxyRepository &repository, ServiceRunning &running, ProxiesSortNotifier &sort,
@@ -79,8 +43,8 @@ public:
     const QList<ProxyGroupEntity> &value() const { return m_value.value(); }
     ProxyMemberModel *members() { return &m_members; }
     bool hasGroups() const { return m_value.state().hasData() && !m_value.value().isEmpty(); }
-    // The short text of the error state.
-    QString errorText() const;
+    // The short text of the error state (its presented type).
+    QString errorType() const;
 
     // A latency test of the group (the core tests "select" for a group other than "auto").
     QCoro::Task<Result<void, ProxyFailure>> urlTest(QString groupTag);
@@ -113,35 +77,3 @@ private:
     MutationTracker m_selection;
     ProxyMemberModel m_members;
 };
-
-// The member in use now: the first member of the first active group.
-class ActiveProxyNotifier : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("leased as \"activeProxy\"")
-    Q_PROPERTY(AsyncState state READ state NOTIFY changed)
-    Q_PROPERTY(QString name READ name NOTIFY changed)
-    Q_PROPERTY(qint64 delay READ delay NOTIFY changed)
-public:
-    ActiveProxyNotifier(ProxyRepository &repository, ServiceRunning &running, const Translations &t,
-                        QObject *parent = nullptr);
-
-    AsyncState state() const { return m_value.state(); }
-    const ProxyItemEntity &value() const { return m_value.value(); }
-    QString name() const { return m_value.state().hasData() ? m_value.value().name() : QString(); }
-    qint64 delay() const { return m_value.state().hasData() ? m_value.value().urlTestDelay : 0; }
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    void rebuild();
-
-    ProxyRepository &m_repository;
-    ServiceRunning &m_running;
-    AsyncValue<ProxyItemEntity> m_value;
-    StreamSubscription m_subscription;
-};
-
-// Registers "proxiesOverview" (15 s linger) and "activeProxy" (20 s linger).
-void registerProxyHolders(AppContainer &container);

@@ -1,4 +1,4 @@
-#include "features/panel/bootstrap_fixture.h"
+#include "features/panel/domain_notifier_fixture.h"
 
 #include "core/logger/logger_controller.h"
 #include "features/panel/user/user_requests.h"
@@ -18,8 +18,8 @@ ojson entry(const char *id, const std::string &domain, int status) {
 
 // Each failure row keeps what it should: a failed download or an unreadable document keeps
 // the previous address and code settings; a document without a usable entry leaves none.
-TEST(Bootstrap, ChoosesThePanelAddressOrKeepsThePreviousOne) {
-    BootstrapFixture f(QStringLiteral("false"));
+TEST(DomainNotifier, ChoosesThePanelAddressOrKeepsThePreviousOne) {
+    DomainNotifierFixture f(QStringLiteral("false"));
     DevPanel panel;
     const std::string panelUrl = panel.url(QStringLiteral("/")).toString().toStdString();
     const QString network = panel_texts::network;
@@ -58,7 +58,7 @@ TEST(Bootstrap, ChoosesThePanelAddressOrKeepsThePreviousOne) {
         f.cache().setCode("remote_dns", "kept");
         f.server.reply("/doc", c.reply);
         if (!notifier) {
-            notifier = f.startBootstrap();
+            notifier = f.startDomainNotifier();
             QObject::connect(notifier, &DomainNotifier::failed, [&] { ++failures; });
             failures = notifier->state().hasError() ? 1 : 0;  // the first run ended before the connection
         } else {
@@ -104,8 +104,8 @@ TEST(Bootstrap, ChoosesThePanelAddressOrKeepsThePreviousOne) {
 
 // The code settings overwrite three core options and are stored under their own names; one
 // of the wrong kind stops the step before anything is stored.
-TEST(Bootstrap, CodeSettingsOverwriteOptionsAndAreStored) {
-    BootstrapFixture f(QStringLiteral("false"));
+TEST(DomainNotifier, CodeSettingsOverwriteOptionsAndAreStored) {
+    DomainNotifierFixture f(QStringLiteral("false"));
     const ojson panelEntry = ojson::array({entry("a", "http://127.0.0.1:7/", 0)});
     auto run = [&](const ojson &codes) {
         f.logs->records.clear();
@@ -162,8 +162,8 @@ TEST(Bootstrap, CodeSettingsOverwriteOptionsAndAreStored) {
 // The route's profile: stored inactive from the document, a later run keeps an active mark,
 // a malformed port marks the route unavailable and keeps the stored profile, and neither the
 // credentials nor the document reach app.log.
-TEST(Bootstrap, EmergencyStepStoresTheRouteProfile) {
-    BootstrapFixture f;
+TEST(DomainNotifier, EmergencyStepStoresTheRouteProfile) {
+    DomainNotifierFixture f;
     QTemporaryDir logDir;
     const QString appLog = logDir.filePath("app.log");
     LoggerController::init(appLog);
@@ -172,7 +172,7 @@ TEST(Bootstrap, EmergencyStepStoresTheRouteProfile) {
     const ojson document{{"dynamic_domains", ojson::array({entry("a", "http://127.0.0.1:7/", 0)})},
                          {"socks_configs", ojson::array({socks})}};
     f.server.reply("/doc", {200, served(document)});
-    DomainNotifier *notifier = f.startBootstrap();
+    DomainNotifier *notifier = f.startDomainNotifier();
     ASSERT_TRUE(notifier->state().hasData());
     ASSERT_TRUE(f.waitForSocksProfile());
     const auto row = f.row(kSocksProfileId);
@@ -210,13 +210,13 @@ TEST(Bootstrap, EmergencyStepStoresTheRouteProfile) {
 
 // The route's profile keeps the mark it has when the repository writes it: the route turned
 // on while the write waited for a download is not turned off again.
-TEST(Bootstrap, EmergencyStepKeepsAMarkSetWhileItWaited) {
-    BootstrapFixture f;
+TEST(DomainNotifier, EmergencyStepKeepsAMarkSetWhileItWaited) {
+    DomainNotifierFixture f;
     const ojson socks{{"id", "s1"}, {"domain", "127.0.0.1"}, {"port", "1080"}, {"status", 0}};
     const ojson document{{"dynamic_domains", ojson::array({entry("a", "http://127.0.0.1:7/", 0)})},
                          {"socks_configs", ojson::array({socks})}};
     f.server.reply("/doc", {200, served(document)});
-    DomainNotifier *notifier = f.startBootstrap();
+    DomainNotifier *notifier = f.startDomainNotifier();
     ASSERT_TRUE(f.waitForSocksProfile());
     ASSERT_FALSE(f.row(kSocksProfileId)->active);
 
@@ -238,16 +238,16 @@ TEST(Bootstrap, EmergencyStepKeepsAMarkSetWhileItWaited) {
 }
 
 // With the feature off the SOCKS list is ignored; with it on and no list the route goes.
-TEST(Bootstrap, EmergencyStepFollowsTheBuild) {
+TEST(DomainNotifier, EmergencyStepFollowsTheBuild) {
     for (const bool on : {false, true}) {
         SCOPED_TRACE(on);
-        BootstrapFixture f(QString::fromLatin1(on ? "TRUE" : "false"));
+        DomainNotifierFixture f(QString::fromLatin1(on ? "TRUE" : "false"));
         const ojson socks{{"id", "s1"}, {"domain", "127.0.0.1"}, {"port", "1080"}, {"status", 0}};
         ojson document{{"dynamic_domains", ojson::array({entry("a", "http://127.0.0.1:7/", 0)})}};
         if (!on)
             document["socks_configs"] = ojson::array({socks});
         f.server.reply("/doc", {200, served(document)});
-        DomainNotifier *notifier = f.startBootstrap();
+        DomainNotifier *notifier = f.startDomainNotifier();
         ASSERT_TRUE(notifier->state().hasData());
         if (on) {
             ASSERT_TRUE(waitUntil([&] { return !f.emergency()->isAvailable(); }));

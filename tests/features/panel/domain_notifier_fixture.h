@@ -23,9 +23,9 @@ using ojson = nlohmann::ordered_json;
 // A document as the operator serves it: Base64 of its compact JSON.
 inline QByteArray served(const ojson &document) { return QByteArray::fromStdString(document.dump()).toBase64(); }
 
-struct BootstrapFixture : ConnectionFixture {
+struct DomainNotifierFixture : ConnectionFixture {
     // `emergency`: the text of "EMERGENCY_ENABLED", or nothing for a build without the key.
-    explicit BootstrapFixture(std::optional<QString> emergency = QStringLiteral("true")) {
+    explicit DomainNotifierFixture(std::optional<QString> emergency = QStringLiteral("true")) {
         container.provide<NetworkStatus>([this](AppContainer &) { return std::make_unique<FakeNetworkStatus>(offline); });
         container.get<PreferencesStore>().set(QStringLiteral("locale"), QStringLiteral("en"));
         container.get<JsonPreferences>().open(container.get<PreferencesStore>());
@@ -33,7 +33,7 @@ struct BootstrapFixture : ConnectionFixture {
         registerEmergencyHolder(container);
         setEnvironment(server.url(QStringLiteral("/doc")).toString(), emergency);
     }
-    ~BootstrapFixture() { AppConfig::resetForTesting(); }
+    ~DomainNotifierFixture() { AppConfig::resetForTesting(); }
 
     void setEnvironment(const QString &documentUrl, const std::optional<QString> &emergency) {
         QByteArray text = "API_BASE_URL=" + documentUrl.toUtf8() +
@@ -52,7 +52,7 @@ struct BootstrapFixture : ConnectionFixture {
     }
 
     // Leases the bootstrap holder (which starts a run) and waits for the run's end.
-    DomainNotifier *startBootstrap() {
+    DomainNotifier *startDomainNotifier() {
         bootstrapLease = container.lease<DomainNotifier>();
         DomainNotifier *notifier = bootstrapLease.as<DomainNotifier>();
         EXPECT_TRUE(waitUntil([&] { return !notifier->loading(); }));

@@ -1,4 +1,4 @@
-#include "features/proxy/proxy_notifiers.h"
+#include "features/proxy/proxies_overview_notifier.h"
 
 #include "core/async/detached.h"
 #include "core/container/app_container.h"
@@ -6,64 +6,11 @@
 #include "core/haptic/haptic_service.h"
 #include "core/localization/translations_provider.h"
 #include "core/preferences/preferences_store.h"
-#include "features/connection/connection_notifier.h"
+#include "features/connection/service_running.h"
+#include "features/connection/service_running.h"
 #include "features/proxy/proxy_repository.h"
 
 using namespace std::chrono_literals;
-
-namespace {
-PreferencesEntry<ProxiesSort, QString> sortEntry(PreferencesStore *store) {
-    return PreferencesEntry<ProxiesSort, QString>(
-        store, ProxiesSortNotifier::key, ProxiesSort::delay,
-        [](const QString &name) {
-            const auto value = memberByName(name, ProxiesSort{});
-            if (!value)
-                throw std::runtime_error(QStringLiteral("no sort order named \"%1\"").arg(name.left(64)).toStdString());
-            return *value;
-        },
-        [](const ProxiesSort &value) { return memberName(value); });
-}
-
-}  // namespace
-
-ProxiesSortNotifier::ProxiesSortNotifier(PreferencesStore *store, QObject *parent)
-    : QObject(parent), m_entry(sortEntry(store)), m_value(m_entry.read()) {
-    log().info(QStringLiteral("sort proxies by: [%1]").arg(memberName(m_value)));
-}
-
-std::unique_ptr<ProxiesSortNotifier> ProxiesSortNotifier::create(AppContainer &c) {
-    return std::make_unique<ProxiesSortNotifier>(&c.get<PreferencesStore>());
-}
-
-ProxiesSortNotifier *ProxiesSortNotifier::create(QQmlEngine *, QJSEngine *) {
-    return AppContainer::qmlSingleton<ProxiesSortNotifier>();
-}
-
-QVariantList ProxiesSortNotifier::options() const {
-    QVariantList list;
-    const Translations *t = AppContainer::root() && AppContainer::root()->has<TranslationsProvider>()
-                                ? &AppContainer::root()->get<TranslationsProvider>().translations()
-                                : nullptr;
-    for (ProxiesSort value : proxiesSortValues())
-        list.append(QVariantMap{{QStringLiteral("name"), memberName(value)},
-                                {QStringLiteral("label"), t ? present(value, *t) : memberName(value)}});
-    return list;
-}
-
-bool ProxiesSortNotifier::update(ProxiesSort value) {
-    if (value != m_value) {
-        m_value = value;
-        Q_EMIT changed();
-    }
-    return m_entry.write(value);
-}
-
-bool ProxiesSortNotifier::updateByName(const QString &name) {
-    const auto value = memberByName(name, ProxiesSort{});
-    return value && update(*value);
-}
-
-// ---------------------------------------------------------------------------------------------
 
 ProxiesOverviewNotifier::ProxiesOverviewNotifier(ProxyRepository &repository, ServiceRunning &running,
                                                  ProxiesSortNotifier &sort, HapticService &haptics, const Translations &t,
@@ -127,7 +74,7 @@ void ProxiesOverviewNotifier::publishPending() {
     m_value.setData(sortedGroups(std::move(*result), m_sort.value()));
 }
 
-QString ProxiesOverviewNotifier::errorText() const {
+QString ProxiesOverviewNotifier::errorType() const {
     const auto &error = m_value.error();
     return error ? ErrorPresenter(m_translations).presentShortError(*error) : QString();
 }
@@ -184,54 +131,4 @@ void ProxiesOverviewNotifier::testDelay(const QString &groupTag) {
         QStringLiteral("testing a group"));
 }
 
-// ---------------------------------------------------------------------------------------------
-
-ActiveProxyNotifier::ActiveProxyNotifier(ProxyRepository &repository, ServiceRunning &running, const Translations &t,
-                                         QObject *parent)
-    : QObject(parent), m_repository(repository), m_running(running), m_value(t, [this] { Q_EMIT changed(); }) {
-    connect(&m_running, &ServiceRunning::changed, this, &ActiveProxyNotifier::rebuild);
-    rebuild();
-}
-
-void ActiveProxyNotifier::rebuild() {
-    m_subscription.cancel();
-    m_value.setLoading();
-    if (!m_running.value())
-        return;
-    if (!*m_running.value()) {
-        m_value.setError(ErrorObject(ProxyFailure::serviceNotRunning()));
-        return;
-    }
-    m_subscription = m_repository.watchActiveProxies().listen(
-        [this](const Result<QList<ProxyGroupEntity>, ProxyFailure> &result) {
-            if (!result) {
-                m_value.setError(ErrorObject(result.error()));
-                return;
-            }
-            if (result->isEmpty() || result->first().items.isEmpty()) {
-                m_value.setError(ErrorObject(ProxyFailure::unexpected(QStringLiteral("no active proxy"))));
-                return;
-            }
-            m_value.setData(result->first().items.first());
-        },
-        [this](const QString &error) { m_value.setError(ErrorObject(error)); });
-}
-
-void registerProxyHolders(AppContainer &container) {
-    container.registerHolder(
-        QStringLiteral("proxiesOverview"),
-        [](AppContainer &c, const QVariant &) -> QObject * {
-            return new ProxiesOverviewNotifier(c.get<ProxyRepository>(), c.get<ServiceRunning>(), c.get<ProxiesSortNotifier>(),
-                                               c.get<HapticService>(), c.get<TranslationsProvider>().translations());
-        },
-        15s);
-    container.registerHolder(
-        QStringLiteral("activeProxy"),
-        [](AppContainer &c, const QVariant &) -> QObject * {
-            return new ActiveProxyNotifier(c.get<ProxyRepository>(), c.get<ServiceRunning>(),
-                                           c.get<TranslationsProvider>().translations());
-        },
-        20s);
-}
-
-#include "moc_proxy_notifiers.cpp"
+#include "moc_proxies_overview_notifier.cpp"

@@ -26,7 +26,7 @@ QString readError(const QByteArray &text) {
 }
 }  // namespace
 
-TEST(BootstrapDocument, EmergencyConfigurationIsExactCompactJson) {
+TEST(ConfigEntity, EmergencyConfigurationIsExactCompactJson) {
     const ConfigEntity document = ConfigEntity::fromText(
         R"({"socks_configs":[{"id":"s1","domain":"https://127.0.0.1","port":"1080","username":"u","password":"p","status":0}]})");
     ASSERT_TRUE(document.socksConfigs);
@@ -36,7 +36,7 @@ TEST(BootstrapDocument, EmergencyConfigurationIsExactCompactJson) {
               R"("username":"u","password":"p"}],"route":{},"experimental":{}})");
 }
 
-TEST(BootstrapDocument, ServersKeepTheirHostAndNeedADecimalPort) {
+TEST(ConfigEntity, ServersKeepTheirHostAndNeedADecimalPort) {
     struct Case {
         QString domain, port, server;
         int serverPort;  // 0: the port is refused
@@ -70,7 +70,7 @@ TEST(BootstrapDocument, ServersKeepTheirHostAndNeedADecimalPort) {
     }
 }
 
-TEST(BootstrapDocument, OutboundsFollowTheDocument) {
+TEST(ConfigEntity, OutboundsFollowTheDocument) {
     const QString bare = configOf({server("a", "h", "1", std::nullopt, std::nullopt)});
     EXPECT_TRUE(bare.contains(R"({"tag":"a","type":"socks","server":"h","server_port":1}])")) << bare.toStdString();
 
@@ -82,7 +82,7 @@ TEST(BootstrapDocument, OutboundsFollowTheDocument) {
     EXPECT_EQ(tags, (QStringList{"direct", "block", "dns-out", "first", "second"}));
 }
 
-TEST(BootstrapDocument, ReadsStrictlyWithoutQuotingTheDocument) {
+TEST(ConfigEntity, ReadsStrictlyWithoutQuotingTheDocument) {
     const ConfigEntity empty = ConfigEntity::fromText(R"({"dynamic_domains":null,"code_configs":null})");
     EXPECT_FALSE(empty.dynamicDomains);
     EXPECT_FALSE(empty.socksConfigs);

@@ -1,0 +1,41 @@
+#include "features/panel/plan/plan_expired_notifier.h"
+
+#include "core/session/auth_state_provider.h"
+
+#include "features/panel/cache/cache_manager.h"
+#include "features/panel/plan/plan_pack_name.h"
+#include "features/panel/plan/plan_repository.h"
+#include "features/panel/subscribe/subscribe_repository.h"
+#include "features/panel/utils/panel_format.h"
+
+#include "core/container/app_container.h"
+#include "core/localization/translations_provider.h"
+
+#include <stdexcept>
+
+PlanExpiredNotifier::PlanExpiredNotifier(SubscriptionFetch fetch, const Translations &t, QObject *parent)
+    : QObject(parent), m_fetch(std::move(fetch)), m_value(t, [this] { Q_EMIT changed(); }, false) {
+    build();
+}
+
+void PlanExpiredNotifier::build() { m_value.load(check(m_fetch)); }
+
+bool PlanExpiredNotifier::isExpired(const SubscribeEntity &subscription) {
+    return panel_format::isPlanExpired(subscription);
+}
+
+QCoro::Task<Result<bool, PlanFailure>> PlanExpiredNotifier::check(SubscriptionFetch fetch) {
+    std::optional<ErrorObject> error;
+    try {
+        const Result<SubscribeEntity, UserFailure> subscription = co_await fetch();
+        if (subscription)
+            co_return isExpired(*subscription);
+        error = ErrorObject(subscription.error());
+    } catch (...) {
+        error = ErrorObject::fromCurrentException();
+    }
+    log().error(QStringLiteral("getSubscriptions error ") + error->toString(), *error);
+    co_return false;
+}
+
+#include "moc_plan_expired_notifier.cpp"

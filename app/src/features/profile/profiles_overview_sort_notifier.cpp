@@ -1,0 +1,3 @@
+#include "features/profile/profiles_overview_sort_notifier.h"
+
+#include "moc_profiles_overview_sort_notifier.cpp"
