@@ -1,4 +1,5 @@
 #include "features/panel/plan/plan_notifiers.h"
+#include "features/panel/plan/plan_expiry_prompt.h"
 
 #include "core/session/auth_state_provider.h"
 
@@ -132,6 +133,7 @@ QVariantList PaymentMethodNotifier::methods() const {
 PlanExpiredNotifier::PlanExpiredNotifier(SubscriptionFetch fetch, const Translations &t, QObject *parent)
     : QObject(parent), m_fetch(std::move(fetch)), m_value(t, [this] { Q_EMIT changed(); }, false) {
     build();
+    m_prompt = new PlanExpiryPrompt(*this, this);
 }
 
 void PlanExpiredNotifier::build() { m_value.load(check(m_fetch)); }

@@ -115,6 +115,8 @@ private:
     AsyncValue<QList<OrderPaymentMethodEntity>> m_value;
 };
 
+class PlanExpiryPrompt;
+
 // Whether the signed-in user has no plan or an expired one, read from the panel once per
 // holder. Never an error: when the subscription cannot be read, the plan counts as current.
 class PlanExpiredNotifier : public QObject {
@@ -124,6 +126,8 @@ class PlanExpiredNotifier : public QObject {
     VARCEL_APP_LOGGER(PlanExpiredNotifier)
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
     Q_PROPERTY(bool expired READ expired NOTIFY changed)
+    Q_PROPERTY(PlanExpiryPrompt *prompt READ prompt CONSTANT)
+    Q_MOC_INCLUDE("features/panel/plan/plan_expiry_prompt.h")
 public:
     // The user's subscription record as the panel has it now.
     using SubscriptionFetch = std::function<QCoro::Task<Result<SubscribeEntity, UserFailure>>()>;
@@ -135,6 +139,8 @@ public:
 
     AsyncState state() const { return m_value.state(); }
     bool expired() const { return m_value.state().hasData() && m_value.value(); }
+    // When to ask the user to buy a plan, for the screen that shows this check.
+    PlanExpiryPrompt *prompt() const { return m_prompt; }
 
     // No plan (id absent or 0), or an expiry that is set and passed.
     static bool isExpired(const SubscribeEntity &subscription);
@@ -147,6 +153,7 @@ private:
 
     SubscriptionFetch m_fetch;
     AsyncValue<bool> m_value;
+    PlanExpiryPrompt *m_prompt = nullptr;
 };
 
 // Registers "planList", "planDetail" (keyed by plan id), "paymentMethods" and "planExpired",
