@@ -26,6 +26,7 @@ public:
 
     // Follows the option check from now on; a second call does nothing.
     void start();
+    bool isStarted() const { return m_started; }
     bool isReconnecting() const { return m_reconnecting; }
 
 private:
