@@ -38,18 +38,14 @@ Pane {
         onActiveChanged: if (active) WindowNotifier.startDragging()
     }
 
-    // The tray icon's presses open its menu. The connection wrapper keeps the connection
-    // following the core and reconnects when the options change; the update alert around each
-    // page and the window wrapper join with their own features.
+    // The tray icon's presses open its menu; the update alert around each page and the window
+    // wrapper join with their own features.
     TrayWrapper {
         anchors.fill: parent
-        ConnectionWrapper {
+        RouterNavigator {
+            objectName: "rootNavigator"
             anchors.fill: parent
-            RouterNavigator {
-                objectName: "rootNavigator"
-                anchors.fill: parent
-                navigator: "root"
-            }
+            navigator: "root"
         }
     }
 

@@ -12,6 +12,7 @@
 #include "core/preferences/preferences_migration.h"
 #include "features/auto_start/auto_start_notifier.h"
 #include "features/connection/connection_notifier.h"
+#include "features/connection/options_reconnector.h"
 #include "features/geo_asset/geo_asset_repository.h"
 #include "features/log/log_repository.h"
 #include "features/panel/auth/auth_service.h"
@@ -163,7 +164,11 @@ QCoro::Task<void> Bootstrap::lazyBootstrap() {
             co_return Unit{};
         },
         std::chrono::milliseconds(1000));
-    co_await StepRunner::init<Unit>(QStringLiteral("sing-box"), syncStep([&c] { c.get<SingboxService>().init(); }));
+    // With the core ready, a live connection follows the options the user changes.
+    co_await StepRunner::init<Unit>(QStringLiteral("sing-box"), syncStep([&c] {
+        c.get<SingboxService>().init();
+        c.get<OptionsReconnector>().start();
+    }));
     co_await StepRunner::safeInit<Unit>(
         QStringLiteral("system tray"),
         [&c]() -> QCoro::Task<Unit> {

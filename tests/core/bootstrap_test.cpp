@@ -7,6 +7,7 @@
 #include "core/router/app_router.h"
 #include "features/panel/auth/auth_notifier.h"
 #include "core/session/auth_state_provider.h"
+#include "features/connection/options_reconnector.h"
 #include "features/panel/panel_fixture.h"
 #include "support/dev_panel.h"
 #include "features/window/window_notifier.h"
@@ -140,6 +141,9 @@ TEST_F(BootstrapTest, RunsTheStepsInOrderAndLogsToFile) {
                            "profile repository", "active profile", "deep link service", "sing-box",
                            "system tray"};
     EXPECT_EQ(steps.mid(0, core.size()), core);
+    // "sing-box" also set a live connection to follow changed options, before any view.
+    ASSERT_TRUE(container.has<OptionsReconnector>());
+    EXPECT_TRUE(container.get<OptionsReconnector>().isStarted());
     const QStringList lines = logs->messages("bootstrap");
     EXPECT_TRUE(lines.contains("silent start [Disabled]"));
     EXPECT_TRUE(lines.last().startsWith("bootstrap took [") && lines.last().endsWith("ms]"));

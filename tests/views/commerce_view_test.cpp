@@ -3,6 +3,7 @@
 
 #include "core/utils/uri_utils.h"
 #include "core/widget/custom_toast.h"
+#include "features/panel/notice/notice_image.h"
 #include "features/panel/order/order_notifiers.h"
 #include "features/panel/plan/payment_method_notifier.h"
 #include "views/panel_view_fixture.h"
@@ -411,7 +412,7 @@ TEST(PurchaseRoad, BuyAPlanPayOnThePanelsPageAndSeeItCompleted) {
     EXPECT_TRUE(waitUntil([&] {
         const QList<QQuickItem *> icons = f.visible("paymentMethodIcon");
         return icons.size() == f.visible("paymentMethodRow").size() &&
-               std::all_of(icons.begin(), icons.end(), [](QQuickItem *icon) { return icon->property("status").toInt() == 1; });
+               std::all_of(icons.begin(), icons.end(), [](QQuickItem *icon) { return icon->property("status").toInt() == int(NoticeImage::Status::Ready); });
     }, 10000));
     EXPECT_EQ(f.countOf("paymentMethodIconError"), 0);
     EXPECT_EQ(f.one("paymentCancelButton")->property("contentItem").value<QQuickItem *>()->property("color").value<QColor>(),

@@ -1,4 +1,5 @@
 #include "features/connection/connection_fixture.h"
+#include "features/connection/options_reconnector.h"
 
 #include "features/window/window_notifier.h"
 #include "platform/platform.h"
@@ -129,20 +130,11 @@ TEST_F(ConnectionTest, ConnectChecksGuardConnectingOnly) {
     EXPECT_TRUE(runTask(unreadable.checkPrivilege()));
 }
 
-// With the wrapper mounted: a burst of option changes while connected reconnects once, with
-// the last value; a change of active profile restarts with the new profile's configuration.
+// With the option follower started: a burst of option changes while connected reconnects
+// once, with the last value; a change of active profile restarts with the new profile's
+// configuration.
 TEST_F(ConnectionTest, OptionAndProfileChangesWhileConnectedRestartTheCore) {
-    static bool registered = false;
-    if (!registered) {
-        qml_register_types_Varcel();
-        registered = true;
-    }
-    AppContainer::setRoot(&container);
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData("import Varcel\nConnectionWrapper {}", QUrl());
-    std::unique_ptr<QObject> wrapper(component.create());
-    ASSERT_TRUE(wrapper) << component.errorString().toStdString();
+    container.get<OptionsReconnector>().start();
 
     const QString first = addDirectProfile("First");
     ASSERT_TRUE(connectNow());
@@ -168,8 +160,6 @@ TEST_F(ConnectionTest, OptionAndProfileChangesWhileConnectedRestartTheCore) {
     const QStringList afterProfile = logs->messages();
     EXPECT_EQ(afterProfile.count(QStringLiteral("active profile changed, reconnecting")), 1) << afterProfile.join('\n').toStdString();
     EXPECT_EQ(afterProfile.count(QStringLiteral("options changed, reconnecting")), 1);
-    wrapper.reset();
-    AppContainer::setRoot(nullptr);
 }
 
 // Through a SOCKS profile: requests of the shared client reach the local server through the

@@ -2,6 +2,7 @@
 #include "core/localization/translations_provider.h"
 #include "core/utils/byte_formatter.h"
 #include "features/connection/connection_fixture.h"
+#include "features/connection/options_reconnector.h"
 #include "core/preferences/preferences_entry.h"
 #include "features/home/connection_button_state.h"
 #include "features/panel/emergency/emergency_notifier.h"
@@ -302,9 +303,9 @@ TEST_F(HomeComponentsTest, DisconnectSwitchesTheEmergencyRouteOff) {
 // connection's option guard restarts the core once for a change and not for the same choice.
 TEST_F(HomeComponentsTest, ModeSelectionStoresTheRegionAndTheGuardReconnectsOnce) {
     addDirectProfile();
+    container.get<OptionsReconnector>().start();
     show(R"(
         Column {
-            ConnectionWrapper {}
             ModeSelection {}
             ConnectionButton {}
         })");

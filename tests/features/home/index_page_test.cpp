@@ -65,19 +65,24 @@ TEST_F(IndexPageTest, ExpiredPlanPromptsOnceAndItsButtonOpensThePlans) {
     EXPECT_EQ(prompt->property("title").toString(), "Prompt");
     ASSERT_TRUE(waitUntil([&] { return prompt->property("opened").toBool(); }));
     QSignalSpy reopened(prompt, SIGNAL(opened()));
-    QObject *checks = view->rootObject()->findChild<QObject *>("planCheckTimer", Qt::FindChildrenRecursively);
+    // The repeating check belongs to the page's expiry holder.
+    QObject *page = one("indexPage");
+    ASSERT_TRUE(page);
+    auto *holder = page->property("planExpiry").value<QObject *>();
+    ASSERT_TRUE(holder);
+    QObject *checks = holder->findChild<QObject *>("planCheckTimer", Qt::FindChildrenRecursively);
     ASSERT_TRUE(checks);
-    EXPECT_TRUE(checks->property("running").toBool());
+    EXPECT_TRUE(checks->property("active").toBool());
     EXPECT_EQ(checks->property("interval").toInt(), 5000);
 
     // Two more checks, without waiting five seconds for each.
-    QSignalSpy ticks(checks, SIGNAL(triggered()));
+    QSignalSpy ticks(checks, SIGNAL(timeout()));
     checks->setProperty("interval", 50);
     ASSERT_TRUE(waitUntil([&] { return ticks.count() >= 2; }));
     EXPECT_EQ(countOf("planExpiredText"), 1);
     EXPECT_TRUE(prompt->property("opened").toBool());
     EXPECT_EQ(reopened.count(), 0);
-    EXPECT_TRUE(checks->property("running").toBool());
+    EXPECT_TRUE(checks->property("active").toBool());
     // The sync's, the expiry check's and the plan card's fetch: the checks read the
     // holder's value and fetch nothing.
     EXPECT_EQ(requestsTo(kSubscribeApi), 3);

@@ -19,46 +19,18 @@ Page {
     Lease { id: expiryLease; holder: "planExpired" }
     readonly property SubscribeNotifier subscribe: subscribeLease.object as SubscribeNotifier
     readonly property PlanExpiredNotifier planExpiry: expiryLease.object as PlanExpiredNotifier
-    // True while the plan prompt is open.
-    property bool prompting: false
+    // When to ask for a plan: the check's own rule (a check every 5 s once expired, one
+    // prompt at a time); the page only opens the prompt.
+    readonly property PlanExpiryPrompt expiryPrompt: planExpiry === null ? null : planExpiry.prompt
 
     Component.onCompleted: InAppNotificationController.registerContext(page)
     Component.onDestruction: InAppNotificationController.unregisterContext(page)
 
     AddProfileFailures {}
 
-    // One check now, then one every 5 s for as long as the page is shown; a new start
-    // replaces the running timer.
-    function startTimer() {
-        checkTimer.stop()
-        performCheckAndShowDialog()
-        checkTimer.start()
-    }
-    function performCheckAndShowDialog() {
-        if (planExpiry === null || !planExpiry.expired || prompting)
-            return
-        prompting = true
-        showAlertDialog()
-    }
-    function showAlertDialog() {
-        expiredPrompt.open()
-    }
-
-    Timer {
-        id: checkTimer
-        objectName: "planCheckTimer"
-        interval: 5000
-        repeat: true
-        onTriggered: page.performCheckAndShowDialog()
-    }
-
-    // Changes only: the value present when the lease is taken starts nothing.
     Connections {
-        target: page.planExpiry
-        function onChanged() {
-            if (page.planExpiry.expired)
-                page.startTimer()
-        }
+        target: page.expiryPrompt
+        function onPromptRequested() { expiredPrompt.open() }
     }
     Connections {
         target: page.subscribe
@@ -161,7 +133,7 @@ Page {
         implicitWidth: 360
         Material.theme: Material.Light
         title: qsTrId("v2b.prompt")
-        onClosed: page.prompting = false
+        onClosed: if (page.expiryPrompt !== null) page.expiryPrompt.closed()
         contentItem: RowLayout {
             spacing: 10
             Label {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/logger/logger.h"
+#include "core/utils/result.h"
 #include "features/profile/profile_failure.h"
 #include "core/utils/result.h"
 

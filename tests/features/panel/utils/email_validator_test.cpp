@@ -1,4 +1,5 @@
 #include "features/panel/utils/email_validator.h"
+#include "features/panel/utils/panel_validator.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -96,4 +97,27 @@ TEST(EmailValidator, SameAnswerWhateverCameBefore) {
 TEST(EmailValidator, CodeUnitsPastAsciiCountAsLetters) {
     EXPECT_TRUE(EmailValidator::validate(QString(1, QChar(0xD800)) + "@" + QString(1, QChar(0xDFFF)) + ".x"));
     EXPECT_TRUE(EmailValidator::validate("a@b." + QString(1, QChar(0xFFFF))));
+}
+
+// The password rule every panel form shares: at least 8 UTF-16 code units, whatever they are.
+TEST(PanelValidator, PasswordsOfEightOrMoreCodeUnitsPass) {
+    struct Case {
+        QString text;
+        bool accepted;
+    };
+    const QString accents = QString::fromUtf8("\u00e9\u00e8\u00ea\u00eb\u00e0\u00e2\u00ee\u00ef");  // 8 letters past ASCII
+    const Case cases[] = {
+        {QString(), false},
+        {"", false},
+        {"1234567", false},
+        {"12345678", true},
+        {"        ", true},  // spaces count like any character
+        {accents, true},
+        {accents.left(7), false},
+        {QString::fromUtf8("\U0001F600\U0001F600\U0001F600\U0001F600"), true},  // 4 emoji: 8 code units
+        {QString::fromUtf8("\U0001F600\U0001F600\U0001F600") + "a", false},
+        {QString(10000, QLatin1Char('x')), true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Validator::isValidPassword(c.text), c.accepted) << c.text.toStdString();
 }

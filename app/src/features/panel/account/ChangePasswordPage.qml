@@ -31,7 +31,7 @@ Page {
     }
 
     function passwordRule(text) {
-        return text.length >= 8 ? "" : qsTrId("forgot.v2bValidatorPasswordLength")
+        return Validator.isValidPassword(text) ? "" : qsTrId("forgot.v2bValidatorPasswordLength")
     }
 
     Connections {

@@ -141,7 +141,7 @@ Item {
             rightPadding: 40
             echoMode: form.passwordShown ? TextInput.Normal : TextInput.Password
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-            textValidator: function(text) { return text.length >= 8 ? "" : qsTrId("login.invalidPassword") }
+            textValidator: function(text) { return Validator.isValidPassword(text) ? "" : qsTrId("login.invalidPassword") }
             Label {
                 anchors.left: parent.left
                 anchors.leftMargin: 6

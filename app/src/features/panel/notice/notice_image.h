@@ -9,7 +9,8 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
-// A notice's header picture from the panel, drawn cropped to cover the item. Only an http or
+// A picture the panel names by address (a notice's header, a payment method's icon), drawn
+// cropped to cover the item. Only an http or
 // https address is fetched; a reply larger than kMaxBytes, slower than kTimeoutMs, or that
 // is not a picture ends in the error status. Decoding runs off the window's thread.
 class NoticeImage : public QQuickPaintedItem {

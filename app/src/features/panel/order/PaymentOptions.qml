@@ -68,17 +68,17 @@ Item {
                         width: 18
                         height: 18
                         anchors.verticalCenter: parent.verticalCenter
-                        Image {
+                        // The panel names the address: fetched with a cap on time and size,
+                        // decoded off the window's thread at the tile's size.
+                        NoticeImage {
                             id: icon
                             objectName: "paymentMethodIcon"
                             anchors.fill: parent
                             source: modelData.icon || ""
-                            fillMode: Image.PreserveAspectCrop
-                            sourceSize.height: 18
                         }
                         Label {
                             objectName: "paymentMethodIconError"
-                            visible: icon.status !== Image.Ready
+                            visible: icon.status !== NoticeImage.Ready
                             anchors.centerIn: parent
                             font.family: Icons.fontFamily
                             font.pixelSize: 18

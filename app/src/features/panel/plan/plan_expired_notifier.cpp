@@ -1,4 +1,5 @@
 #include "features/panel/plan/plan_expired_notifier.h"
+#include "features/panel/plan/plan_expiry_prompt.h"
 
 #include "core/session/auth_state_provider.h"
 
@@ -16,6 +17,7 @@
 PlanExpiredNotifier::PlanExpiredNotifier(SubscriptionFetch fetch, const Translations &t, QObject *parent)
     : QObject(parent), m_fetch(std::move(fetch)), m_value(t, [this] { Q_EMIT changed(); }, false) {
     build();
+    m_prompt = new PlanExpiryPrompt(*this, this);
 }
 
 void PlanExpiredNotifier::build() { m_value.load(check(m_fetch)); }

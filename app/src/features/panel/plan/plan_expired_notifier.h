@@ -11,6 +11,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
+class PlanExpiryPrompt;
+
 // Whether the signed-in user has no plan or an expired one, read from the panel once per
 // holder. Never an error: when the subscription cannot be read, the plan counts as current.
 class PlanExpiredNotifier : public QObject {
@@ -20,6 +22,8 @@ class PlanExpiredNotifier : public QObject {
     VARCEL_APP_LOGGER(PlanExpiredNotifier)
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
     Q_PROPERTY(bool expired READ expired NOTIFY changed)
+    Q_PROPERTY(PlanExpiryPrompt *prompt READ prompt CONSTANT)
+    Q_MOC_INCLUDE("features/panel/plan/plan_expiry_prompt.h")
 public:
     static constexpr const char *kHolder = "planExpired";
 
@@ -33,6 +37,8 @@ public:
 
     AsyncState state() const { return m_value.state(); }
     bool expired() const { return m_value.state().hasData() && m_value.value(); }
+    // When to ask the user to buy a plan, for the screen that shows this check.
+    PlanExpiryPrompt *prompt() const { return m_prompt; }
 
     // No plan (id absent or 0), or an expiry that is set and passed.
     static bool isExpired(const SubscribeEntity &subscription);
@@ -45,4 +51,5 @@ private:
 
     SubscriptionFetch m_fetch;
     AsyncValue<bool> m_value;
+    PlanExpiryPrompt *m_prompt = nullptr;
 };

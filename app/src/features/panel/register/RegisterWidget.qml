@@ -179,7 +179,7 @@ Item {
             rightPadding: 40
             echoMode: form.passwordShown ? TextInput.Normal : TextInput.Password
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-            textValidator: function(text) { return text.length >= 8 ? "" : qsTrId("forgot.v2bValidatorPasswordLength") }
+            textValidator: function(text) { return Validator.isValidPassword(text) ? "" : qsTrId("forgot.v2bValidatorPasswordLength") }
             ToolButton {
                 objectName: "passwordVisibility"
                 anchors.right: parent.right
@@ -203,7 +203,7 @@ Item {
             echoMode: form.passwordShown ? TextInput.Normal : TextInput.Password
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
             textValidator: function(text) {
-                if (text.length < 8)
+                if (!Validator.isValidPassword(text))
                     return qsTrId("forgot.v2bValidatorPasswordLength")
                 return Validator.isValidConfirmPassword(text, passwordField.text) ? "" : qsTrId("register.passwordMismatch")
             }

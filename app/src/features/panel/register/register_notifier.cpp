@@ -72,7 +72,7 @@ QCoro::Task<Result<void, UserFailure>> RegisterNotifier::add(QPointer<RegisterNo
     self->publish(RegisterState::loading());
     email = Validator::withoutInvisible(email);
     Result<void, UserFailure> created;
-    if (password.size() < 8)
+    if (!Validator::isValidPassword(password))
         created = failure(registerCheckFailure(self->m_translations, "forgot.v2bValidatorPasswordLength"));
     else if (!Validator::isValidEmail(email))
         created = failure(registerCheckFailure(self->m_translations, "forgot.v2bValidatorEmailLength"));
