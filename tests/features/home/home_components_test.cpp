@@ -6,6 +6,7 @@
 #include "core/preferences/preferences_entry.h"
 #include "features/home/connection_button_state.h"
 #include "features/panel/emergency/emergency_notifier.h"
+#include "features/panel/emergency/emergency_route.h"
 #include "features/stats/stats_notifier.h"
 #include "providers.h"
 #include "support/quick_items.h"
@@ -281,6 +282,10 @@ TEST_F(HomeComponentsTest, DisconnectSwitchesTheEmergencyRouteOff) {
     ASSERT_TRUE(shows({true, "Tap To Connect", kStop, 250}));
     EXPECT_TRUE(waitUntil([&] { return !route.read(); }));
     EXPECT_EQ(calls("stop"), 1);
+    // The switch-off goes on after the stored mark changed; a tap in that moment is dropped.
+    auto &emergency = container.get<EmergencyRoute>();
+    auto &connection = container.get<ConnectionNotifier>();
+    EXPECT_TRUE(waitUntil([&] { return !emergency.state().isLoading() && !connection.state().isLoading() && !connection.isSwitching(); }));
 
     // With the route off a tap only connects and disconnects.
     tap(button);

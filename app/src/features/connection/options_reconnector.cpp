@@ -4,7 +4,7 @@
 #include "core/container/app_container.h"
 #include "features/config_option/config_option_notifier.h"
 #include "features/connection/connection_notifier.h"
-#include "features/profile/profile_notifiers.h"
+#include "features/profile/active_profile.h"
 
 #include <QPointer>
 
