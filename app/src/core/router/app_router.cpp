@@ -28,6 +28,10 @@ AppRouter::~AppRouter() {
 
 std::unique_ptr<AppRouter> AppRouter::create(AppContainer &container) {
     auto router = std::make_unique<AppRouter>(container.get<AuthStateProvider>(), container.get<RouterListenable>());
+    // A panel call without a session (or with a refused one) asks for the sign-in.
+    AppRouter *shown = router.get();
+    QObject::connect(&container.get<AuthStateProvider>(), &AuthStateProvider::signInRequired, shown,
+                     [shown] { shown->pushPage(LoginRoute::location()); });
     // The one navigation observer: page changes as breadcrumbs of crash reports.
     CrashReporter *reporter = &container.get<CrashReporter>();
     QObject::connect(router.get(), &AppRouter::pageShown, router.get(), [reporter](const QString &name) {

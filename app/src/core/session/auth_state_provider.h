@@ -39,8 +39,13 @@ public:
     // the next.
     void onNewSession(QObject *context, std::function<void()> rebuild) const;
 
+    // A panel call found no session, or the panel refused it: whoever shows the pages takes
+    // the user to the sign-in. The panel client reports it here and navigates nowhere itself.
+    void requireSignIn() { Q_EMIT signInRequired(); }
+
 Q_SIGNALS:
     void changed();
+    void signInRequired();
 
 private:
     bool m_isLoggedIn = false;

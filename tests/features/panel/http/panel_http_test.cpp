@@ -61,8 +61,7 @@ private:
 
 ApiProvider quickProvider(PanelFixture &f, std::chrono::milliseconds timeout) {
     return ApiProvider({f.cache(), f.auth(), f.container.get<NetworkStatus>(),
-                        [&f]() -> const Translations & { return f.container.get<TranslationsProvider>().translations(); },
-                        [] { return nullptr; }},
+                        [&f]() -> const Translations & { return f.container.get<TranslationsProvider>().translations(); }},
                        timeout);
 }
 

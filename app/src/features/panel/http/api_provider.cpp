@@ -11,7 +11,6 @@
 #include "core/localization/translations_provider.h"
 #include "core/utils/bounded_json.h"
 #include "core/utils/format_error.h"
-#include "core/router/app_router.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -92,11 +91,9 @@ ApiProvider::ApiProvider(Services services, milliseconds timeout, QObject *paren
 ApiProvider::~ApiProvider() = default;
 
 std::unique_ptr<ApiProvider> ApiProvider::create(AppContainer &container) {
-    AppContainer *c = &container;
     TranslationsProvider *translations = &container.get<TranslationsProvider>();
     Services services{container.get<CacheManager>(), container.get<AuthStateProvider>(), container.get<NetworkStatus>(),
-                      [translations]() -> const Translations & { return translations->translations(); },
-                      [c]() -> AppRouter * { return c->has<AppRouter>() ? &c->get<AppRouter>() : nullptr; }};
+                      [translations]() -> const Translations & { return translations->translations(); }};
     return std::make_unique<ApiProvider>(std::move(services));
 }
 
@@ -104,8 +101,7 @@ QString ApiProvider::text(const char *key) const { return m_services.translation
 
 void ApiProvider::signOut() {
     m_services.auth.logout();
-    if (AppRouter *router = m_services.router())
-        router->pushPage(LoginRoute::location());
+    m_services.auth.requireSignIn();
 }
 
 QCoro::Task<APIResponse> ApiProvider::request(BaseRequest request) {
@@ -113,8 +109,7 @@ QCoro::Task<APIResponse> ApiProvider::request(BaseRequest request) {
         const QString token = m_services.auth.authData();
         if (token.isEmpty()) {
             log().info(QStringLiteral("token is empty"));
-            if (AppRouter *router = m_services.router())
-                router->pushPage(LoginRoute::location());
+            m_services.auth.requireSignIn();
             co_return APIError{text(QT_TRID_NOOP("request.userNotLoggedIn"))};
         }
         request.addHeader(token);

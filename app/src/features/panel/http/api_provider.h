@@ -15,7 +15,6 @@
 #include <optional>
 
 class AppContainer;
-class AppRouter;
 class AuthStateProvider;
 class CacheManager;
 class NetworkStatus;
@@ -43,7 +42,6 @@ public:
         AuthStateProvider &auth;
         NetworkStatus &network;
         std::function<const Translations &()> translations;
-        std::function<AppRouter *()> router;  // nothing before the router exists
     };
 
     explicit ApiProvider(Services services, milliseconds timeout = kTimeout, QObject *parent = nullptr);
