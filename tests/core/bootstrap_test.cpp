@@ -218,7 +218,8 @@ TEST_F(SystemTrayStepTest, WithoutATrayHostCloseQuits) {
 TEST_F(SystemTrayStepTest, ATrayHostThatNeverAnswersHoldsStartUpAtMostOneSecond) {
     traySilent = true;
     check(true, "[system tray] error initializing");
-    EXPECT_GE(took, 950);
+    // A coarse 1000 ms timer may fire up to 5 % early, and the clock here starts a little late.
+    EXPECT_GE(took, 900);
     EXPECT_TRUE(lineError.startsWith("TimeoutException after 1000ms")) << lineError.toStdString();
 }
 
