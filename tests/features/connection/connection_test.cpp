@@ -67,6 +67,28 @@ TEST_F(ConnectionTest, ConnectsDisconnectsAndReconnectsWithTheCoreCallsInOrder) 
                                  Kind::connecting, Kind::connected}));
 }
 
+// A tap made the moment the status a toggle waited for is shown, before that toggle has woken
+// up to finish, is not lost: it waits for the toggle and then acts.
+TEST_F(ConnectionTest, ATapAsTheAwaitedStatusArrivesIsKept) {
+    addDirectProfile();
+    ASSERT_TRUE(waitFor(Kind::disconnected));
+    ASSERT_TRUE(connectNow());
+    int tapped = 0;
+    const auto tapOnArrival = QObject::connect(&connection(), &ConnectionNotifier::changed, &connection(), [&] {
+        const auto s = connection().status();
+        if (tapped == 0 && s && s->kind() == Kind::disconnected) {
+            ++tapped;
+            connection().toggle();
+        }
+    });
+    connection().toggle();
+    EXPECT_TRUE(waitUntil([&] { return tapped == 1 && connection().isConnected(); }, 15000));
+    QObject::disconnect(tapOnArrival);
+    EXPECT_EQ(tapped, 1);
+    EXPECT_EQ(calls("stop"), 1);
+    EXPECT_EQ(calls("start"), 2);
+}
+
 // A start the core stops with a reason shows that reason; a refused start is the error state;
 // only a failure that mentions a panic is reported, once.
 TEST_F(ConnectionTest, FailuresOfTheCoreBecomeTheRightFailures) {

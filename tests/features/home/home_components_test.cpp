@@ -10,12 +10,14 @@
 #include "features/stats/stats_notifier.h"
 #include "providers.h"
 #include "support/quick_items.h"
+#include "support/log_capture.h"
 #include "support/recording_haptics.h"
 #include "support/shown_view.h"
 
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QTest>
+#include <iostream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,6 +61,7 @@ const QString kRunning = QStringLiteral("qrc:/assets/images/conn/pd_running.json
 
 // The home screen's own parts over the development core, with the app's holders.
 struct HomeComponentsTest : ::testing::Test, ConnectionFixture {
+    ScopedLogCapture logs;
     HomeComponentsTest() {
         AppConfig::resetForTesting();
         AppConfig::loadEnvironmentVariables();
@@ -67,6 +70,11 @@ struct HomeComponentsTest : ::testing::Test, ConnectionFixture {
         AppContainer::setRoot(&container);
     }
     ~HomeComponentsTest() override {
+        // A failure carries the app's log of the run, which tells a dropped tap from a failed start.
+        if (::testing::Test::HasFailure())
+            for (const LogRecord &r : logs.capture->records)
+                std::cerr << "log " << r.loggerName.toStdString() << ": " << r.message.toStdString()
+                          << (r.error ? " " + r.error->toStdString() : std::string()) << '\n';
         shown.reset();
         AppContainer::setRoot(nullptr);
         AppConfig::resetForTesting();
@@ -282,7 +290,7 @@ TEST_F(HomeComponentsTest, DisconnectSwitchesTheEmergencyRouteOff) {
     ASSERT_TRUE(shows({true, "Tap To Connect", kStop, 250}));
     EXPECT_TRUE(waitUntil([&] { return !route.read(); }));
     EXPECT_EQ(calls("stop"), 1);
-    // The switch-off goes on after the stored mark changed; a tap in that moment is dropped.
+    // The switch-off goes on after the stored mark changed; let it settle.
     auto &emergency = container.get<EmergencyRoute>();
     auto &connection = container.get<ConnectionNotifier>();
     EXPECT_TRUE(waitUntil([&] { return !emergency.state().isLoading() && !connection.state().isLoading() && !connection.isSwitching(); }));

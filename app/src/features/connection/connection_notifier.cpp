@@ -31,6 +31,8 @@ struct ConnectionNotifier::State {
     MutationTracker action;
     // Statuses and stream errors that came.
     quint64 statusEvents = 0;
+    // The count of statuses when the running toggle asked the core; unset before it asks.
+    std::optional<quint64> askedAt;
 };
 
 ConnectionNotifier::ConnectionNotifier(ConnectionRepository &repository, ActiveProfile &activeProfile,
@@ -166,6 +168,20 @@ void ConnectionNotifier::toggle() { runDetached(toggleConnection(), QStringLiter
 QCoro::Task<void> ConnectionNotifier::toggleConnection() {
     if (state().isLoading())
         co_return;
+    QPointer<ConnectionNotifier> self(this);
+    // The status the running toggle waited for has come and is shown: the toggle only has to
+    // wake up and finish, so this tap waits for that rather than being lost.
+    const auto answered = [this] {
+        const auto current = status();
+        return m_state->action.inProgress() && m_state->askedAt && m_state->statusEvents != *m_state->askedAt &&
+               !(current && current->isSwitching());
+    };
+    if (answered()) {
+        MutationTracker *action = &m_state->action;
+        co_await waitFor(action, &MutationTracker::stateChanged, [action] { return !action->inProgress(); });
+        if (!self || state().isLoading())
+            co_return;
+    }
     const auto current = status();
     if (m_state->action.inProgress() || (current && current->isSwitching())) {
         log().warning(QStringLiteral("switching status, debounce"));
@@ -200,8 +216,11 @@ QCoro::Task<Result<void, ConnectionFailure>> ConnectionNotifier::toggleNow() {
     }
     // Waits on for the status the core was asked for, unless it came already.
     if (self && asked) {
+        m_state->askedAt = seen;
         const std::function<bool()> came = [self, seen] { return !self || self->m_state->statusEvents != seen; };
         co_await waitFor(self.data(), &ConnectionNotifier::changed, came);
+        if (self)
+            m_state->askedAt.reset();
     }
     // Failures are shown through the connection's own state and `failed`.
     co_return Result<void, ConnectionFailure>();

@@ -24,7 +24,8 @@ class ConfigOptionNotifier;
 // The connection as the app follows it: the core's status, and the one object through which
 // views connect, disconnect and reconnect. The user's connect, disconnect and reconnect are
 // one tracked action at a time: one started while another runs (or while a connect or
-// disconnect waits for the status it asked the core for) does nothing. A change of the
+// disconnect waits for the status it asked the core for) does nothing; one made once that
+// status is shown waits for the running one to finish and then acts. A change of the
 // active profile while connected moves the connection to it. Views reach it as the QML
 // singleton ConnectionNotifier.
 class ConnectionNotifier : public QObject {
