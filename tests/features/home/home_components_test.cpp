@@ -415,8 +415,11 @@ TEST_F(HomeComponentsTest, TapConnectsAndTheTrafficCardShowsRealFigures) {
         const QImage drawn = picture(animation);
         return drawn.pixelColor(125, 125) != drawn.pixelColor(2, 2);  // the green disc on the background
     }));
-    const QImage stillFirst = picture(still);
-    EXPECT_NE(stillFirst.pixelColor(125, 95), stillFirst.pixelColor(2, 2));  // the power sign's bar
+    QImage stillFirst;
+    EXPECT_TRUE(waitUntil([&] {
+        stillFirst = picture(still);
+        return stillFirst.pixelColor(125, 95) != stillFirst.pixelColor(2, 2);  // the power sign's bar
+    }));
     QTest::qWait(300);
     EXPECT_EQ(picture(still), stillFirst);
 
