@@ -108,9 +108,11 @@ const json_record::Table<UserInviteInfoListEntity::Code> &UserInviteInfoListEnti
 
 const json_record::Table<UserInviteInfoListEntity> &UserInviteInfoListEntity::jsonTable() {
     using U = UserInviteInfoListEntity;
+    // Views read the codes through the holder's list model and the figures through its
+    // properties: these members have no QML form of their own.
     static const json_record::Table<U> table{
-        {"codes", "codes", json_record::Custom<U>{readInviteCodes, writeInviteCodes, inviteCodesText}},
-        {"stat", "stat", json_record::Custom<U>{readInviteStat, writeInviteStat, inviteStatText}},
+        {"codes", "codes", json_record::Custom<U>{readInviteCodes, writeInviteCodes, inviteCodesText, nullptr}},
+        {"stat", "stat", json_record::Custom<U>{readInviteStat, writeInviteStat, inviteStatText, nullptr}},
     };
     return table;
 }
