@@ -1,6 +1,8 @@
 #include "providers.h"
 
+#include "app_schema.h"
 #include "core/container/app_container.h"
+#include "core/database/app_database.h"
 #include "core/preferences/auto_dispose_preference.h"
 #include "features/profile/profile_holders.h"
 #include "features/proxy/proxy_holders.h"
@@ -22,6 +24,8 @@
 #include "features/intro/intro_notifier.h"
 
 void registerProviders(AppContainer &c) {
+    // The local database, with the tables of the features that keep rows in it.
+    c.provide<AppDatabase>([](AppContainer &) { return std::make_unique<AppDatabase>(openConnection(), appSchema()); });
     // Read by the connect button before it shows the experimental-feature notice.
     registerAutoDisposePreference<bool>(c, QStringLiteral("disable_experimental_feature_notice"), false);
     // Completed by the intro's start button.
