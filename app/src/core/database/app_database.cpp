@@ -1,11 +1,17 @@
 #include "core/database/app_database.h"
 
+#include "core/container/app_container.h"
+
 #include <QFileInfo>
 
 AppDatabase::AppDatabase(DatabaseConnection connection, DatabaseSchema schema)
     : m_connection(std::move(connection)), m_schema(std::move(schema)) {}
 
 AppDatabase::~AppDatabase() = default;
+
+std::unique_ptr<AppDatabase> AppDatabase::create(AppContainer &container) {
+    return std::make_unique<AppDatabase>(openConnection(), container.get<DatabaseSchema>());
+}
 
 Result<void, DatabaseFailure> AppDatabase::ensureOpen() {
     switch (m_state) {

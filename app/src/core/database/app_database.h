@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+class AppContainer;
+
 // The local database "db.sqlite", holding the tables of the schema it is made with (the
 // features own their tables; see DatabaseSchema). Its version is SQLite's user_version.
 //
@@ -33,6 +35,10 @@ public:
     AppDatabase(const AppDatabase &) = delete;
     AppDatabase &operator=(const AppDatabase &) = delete;
     ~AppDatabase();
+
+    // Over openConnection() and the container's DatabaseSchema (put in place by the app's
+    // providers); kept by the container for the life of the process.
+    static std::unique_ptr<AppDatabase> create(AppContainer &container);
 
     const DatabaseSchema &schema() const { return m_schema; }
 

@@ -13,7 +13,7 @@ Pane {
     id: card
     objectName: "subscribeCard"
 
-    Lease { id: polling; holder: "pollingSubscribe" }
+    Lease { id: polling; holder: Holders.PollingSubscribe }
     Lease { id: sync }
     Component.onCompleted: Qt.callLater(() => sync.holder = "subscribe")
 
