@@ -22,10 +22,11 @@ class AppContainer;
 //
 // The file is opened on the first statement, once per run: a new file gets the schema's
 // tables and starting rows; an older one is migrated a version at a time, each step with its
-// version in one transaction, so a later start resumes after the last completed step. A damaged file (not SQLite, cut short, broken pages) is kept aside under a new name,
-// logged, and replaced by a new database: the profiles come back with the next subscription
-// sync. A file whose version is newer than this code knows is left untouched. When opening
-// fails, every statement of the run answers that failure and the file is not tried again.
+// version in one transaction, so a later start resumes after the last completed step. A
+// damaged file (not SQLite, cut short, broken pages) is kept aside under a new name, logged,
+// and replaced by a new database: the profiles come back with the next subscription sync. A
+// file whose version is newer than this code knows is left untouched. When opening fails,
+// every statement of the run answers that failure and the file is not tried again.
 //
 // Everything runs on the UI thread; each statement blocks the loop while it runs.
 class AppDatabase {
@@ -39,8 +40,6 @@ public:
     // Over openConnection() and the container's DatabaseSchema (put in place by the app's
     // providers); kept by the container for the life of the process.
     static std::unique_ptr<AppDatabase> create(AppContainer &container);
-
-    const DatabaseSchema &schema() const { return m_schema; }
 
     Result<void, DatabaseFailure> ensureOpen();
     // One statement, its values bound.

@@ -36,7 +36,9 @@ GeoAssetEntriesCompanion GeoAssetEntriesCompanion::copyWith(const GeoAssetEntrie
     return companionCopyWith(*this, changes, geoAssetColumns);
 }
 
-QString GeoAssetEntriesCompanion::toString() const { return companionText("GeoAssetEntriesCompanion", *this, geoAssetColumns); }
+QString GeoAssetEntriesCompanion::toString() const {
+    return companionText("GeoAssetEntriesCompanion", *this, geoAssetColumns);
+}
 
 const TableDefinition &GeoAssetEntries::definition() {
     static const TableDefinition table{
