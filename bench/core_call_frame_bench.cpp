@@ -5,6 +5,7 @@
 // local server, header scan, core check, files and database row.
 //   bench_core_call_frames [runs]    (offscreen and software rendering unless set otherwise)
 // A QML animation runs throughout; the gap is the longest time between two frames swapped.
+#include "app_schema.h"
 #include "core/container/app_container.h"
 #include "core/database/app_database.h"
 #include "core/database/database_connection.h"
@@ -114,7 +115,8 @@ struct AddServices {
     AddServices() {
         container.provideInstance(std::make_unique<AppDirectories>(AppDirectories{dir.path(), QDir::tempPath(), dir.path()}));
         container.provide<AppDatabase>([this](AppContainer &) {
-            return std::make_unique<AppDatabase>(DatabaseConnection([path = dir.filePath("db.sqlite")] { return path; }));
+            return std::make_unique<AppDatabase>(DatabaseConnection([path = dir.filePath("db.sqlite")] { return path; }),
+                                                 appSchema());
         });
         container.provide<PreferencesStore>([this](AppContainer &) { return PreferencesStore::open(dir.filePath("preferences.json")); });
         container.provide<AppHttpClient>([](AppContainer &) {

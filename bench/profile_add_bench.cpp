@@ -9,6 +9,7 @@
 // the add (the longest gap between ticks of a 2 ms timer). An add may not hold the loop for
 // 50 ms or more (PASS/FAIL on the median, the worst round shown beside; the exit code is 1 on
 // a FAIL). Bare download, core check and add run interleaved, round after round.
+#include "app_schema.h"
 #include "bare_download.h"
 #include "core/container/app_container.h"
 #include "core/database/app_database.h"
@@ -94,7 +95,8 @@ struct Services {
     Services() {
         container.provideInstance(std::make_unique<AppDirectories>(AppDirectories{dir.path(), QDir::tempPath(), dir.path()}));
         container.provide<AppDatabase>([this](AppContainer &) {
-            return std::make_unique<AppDatabase>(DatabaseConnection([path = dir.filePath("db.sqlite")] { return path; }));
+            return std::make_unique<AppDatabase>(DatabaseConnection([path = dir.filePath("db.sqlite")] { return path; }),
+                                                 appSchema());
         });
         container.provide<PreferencesStore>([this](AppContainer &) { return PreferencesStore::open(dir.filePath("preferences.json")); });
         container.provide<AppHttpClient>([](AppContainer &) {

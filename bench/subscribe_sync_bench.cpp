@@ -10,6 +10,7 @@
 // rest (the event loop, the active mark reaching its watchers), the bare download and the
 // ratios, the sync against the floor of download plus core check among them (target at most
 // 1.5 times: PASS/MISS). The hash is timed apart on the same bytes right after each sync.
+#include "app_schema.h"
 #include "bare_download.h"
 #include "core/app_info/app_info_entity.h"
 #include "core/container/app_container.h"
@@ -155,7 +156,8 @@ struct Services {
         container.provideInstance(std::make_unique<AppDirectories>(AppDirectories{dir.path(), QDir::tempPath(), dir.path()}));
         container.provideInstance(std::make_unique<EnvironmentValue>(EnvironmentValue{Environment::dev}));
         container.provide<AppDatabase>([this](AppContainer &) {
-            return std::make_unique<AppDatabase>(DatabaseConnection([path = dir.filePath("db.sqlite")] { return path; }));
+            return std::make_unique<AppDatabase>(DatabaseConnection([path = dir.filePath("db.sqlite")] { return path; }),
+                                                 appSchema());
         });
         container.provide<PreferencesStore>([this](AppContainer &) { return PreferencesStore::open(dir.filePath("preferences.json")); });
         container.provide<AppHttpClient>([](AppContainer &) {

@@ -39,10 +39,6 @@ function(layer_of path out)
   endif()
 endfunction()
 
-# Not moved yet: the database's typed tables name the record types of their features (they
-# move next to their DAOs when the database stops naming its tables).
-set(not_yet_moved core/database/profile_entries.h core/database/geo_asset_entries.h)
-
 file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 list(SORT files)
 set(offenders "")
@@ -50,9 +46,6 @@ foreach(relative IN LISTS files)
   layer_of("${relative}" own)
   if(own EQUAL -1)
     list(APPEND offenders "${relative}: its folder has no layer")
-    continue()
-  endif()
-  if(relative IN_LIST not_yet_moved)
     continue()
   endif()
   get_filename_component(folder "${relative}" DIRECTORY)

@@ -55,13 +55,13 @@ Pane {
     }
 
     // The profiles update worker runs while the window's content lives.
-    Lease { holder: "foregroundProfilesUpdate" }
+    Lease { holder: Holders.ForegroundProfilesUpdate }
 
     // A deep link, the launching one or one a later start handed over, goes to the profile
     // adder whatever page is shown: it imports the subscription the link carries.
     Lease {
         id: addLease
-        holder: "addProfile"
+        holder: Holders.AddProfile
         onObjectChanged: root.importDeepLinks()
     }
     function importDeepLinks() {

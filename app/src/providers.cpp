@@ -1,5 +1,6 @@
 #include "providers.h"
 
+#include "app_schema.h"
 #include "core/container/app_container.h"
 #include "core/preferences/auto_dispose_preference.h"
 #include "features/profile/profile_holders.h"
@@ -22,6 +23,8 @@
 #include "features/intro/intro_notifier.h"
 
 void registerProviders(AppContainer &c) {
+    // The tables of the features that keep rows in the local database (AppDatabase::create).
+    c.provide<DatabaseSchema>([](AppContainer &) { return std::make_unique<DatabaseSchema>(appSchema()); });
     // Read by the connect button before it shows the experimental-feature notice.
     registerAutoDisposePreference<bool>(c, QStringLiteral("disable_experimental_feature_notice"), false);
     // Completed by the intro's start button.

@@ -1,4 +1,5 @@
 #include "core/container/app_container.h"
+#include "core/container/holders.h"
 #include "core/container/lease_item.h"
 #include "core/localization/translations_provider.h"
 #include "core/preferences/preferences_notifier.h"
@@ -197,11 +198,12 @@ protected:
             for (const auto &w : list)
                 warnings << w.description();
         });
-        container.registerHolder("family", [this](AppContainer &, const QVariant &key) {
+        // Stand-ins under two of the names views lease.
+        container.registerHolder(Holders::name(Holders::Stats), [this](AppContainer &, const QVariant &key) {
             made << key;
             return new Holder(key);
         }, std::chrono::milliseconds(0));
-        container.registerHolder("broken", [](AppContainer &, const QVariant &) -> QObject * {
+        container.registerHolder(Holders::name(Holders::Subscribe), [](AppContainer &, const QVariant &) -> QObject * {
             throw std::runtime_error("store unreachable");
         }, std::chrono::milliseconds(0));
     }
@@ -232,18 +234,22 @@ TEST_F(LeaseViewTest, LeasesOnceCompleteAndWarnsInsteadOfFailing) {
         const char *warning;          // part of the one warning, or none
     };
     const Case cases[] = {
-        {"key before holder", "Lease { key: 42; holder: \"family\" }", 1, QVariant(42), 1, nullptr},
-        {"no key", "Lease { holder: \"family\" }", 1, QVariant(), 1, nullptr},
-        {"unknown name", "Lease { holder: \"nowhere\" }", 0, {}, 0, "cannot lease holder \"nowhere\""},
-        {"throwing factory", "Lease { holder: \"broken\" }", 0, {}, 0, "store unreachable"},
+        {"key before holder", "Lease { key: 42; holder: Holders.Stats }", 1, QVariant(42), 1, nullptr},
+        {"no key", "Lease { holder: Holders.Stats }", 1, QVariant(), 1, nullptr},
+        {"none", "Lease { holder: Holders.None }", 0, {}, 0, nullptr},
+        {"not registered", "Lease { holder: Holders.Intro }", 0, {}, 0, "cannot lease holder \"intro\""},
+        // A literal outside the enumeration fails to load; a number reaching it at run time warns.
+        {"no such value", "Lease { property int unknown: 9999; holder: unknown }", 0, {}, 0,
+         "cannot lease holder 9999: no such holder"},
+        {"throwing factory", "Lease { holder: Holders.Subscribe }", 0, {}, 0, "store unreachable"},
         {"two object keys",
          "QtObject { property QtObject a: QtObject {} property QtObject b: QtObject {}\n"
-         "  property Lease first: Lease { holder: \"family\"; key: a }\n"
-         "  property Lease second: Lease { holder: \"family\"; key: b } }",
+         "  property Lease first: Lease { holder: Holders.Stats; key: a }\n"
+         "  property Lease second: Lease { holder: Holders.Stats; key: b } }",
          2, {}, 2, nullptr},
         {"same number twice",
-         "QtObject { property Lease first: Lease { holder: \"family\"; key: 7 }\n"
-         "  property Lease second: Lease { holder: \"family\"; key: 7 } }",
+         "QtObject { property Lease first: Lease { holder: Holders.Stats; key: 7 }\n"
+         "  property Lease second: Lease { holder: Holders.Stats; key: 7 } }",
          1, QVariant(7), 2, nullptr},
     };
     for (const Case &c : cases) {
@@ -277,15 +283,15 @@ TEST_F(LeaseViewTest, LeasesOnceCompleteAndWarnsInsteadOfFailing) {
 }
 
 TEST_F(LeaseViewTest, ANewKeyLeasesAgainAndLetsTheOldHolderGo) {
-    auto view = load("Lease { holder: \"family\"; key: 1 }");
+    auto view = load("Lease { holder: Holders.Stats; key: 1 }");
     ASSERT_TRUE(view);
     QPointer<QObject> first = view->property("object").value<QObject *>();
     view->setProperty("key", 2);
     EXPECT_EQ(made, (QVariantList{1, 2}));
-    EXPECT_EQ(container.peek("family", 1), nullptr);
-    EXPECT_EQ(view->property("object").value<QObject *>(), container.peek("family", 2));
+    EXPECT_EQ(container.peek("stats", 1), nullptr);
+    EXPECT_EQ(view->property("object").value<QObject *>(), container.peek("stats", 2));
     EXPECT_TRUE(waitUntil([&] { return first.isNull(); }));
-    view->setProperty("holder", "nowhere");
+    view->setProperty("holder", QVariant::fromValue(Holders::Intro));
     EXPECT_EQ(view->property("object").value<QObject *>(), nullptr);
     EXPECT_EQ(container.liveHolderCount(), 0);
     EXPECT_EQ(warnings.size(), 1);
@@ -297,7 +303,7 @@ TEST_F(LeaseViewTest, AViewReadsARegisteredHolderTyped) {
     container.provide<PreferencesStore>([&](AppContainer &) { return PreferencesStore::open(dir.filePath("p.json")); });
     registerProviders(container);
     auto view = load(R"(QtObject {
-        property Lease lease: Lease { holder: "disable_experimental_feature_notice" }
+        property Lease lease: Lease { holder: Holders.DisableExperimentalFeatureNotice }
         readonly property PreferenceHolder notice: lease.object as PreferenceHolder
         readonly property bool disabled: notice ? notice.value : true
         function disable() { return notice.updateFromVariant(true) }

@@ -1,3 +1,5 @@
+#include "app_schema.h"
+#include "providers.h"
 #include "core/async/async_state.h"
 #include "core/container/app_container.h"
 #include "core/database/app_database.h"
@@ -5,6 +7,8 @@
 #include "core/database/table_accessor.h"
 #include "core/directories/app_directories.h"
 #include "core/localization/app_locale.h"
+#include "features/geo_asset/geo_asset_entries.h"
+#include "features/profile/profile_entries.h"
 #include "support/async.h"
 #include "support/disk_syncs.h"
 #include "support/log_capture.h"
@@ -41,7 +45,8 @@ class AppDatabaseTest : public ::testing::Test {
 protected:
     QString path() const { return dir.filePath("db.sqlite"); }
     std::unique_ptr<AppDatabase> database(const QString &file = {}) {
-        return std::make_unique<AppDatabase>(DatabaseConnection([f = file.isEmpty() ? path() : file] { return f; }));
+        return std::make_unique<AppDatabase>(DatabaseConnection([f = file.isEmpty() ? path() : file] { return f; }),
+                                             appSchema());
     }
     // The schema of a file made new by this version, to compare migrated files with.
     QStringList newFileSchema() {
@@ -58,7 +63,7 @@ TEST_F(AppDatabaseTest, NewFileIsMadeOnTheFirstStatementWithBothTablesTheDefault
     auto db = database();
     EXPECT_FALSE(QFile::exists(path()));  // nothing touches the disk before a statement
 
-    const auto geo = db->geoAssetEntries().select(byId);
+    const auto geo = geoAssetEntries(*db).select(byId);
     ASSERT_TRUE(geo) << text(geo.error());
     EXPECT_EQ(*geo, defaultGeoAssets);
     EXPECT_TRUE(logs->messages("AppDatabase").contains("populating default geo assets"));
@@ -108,10 +113,10 @@ TEST_F(AppDatabaseTest, EachOlderVersionMigratesToTheCurrentShapeKeepingEveryPro
         const QStringList before = RawSqlite(file).rows("SELECT " + keptColumns + " FROM profile_entries ORDER BY id");
 
         auto db = database(file);
-        const auto profiles = db->profileEntries().select(byId);
+        const auto profiles = profileEntries(*db).select(byId);
         ASSERT_TRUE(profiles) << text(profiles.error());
         EXPECT_EQ(profiles->size(), before.size());
-        const auto geo = db->geoAssetEntries().select(byId);
+        const auto geo = geoAssetEntries(*db).select(byId);
         ASSERT_TRUE(geo) << text(geo.error());
         EXPECT_EQ(*geo, defaultGeoAssets);
 
@@ -121,6 +126,70 @@ TEST_F(AppDatabaseTest, EachOlderVersionMigratesToTheCurrentShapeKeepingEveryPro
         EXPECT_EQ(raw.rows("SELECT id, type FROM profile_entries ORDER BY id"), c.typesAfter);
         EXPECT_EQ(raw.schema(), expectedSchema);
     }
+}
+
+TEST_F(AppDatabaseTest, AVersion3FileAsEarlierReleasesWroteItOpensAsItIsAndNewRowsAreStoredAlike) {
+    {
+        // The tables and rows exactly as a release at version 3 wrote them.
+        RawSqlite raw(path());
+        raw.exec(R"(CREATE TABLE IF NOT EXISTS "profile_entries" ("id" TEXT NOT NULL, "type" TEXT NOT NULL, )"
+                 R"("active" INTEGER NOT NULL CHECK ("active" IN (0, 1)), "name" TEXT NOT NULL, "url" TEXT NULL, )"
+                 R"("last_update" TEXT NOT NULL, "update_interval" INTEGER NULL, "upload" INTEGER NULL, )"
+                 R"("download" INTEGER NULL, "total" INTEGER NULL, "expire" TEXT NULL, "web_page_url" TEXT NULL, )"
+                 R"("support_url" TEXT NULL, PRIMARY KEY ("id")))");
+        raw.exec(R"(CREATE TABLE IF NOT EXISTS "geo_asset_entries" ("id" TEXT NOT NULL, "type" TEXT NOT NULL, )"
+                 R"("active" INTEGER NOT NULL CHECK ("active" IN (0, 1)), "name" TEXT NOT NULL, )"
+                 R"("provider_name" TEXT NOT NULL, "version" TEXT NULL, "last_check" TEXT NULL, )"
+                 R"(PRIMARY KEY ("id"), UNIQUE ("name", "provider_name")))");
+        raw.exec("INSERT INTO profile_entries VALUES ('a', 'remote', 1, 'Alpha', 'https://example.com/sub', "
+                 "'2024-05-01T02:00:00.000Z', 3600, 1, 2, 3, '2025-01-01T00:00:00.000Z', 'https://w', 'https://s')");
+        raw.exec("INSERT INTO geo_asset_entries VALUES ('sing-box-geoip', 'geoip', 1, 'geoip.db', "
+                 "'SagerNet/sing-geoip', '20240501', '2024-05-02T00:00:00.000Z'), "
+                 "('sing-box-geosite', 'geosite', 1, 'geosite.db', 'SagerNet/sing-geosite', NULL, NULL)");
+        raw.exec("PRAGMA user_version = 3");
+    }
+    const auto all = [](const QString &file) {
+        RawSqlite raw(file);
+        return raw.schema() + raw.rows("SELECT * FROM profile_entries ORDER BY id") +
+               raw.rows("SELECT * FROM geo_asset_entries ORDER BY id");
+    };
+    const QStringList before = all(path());
+    const QDateTime may1 = QDateTime(QDate(2024, 5, 1), QTime(2, 0), Qt::UTC);
+    const ProfileEntry alpha{"a", ProfileType::remote, true, "Alpha", "https://example.com/sub", may1,
+                             std::chrono::seconds(3600), 1, 2, 3, QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC),
+                             "https://w", "https://s"};
+    {
+        auto db = database();
+        const auto profiles = profileEntries(*db).select(byId);
+        ASSERT_TRUE(profiles) << text(profiles.error());
+        EXPECT_EQ(*profiles, QList<ProfileEntry>{alpha});
+        const auto geo = geoAssetEntries(*db).select(byId);
+        ASSERT_TRUE(geo) << text(geo.error());
+        EXPECT_EQ(*geo, QList<GeoAssetEntry>({{"sing-box-geoip", GeoAssetType::geoip, true, "geoip.db",
+                                               "SagerNet/sing-geoip", "20240501",
+                                               QDateTime(QDate(2024, 5, 2), QTime(0, 0), Qt::UTC)},
+                                              defaultGeoAssets[1]}));
+    }
+    EXPECT_EQ(RawSqlite(path()).userVersion(), 3);
+    EXPECT_EQ(all(path()), before);  // opening changed neither the tables nor the rows
+    // A new file has the same tables, statement for statement.
+    EXPECT_EQ(newFileSchema(), RawSqlite(path()).schema());
+
+    // The same profile written now is stored as the earlier release stored it.
+    auto db = database();
+    ASSERT_TRUE(profileEntries(*db).insert(ProfileEntriesCompanion::insert("b", alpha.type, alpha.active, alpha.name,
+                                                                           alpha.lastUpdate)
+                                               .copyWith({.url = alpha.url,
+                                                          .updateInterval = alpha.updateInterval,
+                                                          .upload = alpha.upload,
+                                                          .download = alpha.download,
+                                                          .total = alpha.total,
+                                                          .expire = alpha.expire,
+                                                          .webPageUrl = alpha.webPageUrl,
+                                                          .supportUrl = alpha.supportUrl})));
+    const QStringList stored = RawSqlite(path()).rows("SELECT * FROM profile_entries ORDER BY id");
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[1].mid(1), stored[0].mid(1));
 }
 
 TEST_F(AppDatabaseTest, Version2FileWithTheGeoIpFileUnderAnotherIdKeepsItAndGetsOnlyTheGeoSiteRow) {
@@ -134,7 +203,7 @@ TEST_F(AppDatabaseTest, Version2FileWithTheGeoIpFileUnderAnotherIdKeepsItAndGets
         raw.exec("INSERT INTO geo_asset_entries VALUES ('mine', 'geoip', 0, 'geoip.db', 'SagerNet/sing-geoip', "
                  "'v1', NULL)");
     }
-    const auto geo = database()->geoAssetEntries().select(byId);
+    const auto geo = geoAssetEntries(*database()).select(byId);
     ASSERT_TRUE(geo) << text(geo.error());
     EXPECT_EQ(*geo, QList<GeoAssetEntry>({
                         {"mine", GeoAssetType::geoip, false, "geoip.db", "SagerNet/sing-geoip", "v1", std::nullopt},
@@ -145,9 +214,9 @@ TEST_F(AppDatabaseTest, Version2FileWithTheGeoIpFileUnderAnotherIdKeepsItAndGets
 
 TEST_F(AppDatabaseTest, PrePopulationRunTwiceLeavesTheTwoRows) {
     auto db = database();
-    ASSERT_TRUE(db->populateDefaultGeoAssets());
-    ASSERT_TRUE(db->populateDefaultGeoAssets());
-    EXPECT_EQ(*db->geoAssetEntries().select(byId), defaultGeoAssets);
+    ASSERT_TRUE(GeoAssetEntries::populateDefaults(*db));
+    ASSERT_TRUE(GeoAssetEntries::populateDefaults(*db));
+    EXPECT_EQ(*geoAssetEntries(*db).select(byId), defaultGeoAssets);
 }
 
 TEST_F(AppDatabaseTest, AFailedStepIsRolledBackAndTheFileStaysAtTheLastCompletedStep) {
@@ -155,14 +224,14 @@ TEST_F(AppDatabaseTest, AFailedStepIsRolledBackAndTheFileStaysAtTheLastCompleted
     writeVersion1File(path());
     RawSqlite(path()).exec("INSERT INTO profile_entries (id, active, name, last_update) VALUES ('a', 2, 'A', 'x')");
     const QByteArray v1Bytes = fileBytes(path());
-    auto failed = database()->profileEntries().select();
+    auto failed = profileEntries(*database()).select();
     ASSERT_FALSE(failed);
     EXPECT_EQ(fileBytes(path()), v1Bytes);
 
     // The first step completes; the second meets a geo-asset table of a foreign shape.
     RawSqlite(path()).exec("UPDATE profile_entries SET active = 1");
     RawSqlite(path()).exec(R"(CREATE TABLE "geo_asset_entries" ("id" TEXT NOT NULL PRIMARY KEY))");
-    failed = database()->profileEntries().select();
+    failed = profileEntries(*database()).select();
     ASSERT_FALSE(failed);
     const auto *open = failed.error().as<DatabaseOpenFailure>();
     ASSERT_TRUE(open) << text(failed.error());
@@ -202,7 +271,7 @@ TEST_F(AppDatabaseTest, AFileItCannotUseIsLeftUntouchedAndEveryStatementOfTheRun
         const QByteArray before = fileBytes(file);
         auto db = database(file);
 
-        const auto read = db->profileEntries().select();
+        const auto read = profileEntries(*db).select();
         ASSERT_FALSE(read);
         const auto *open = read.error().as<DatabaseOpenFailure>();
         ASSERT_TRUE(open) << text(read.error());
@@ -211,7 +280,7 @@ TEST_F(AppDatabaseTest, AFileItCannotUseIsLeftUntouchedAndEveryStatementOfTheRun
         EXPECT_EQ(fileBytes(file), before);
 
         // Not tried again: the next statements answer the same failure, even with the file gone.
-        EXPECT_EQ(db->geoAssetEntries().insert(geoRow("x", "x.db")).error(), read.error());
+        EXPECT_EQ(geoAssetEntries(*db).insert(geoRow("x", "x.db")).error(), read.error());
         QFile::remove(file);
         EXPECT_EQ(db->transaction([] { return Result<int, DatabaseFailure>(1); }).error(), read.error());
         EXPECT_FALSE(QFile::exists(file));
@@ -243,7 +312,7 @@ TEST_F(AppDatabaseTest, ADamagedFileIsKeptAsideAndANewDatabaseTakesItsPlace) {
             auto db = database(file);
             const auto filled = db->transaction([&]() -> Result<void, DatabaseFailure> {
                 for (int i = 0; i < 300; ++i)
-                    if (auto row = db->profileEntries().insert(profileRow(QStringLiteral("p%1").arg(i))); !row)
+                    if (auto row = profileEntries(*db).insert(profileRow(QStringLiteral("p%1").arg(i))); !row)
                         return row;
                 return {};
             });
@@ -260,7 +329,7 @@ TEST_F(AppDatabaseTest, ADamagedFileIsKeptAsideAndANewDatabaseTakesItsPlace) {
         logs->records.clear();
 
         auto db = database(file);
-        const auto read = db->profileEntries().select();
+        const auto read = profileEntries(*db).select();
         ASSERT_TRUE(read) << text(read.error());
         EXPECT_TRUE(read->isEmpty());
         EXPECT_EQ(RawSqlite(file).userVersion(), 3);
@@ -287,7 +356,7 @@ TEST_F(AppDatabaseTest, TheFileAndItsJournalAreTheirOwnersAlone) {
     ASSERT_TRUE(db->ensureOpen());
     EXPECT_EQ(mode(path()), ownerOnly);
     const auto inserted = db->transaction([&]() -> Result<void, DatabaseFailure> {
-        auto row = db->profileEntries().insert(profileRow("a"));
+        auto row = profileEntries(*db).insert(profileRow("a"));
         for (const char *log : {"-wal", "-shm"}) {
             EXPECT_TRUE(QFile::exists(path() + log)) << log;
             EXPECT_EQ(mode(path() + log), ownerOnly) << log;
@@ -301,7 +370,7 @@ TEST_F(AppDatabaseTest, TheFileAndItsJournalAreTheirOwnersAlone) {
     db = database();
     ASSERT_TRUE(db->ensureOpen());
     EXPECT_EQ(mode(path()), ownerOnly);
-    EXPECT_EQ(db->profileEntries().select()->size(), 1);
+    EXPECT_EQ(profileEntries(*db).select()->size(), 1);
 }
 
 // Commits go to a write-ahead log synced at checkpoints only: a commit forces nothing to
@@ -309,16 +378,16 @@ TEST_F(AppDatabaseTest, TheFileAndItsJournalAreTheirOwnersAlone) {
 TEST_F(AppDatabaseTest, CommitsGoToAWriteAheadLogWithoutASyncEach) {
     auto db = database();
     ASSERT_TRUE(db->ensureOpen());
-    ASSERT_TRUE(db->profileEntries().insert(profileRow("a")));  // starts the log: its header is synced
+    ASSERT_TRUE(profileEntries(*db).insert(profileRow("a")));  // starts the log: its header is synced
     {
         DiskSyncs syncs;
         for (const char *id : {"b", "c", "d"})
-            ASSERT_TRUE(db->profileEntries().insert(profileRow(id)));
+            ASSERT_TRUE(profileEntries(*db).insert(profileRow(id)));
         EXPECT_EQ(syncs.count(), 0);
     }
     EXPECT_EQ(RawSqlite(path()).rows("PRAGMA journal_mode"), QStringList{"wal"});
     db.reset();
-    EXPECT_EQ(database()->profileEntries().select()->size(), 4);
+    EXPECT_EQ(profileEntries(*database()).select()->size(), 4);
 }
 
 TEST_F(AppDatabaseTest, AFolderItCannotWriteInFailsTheOpeningNamingTheFile) {
@@ -333,7 +402,7 @@ TEST_F(AppDatabaseTest, AFolderItCannotWriteInFailsTheOpeningNamingTheFile) {
     }
     for (const QString &file : files) {
         SCOPED_TRACE(file.toStdString());
-        const auto read = database(file)->profileEntries().select();
+        const auto read = profileEntries(*database(file)).select();
         ASSERT_FALSE(read);
         ASSERT_TRUE(read.error().as<DatabaseOpenFailure>()) << text(read.error());
         EXPECT_EQ(read.error().as<DatabaseOpenFailure>()->file, file);
@@ -341,8 +410,9 @@ TEST_F(AppDatabaseTest, AFolderItCannotWriteInFailsTheOpeningNamingTheFile) {
     }
 
     // A database folder that cannot be made: the folder's error.
-    AppDatabase db(DatabaseConnection([]() -> QString { throw std::runtime_error("cannot create directory /x"); }));
-    const auto read = db.profileEntries().select();
+    AppDatabase db(DatabaseConnection([]() -> QString { throw std::runtime_error("cannot create directory /x"); }),
+                   appSchema());
+    const auto read = profileEntries(db).select();
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().as<DatabaseOpenFailure>()->message, "cannot create directory /x");
 }
@@ -350,22 +420,22 @@ TEST_F(AppDatabaseTest, AFolderItCannotWriteInFailsTheOpeningNamingTheFile) {
 TEST_F(AppDatabaseTest, ATransactionKeepsAllOfItsWorkOrNone) {
     auto db = database();
     const auto profiles = [&db] {
-        const auto rows = db->profileEntries().select(byId);
+        const auto rows = profileEntries(*db).select(byId);
         QStringList ids;
         for (const auto &row : *rows)
             ids << row.id;
         return ids;
     };
     const auto failed = db->transaction([&]() -> Result<void, DatabaseFailure> {
-        EXPECT_TRUE(db->profileEntries().insert(profileRow("a")));
-        return db->profileEntries().insert(profileRow("a"));  // the same id again
+        EXPECT_TRUE(profileEntries(*db).insert(profileRow("a")));
+        return profileEntries(*db).insert(profileRow("a"));  // the same id again
     });
     ASSERT_FALSE(failed);
     EXPECT_TRUE(failed.error().as<DatabaseQueryFailure>()->message.contains("UNIQUE constraint failed: profile_entries.id"));
     EXPECT_EQ(profiles(), QStringList());
 
     EXPECT_THROW(db->transaction([&]() -> Result<void, DatabaseFailure> {
-        EXPECT_TRUE(db->profileEntries().insert(profileRow("b")));
+        EXPECT_TRUE(profileEntries(*db).insert(profileRow("b")));
         throw std::runtime_error("boom");
     }),
                  std::runtime_error);
@@ -373,9 +443,9 @@ TEST_F(AppDatabaseTest, ATransactionKeepsAllOfItsWorkOrNone) {
 
     // An inner transaction that fails takes back only its own work.
     ASSERT_TRUE(db->transaction([&]() -> Result<void, DatabaseFailure> {
-        EXPECT_TRUE(db->profileEntries().insert(profileRow("c")));
+        EXPECT_TRUE(profileEntries(*db).insert(profileRow("c")));
         EXPECT_FALSE(db->transaction([&]() -> Result<void, DatabaseFailure> {
-            EXPECT_TRUE(db->profileEntries().insert(profileRow("d")));
+            EXPECT_TRUE(profileEntries(*db).insert(profileRow("d")));
             return failure(DatabaseQueryFailure("given up"));
         }));
         return {};
@@ -386,35 +456,35 @@ TEST_F(AppDatabaseTest, ATransactionKeepsAllOfItsWorkOrNone) {
 TEST_F(AppDatabaseTest, AWatchedQueryAnswersAtOnceAndAgainOncePerCommittedChangeOfItsTable) {
     auto db = database();
     QList<int> sizes;
-    auto subscription = db->geoAssetEntries().watch(byId).listen([&sizes](const auto &rows) {
+    auto subscription = geoAssetEntries(*db).watch(byId).listen([&sizes](const auto &rows) {
         ASSERT_TRUE(rows) << text(rows.error());
         sizes << int(rows->size());
     });
     EXPECT_EQ(sizes, QList<int>{2});
 
     // Two writes wake it once, after they are done.
-    ASSERT_TRUE(db->geoAssetEntries().insert(geoRow("x", "x.db")));
-    ASSERT_TRUE(db->geoAssetEntries().update({.active = true}, {"WHERE id = ?", {"x"}}));
+    ASSERT_TRUE(geoAssetEntries(*db).insert(geoRow("x", "x.db")));
+    ASSERT_TRUE(geoAssetEntries(*db).update({.active = true}, {"WHERE id = ?", {"x"}}));
     EXPECT_EQ(sizes, QList<int>{2});
     ASSERT_TRUE(waitUntil([&] { return sizes.size() == 2; }));
     EXPECT_EQ(sizes.last(), 3);
 
     // Nothing for another table, for a write that changed no row, or for work rolled back.
-    ASSERT_TRUE(db->profileEntries().insert(profileRow("a")));
-    ASSERT_TRUE(db->geoAssetEntries().remove({"WHERE id = ?", {"nothing"}}));
+    ASSERT_TRUE(profileEntries(*db).insert(profileRow("a")));
+    ASSERT_TRUE(geoAssetEntries(*db).remove({"WHERE id = ?", {"nothing"}}));
     ASSERT_FALSE(db->transaction([&]() -> Result<void, DatabaseFailure> {
-        EXPECT_TRUE(db->geoAssetEntries().insert(geoRow("y", "y.db")));
+        EXPECT_TRUE(geoAssetEntries(*db).insert(geoRow("y", "y.db")));
         return failure(DatabaseQueryFailure("given up"));
     }));
     QTest::qWait(20);
     EXPECT_EQ(sizes.size(), 2);
 
-    ASSERT_TRUE(db->transaction([&] { return db->geoAssetEntries().insert(geoRow("z", "z.db")); }));
+    ASSERT_TRUE(db->transaction([&] { return geoAssetEntries(*db).insert(geoRow("z", "z.db")); }));
     ASSERT_TRUE(waitUntil([&] { return sizes.size() == 3; }));
     EXPECT_EQ(sizes.last(), 4);
 
     subscription.cancel();
-    ASSERT_TRUE(db->geoAssetEntries().remove({"WHERE id = ?", {"z"}}));
+    ASSERT_TRUE(geoAssetEntries(*db).remove({"WHERE id = ?", {"z"}}));
     QTest::qWait(20);
     EXPECT_EQ(sizes.size(), 3);
 }
@@ -423,7 +493,7 @@ TEST_F(AppDatabaseTest, AHolderFollowsAWatchedQueryThroughItsDataAndItsFailures)
     static const Translations english = Translations::build(AppLocale::en);
     auto db = database();
     AsyncValue<QList<GeoAssetEntry>> value(english, {});
-    value.follow(db->geoAssetEntries().watch(byId));
+    value.follow(geoAssetEntries(*db).watch(byId));
     EXPECT_TRUE(value.state().hasData());
     EXPECT_EQ(value.value(), defaultGeoAssets);
 
@@ -439,10 +509,11 @@ TEST_F(AppDatabaseTest, TheContainersDatabaseIsDbSqliteInTheDatabaseFolderOpened
     const QString expected = AppDirectories::getDatabaseDirectory() + "/db.sqlite";
     QFile::remove(expected);
     AppContainer container;
+    registerProviders(container);
     AppDatabase &db = container.get<AppDatabase>();
     EXPECT_TRUE(db.file().isEmpty());
     EXPECT_FALSE(QFile::exists(expected));
-    ASSERT_TRUE(db.profileEntries().select());
+    ASSERT_TRUE(profileEntries(db).select());
     EXPECT_EQ(db.file(), expected);
     EXPECT_EQ(RawSqlite(expected).userVersion(), 3);
 }

@@ -1,7 +1,10 @@
+#include "app_schema.h"
 #include "core/database/app_database.h"
 #include "core/database/instants.h"
 #include "core/database/raw_sqlite.h"
 #include "core/database/table_accessor.h"
+#include "features/geo_asset/geo_asset_entries.h"
+#include "features/profile/profile_entries.h"
 #include "support/log_capture.h"
 
 #include <QFile>
@@ -26,9 +29,9 @@ protected:
     QString path() const { return dir.filePath("db.sqlite"); }
     QTemporaryDir dir;
     ScopedLogCapture logs;
-    AppDatabase db{DatabaseConnection([p = path()] { return p; })};
-    TableAccessor<ProfileEntries> profiles = db.profileEntries();
-    TableAccessor<GeoAssetEntries> geo = db.geoAssetEntries();
+    AppDatabase db{DatabaseConnection([p = path()] { return p; }), appSchema()};
+    TableAccessor<ProfileEntries> profiles = profileEntries(db);
+    TableAccessor<GeoAssetEntries> geo = geoAssetEntries(db);
 
     ProfileEntry onlyProfile() {
         const auto rows = profiles.select();

@@ -1,6 +1,6 @@
-#include "core/database/geo_asset_entries.h"
 #include "core/database/instants.h"
-#include "core/database/profile_entries.h"
+#include "features/geo_asset/geo_asset_entries.h"
+#include "features/profile/profile_entries.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
-#include "core/localization/app_locale.h"
-#include "core/failure/error_presenter.h"
+#include "app_schema.h"
 #include "core/database/app_database.h"
 #include "core/database/database_connection.h"
+#include "core/failure/error_presenter.h"
+#include "core/localization/app_locale.h"
 #include "features/geo_asset/geo_asset_repository.h"
 #include "features/geo_asset/geo_assets_dao.h"
 #include "support/async.h"
@@ -132,7 +133,7 @@ TEST(GeoAssetRepository, ActivePairOrItsFailures) {
 TEST(GeoAssetsDao, ReadsTheActivePairFromTheDatabase) {
     QTemporaryDir dir;
     const QString file = dir.filePath("db.sqlite");
-    AppDatabase database{DatabaseConnection([file] { return file; })};
+    AppDatabase database{DatabaseConnection([file] { return file; }), appSchema()};
     GeoAssetRepositoryImpl repository(std::make_shared<GeoAssetsDao>(database), GeoAssetPathResolver(dir.path()));
     const auto pair = runTask(repository.getActivePair());
     ASSERT_TRUE(pair) << pair.error().toString().toStdString();

@@ -4,6 +4,8 @@
 // temporary folder, the development core checking downloads and content, and a local HTTP
 // server serving subscriptions. The container holds the same services the app has.
 
+#include "app_schema.h"
+#include "providers.h"
 #include "core/async/first_value.h"
 #include "core/container/app_container.h"
 #include "core/database/app_database.h"
@@ -12,17 +14,16 @@
 #include "core/haptic/haptic_service.h"
 #include "core/http_client/app_http_client.h"
 #include "core/localization/translations_provider.h"
-#include "providers.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/preferences_store.h"
-#include "features/profile/profile_dao.h"
-#include "features/profile/profile_mappers.h"
 #include "features/profile/active_profile.h"
 #include "features/profile/add_profile.h"
+#include "features/profile/profile_dao.h"
 #include "features/profile/profile_holders.h"
-#include "features/profile/profiles_overview_notifier.h"
+#include "features/profile/profile_mappers.h"
 #include "features/profile/profile_path_resolver.h"
 #include "features/profile/profile_repository.h"
+#include "features/profile/profiles_overview_notifier.h"
 #include "platform/haptic_feedback.h"
 #include "singbox/singbox_service.h"
 #include "support/async.h"
@@ -69,7 +70,8 @@ struct ProfileFixture {
     explicit ProfileFixture(QString userAgent = QStringLiteral("test-agent")) {
         container.provideInstance(std::make_unique<AppDirectories>(AppDirectories{dir.path(), QDir::tempPath(), dir.path()}));
         container.provide<AppDatabase>([this](AppContainer &) {
-            return std::make_unique<AppDatabase>(DatabaseConnection([path = dir.filePath("db.sqlite")] { return path; }));
+            return std::make_unique<AppDatabase>(DatabaseConnection([path = dir.filePath("db.sqlite")] { return path; }),
+                                                 appSchema());
         });
         container.provide<PreferencesStore>([this](AppContainer &) { return PreferencesStore::open(dir.filePath("preferences.json")); });
         container.provide<AppHttpClient>([userAgent](AppContainer &) {

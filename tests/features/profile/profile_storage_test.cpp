@@ -1,3 +1,4 @@
+#include "app_schema.h"
 #include "core/database/app_database.h"
 #include "core/database/database_connection.h"
 #include "core/localization/app_locale.h"
@@ -150,12 +151,12 @@ namespace {
 class ProfileDaoTest : public ::testing::Test {
 protected:
     ProfileDaoTest()
-        : database(DatabaseConnection([path = dir.filePath("db.sqlite")] { return path; })), dao(database) {}
+        : database(DatabaseConnection([path = dir.filePath("db.sqlite")] { return path; }), appSchema()), dao(database) {}
 
     // Rows as the table holds them, by id.
     QMap<QString, ProfileEntry> rows() {
         QMap<QString, ProfileEntry> out;
-        const auto all = database.profileEntries().select();
+        const auto all = profileEntries(database).select();
         EXPECT_TRUE(all);
         for (const auto &row : all.value_or(QList<ProfileEntry>{}))
             out.insert(row.id, row);
@@ -252,7 +253,7 @@ TEST_F(ProfileDaoTest, WatchAllPutsTheActiveThenTheUsableProfilesFirst) {
     ASSERT_TRUE(waitUntil([&] { return seen.size() >= 2; }));
     EXPECT_EQ(seen.last(), (QStringList{"active", "local", "zeroTotal", "expired", "usedUp"}));
 
-    const auto ascending = database.profileEntries().select(ProfileDao::allRowsOrder(SortMode::ascending, QDateTime::currentDateTime()));
+    const auto ascending = profileEntries(database).select(ProfileDao::allRowsOrder(SortMode::ascending, QDateTime::currentDateTime()));
     ASSERT_TRUE(ascending);
     QStringList ids;
     for (const auto &row : *ascending)

@@ -2,7 +2,7 @@
 
 #include <QQmlInfo>
 
-void LeaseItem::setHolder(const QString &holder) {
+void LeaseItem::setHolder(Holders::Holder holder) {
     if (holder == m_holder)
         return;
     m_holder = holder;
@@ -29,16 +29,25 @@ void LeaseItem::renew() {
         return;
     // Take the new lease before dropping the old one, so a holder shared by both stays.
     HolderLease next;
-    if (!m_holder.isEmpty()) {
+    if (m_holder != Holders::None) {
+        const QString name = Holders::name(m_holder);
+        const auto warn = [this, &name](const char *error) {
+            if (name.isEmpty())
+                qmlWarning(this) << "cannot lease holder " << int(m_holder) << ": " << error;
+            else
+                qmlWarning(this) << "cannot lease holder \"" << name << "\": " << error;
+        };
         try {
+            if (name.isEmpty())
+                throw std::invalid_argument("no such holder");
             AppContainer *container = AppContainer::root();
             if (!container)
                 throw std::logic_error("no application container");
-            next = container->lease(m_holder, m_key);
+            next = container->lease(name, m_key);
         } catch (const std::exception &e) {
-            qmlWarning(this) << "cannot lease holder \"" << m_holder << "\": " << e.what();
+            warn(e.what());
         } catch (...) {
-            qmlWarning(this) << "cannot lease holder \"" << m_holder << "\": unknown error";
+            warn("unknown error");
         }
     }
     QObject *const before = m_lease.object();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/container/app_container.h"
+#include "core/container/holders.h"
 
 #include <QObject>
 #include <QQmlParserStatus>
@@ -9,21 +10,22 @@
 // A view's lease on a state holder of the root container: the holder lives while the view
 // that declares the lease does (and lingers after, as registered). It leases once the
 // element is complete, and again when `holder` or `key` change afterwards. A holder that
-// cannot be leased (an unknown name, a factory that fails) is a QML warning and no object.
-//   Lease { id: stats; holder: "stats" }
+// cannot be leased (one not registered, a value that names no holder, a factory that fails)
+// is a QML warning and no object.
+//   Lease { id: stats; holder: Holders.Stats }
 //   readonly property StatsNotifier statsHolder: stats.object as StatsNotifier
 class LeaseItem : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_NAMED_ELEMENT(Lease)
-    Q_PROPERTY(QString holder READ holder WRITE setHolder NOTIFY holderChanged)
+    Q_PROPERTY(Holders::Holder holder READ holder WRITE setHolder NOTIFY holderChanged)
     Q_PROPERTY(QVariant key READ key WRITE setKey NOTIFY keyChanged)
     Q_PROPERTY(QObject *object READ object NOTIFY objectChanged)
 public:
     using QObject::QObject;
 
-    QString holder() const { return m_holder; }
-    void setHolder(const QString &holder);
+    Holders::Holder holder() const { return m_holder; }
+    void setHolder(Holders::Holder holder);
     QVariant key() const { return m_key; }
     void setKey(const QVariant &key);
     QObject *object() const { return m_lease.object(); }
@@ -39,7 +41,7 @@ Q_SIGNALS:
 private:
     void renew();
 
-    QString m_holder;
+    Holders::Holder m_holder = Holders::None;
     QVariant m_key;
     HolderLease m_lease;
     bool m_complete = false;

@@ -1,38 +1,17 @@
 #include "core/database/app_database.h"
 
+#include "core/container/app_container.h"
+
 #include <QFileInfo>
 
-#include "core/database/schema_versions.h"
-#include "core/database/table_accessor.h"
-
-namespace {
-// The geo-asset files shipped with the application, active from the start.
-QList<GeoAssetEntriesCompanion> defaultGeoAssets() {
-    const GeoAssetEntriesCompanion unchecked{.version = std::optional<QString>(), .lastCheck = std::optional<QDateTime>()};
-    return {
-        GeoAssetEntriesCompanion::insert(QStringLiteral("sing-box-geoip"), GeoAssetType::geoip, true,
-                                         QStringLiteral("geoip.db"), QStringLiteral("SagerNet/sing-geoip"))
-            .copyWith(unchecked),
-        GeoAssetEntriesCompanion::insert(QStringLiteral("sing-box-geosite"), GeoAssetType::geosite, true,
-                                         QStringLiteral("geosite.db"), QStringLiteral("SagerNet/sing-geosite"))
-            .copyWith(unchecked),
-    };
-}
-}  // namespace
-
-AppDatabase::AppDatabase(DatabaseConnection connection) : m_connection(std::move(connection)) {}
+AppDatabase::AppDatabase(DatabaseConnection connection, DatabaseSchema schema)
+    : m_connection(std::move(connection)), m_schema(std::move(schema)) {}
 
 AppDatabase::~AppDatabase() = default;
 
-std::unique_ptr<AppDatabase> AppDatabase::create(AppContainer &) {
-    return std::make_unique<AppDatabase>(openConnection());
+std::unique_ptr<AppDatabase> AppDatabase::create(AppContainer &container) {
+    return std::make_unique<AppDatabase>(openConnection(), container.get<DatabaseSchema>());
 }
-
-QList<TableDefinition> AppDatabase::allTables() { return {ProfileEntries::definition(), GeoAssetEntries::definition()}; }
-
-TableAccessor<ProfileEntries> AppDatabase::profileEntries() { return TableAccessor<ProfileEntries>(*this); }
-
-TableAccessor<GeoAssetEntries> AppDatabase::geoAssetEntries() { return TableAccessor<GeoAssetEntries>(*this); }
 
 Result<void, DatabaseFailure> AppDatabase::ensureOpen() {
     switch (m_state) {
@@ -85,6 +64,7 @@ Result<void, DatabaseFailure> AppDatabase::openAndMigrate() {
         return failure(query.error());
     const int version = query->next() ? query->value(0).toInt() : 0;
     query->finish();
+    const int schemaVersion = m_schema.version;
     if (version > schemaVersion)
         return failure(DatabaseOpenFailure{
             file(), QStringLiteral("schema version %1 is newer than %2, the newest this version of the application knows")
@@ -95,12 +75,13 @@ Result<void, DatabaseFailure> AppDatabase::openAndMigrate() {
         if (QFileInfo(file()).size() == 0)
             switchToWriteAheadLog(m_connection);
         auto created = transaction([this]() -> Result<void, DatabaseFailure> {
-            for (const TableDefinition &table : allTables())
+            for (const TableDefinition &table : m_schema.tables)
                 if (auto made = execute(table.createSql()); !made)
                     return failure(made.error());
-            if (auto populated = populateDefaultGeoAssets(); !populated)
-                return populated;
-            return setUserVersion(schemaVersion);
+            for (const SchemaWork &populate : m_schema.populate)
+                if (auto populated = populate(*this); !populated)
+                    return populated;
+            return setUserVersion(m_schema.version);
         });
         if (created)
             switchToWriteAheadLog(m_connection);
@@ -121,31 +102,10 @@ Result<void, DatabaseFailure> AppDatabase::openAndMigrate() {
 
 
 Result<void, DatabaseFailure> AppDatabase::migrateFrom(int version) {
-    QStringList statements;
-    switch (version) {
-    case 1: {
-        // Version 1 had no "type": every profile then was a subscription.
-        const QString kept = QStringLiteral(
-            R"("id", "active", "name", "url", "last_update", "update_interval", "upload", "download", "total", )"
-            R"("expire", "web_page_url", "support_url")");
-        statements << QStringLiteral(R"(ALTER TABLE "profile_entries" RENAME TO "profile_entries_v1")")
-                   << SchemaVersions::profileEntriesV2()
-                   << QStringLiteral(R"(INSERT INTO "profile_entries" ("type", %1) SELECT 'remote', %1 FROM "profile_entries_v1")")
-                          .arg(kept)
-                   << QStringLiteral(R"(DROP TABLE "profile_entries_v1")");
-        break;
-    }
-    case 2:
-        if (auto made = execute(SchemaVersions::geoAssetEntriesV3()); !made)
-            return failure(made.error());
-        return populateDefaultGeoAssets();
-    default:
+    const auto step = m_schema.migrations.constFind(version);
+    if (step == m_schema.migrations.cend() || !*step)
         return failure(DatabaseOpenFailure{file(), QStringLiteral("Unknown migration from %1").arg(version)});
-    }
-    for (const QString &sql : statements)
-        if (auto done = execute(sql); !done)
-            return failure(done.error());
-    return {};
+    return (*step)(*this);
 }
 
 Result<void, DatabaseFailure> AppDatabase::setUserVersion(int version) {
@@ -154,16 +114,6 @@ Result<void, DatabaseFailure> AppDatabase::setUserVersion(int version) {
     if (!set)
         return failure(set.error());
     return {};
-}
-
-Result<void, DatabaseFailure> AppDatabase::populateDefaultGeoAssets() {
-    log().debug(QStringLiteral("populating default geo assets"));
-    return transaction([this]() -> Result<void, DatabaseFailure> {
-        for (const auto &row : defaultGeoAssets())
-            if (auto inserted = geoAssetEntries().insert(row, InsertMode::insertOrIgnore); !inserted)
-                return inserted;
-        return {};
-    });
 }
 
 Result<QSqlQuery, DatabaseFailure> AppDatabase::execute(const QString &sql, const QVariantList &values) {

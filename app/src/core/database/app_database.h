@@ -2,8 +2,7 @@
 
 #include "core/database/database_connection.h"
 #include "core/database/database_failure.h"
-#include "core/database/geo_asset_entries.h"
-#include "core/database/profile_entries.h"
+#include "core/database/database_schema.h"
 #include "core/database/table_updates.h"
 #include "core/logger/logger.h"
 #include "core/utils/event_stream.h"
@@ -17,39 +16,30 @@
 #include <optional>
 
 class AppContainer;
-template <class Table>
-class TableAccessor;  // table_accessor.h
 
-// The local database "db.sqlite" with the tables "profile_entries" and "geo_asset_entries",
-// schema version 3 (SQLite's user_version).
+// The local database "db.sqlite", holding the tables of the schema it is made with (the
+// features own their tables; see DatabaseSchema). Its version is SQLite's user_version.
 //
-// The file is opened on the first statement, once per run: a new file gets both tables and
-// the two default geo-asset rows; an older one is migrated a version at a time, each step
-// with its version in one transaction, so a later start resumes after the last completed
-// step. A damaged file (not SQLite, cut short, broken pages) is kept aside under a new name,
-// logged, and replaced by a new database: the profiles come back with the next subscription
-// sync. A file whose version is newer than this code knows is left untouched. When opening
-// fails, every statement of the run answers that failure and the file is not tried again.
+// The file is opened on the first statement, once per run: a new file gets the schema's
+// tables and starting rows; an older one is migrated a version at a time, each step with its
+// version in one transaction, so a later start resumes after the last completed step. A
+// damaged file (not SQLite, cut short, broken pages) is kept aside under a new name, logged,
+// and replaced by a new database: the profiles come back with the next subscription sync. A
+// file whose version is newer than this code knows is left untouched. When opening fails,
+// every statement of the run answers that failure and the file is not tried again.
 //
 // Everything runs on the UI thread; each statement blocks the loop while it runs.
 class AppDatabase {
     VARCEL_INFRA_LOGGER(AppDatabase)
 public:
-    static constexpr int schemaVersion = 3;
-
-    explicit AppDatabase(DatabaseConnection connection);
+    AppDatabase(DatabaseConnection connection, DatabaseSchema schema);
     AppDatabase(const AppDatabase &) = delete;
     AppDatabase &operator=(const AppDatabase &) = delete;
     ~AppDatabase();
 
-    // Over openConnection(); kept by the container for the life of the process.
+    // Over openConnection() and the container's DatabaseSchema (put in place by the app's
+    // providers); kept by the container for the life of the process.
     static std::unique_ptr<AppDatabase> create(AppContainer &container);
-
-    // Both tables, in the order they are created.
-    static QList<TableDefinition> allTables();
-
-    TableAccessor<ProfileEntries> profileEntries();
-    TableAccessor<GeoAssetEntries> geoAssetEntries();
 
     Result<void, DatabaseFailure> ensureOpen();
     // One statement, its values bound.
@@ -70,10 +60,6 @@ public:
     template <class T>
     EventStream<Result<T, DatabaseFailure>> watch(QStringList tables, std::function<Result<T, DatabaseFailure>()> query);
 
-    // Inserts the two default geo-asset rows, skipping any whose id, or whose name and
-    // provider, is there already.
-    Result<void, DatabaseFailure> populateDefaultGeoAssets();
-
     // The database file; empty until the first statement resolved it.
     const QString &file() const { return m_connection.file(); }
 
@@ -89,6 +75,7 @@ private:
     Result<void, DatabaseFailure> endTransaction(bool commit);
 
     DatabaseConnection m_connection;
+    DatabaseSchema m_schema;
     State m_state = State::closed;
     std::optional<DatabaseFailure> m_openFailure;
     int m_depth = 0;

@@ -11,7 +11,7 @@ Dialog {
     signal answered(var answer)
     property var answer: undefined
 
-    Lease { id: disabledPref; holder: "disable_experimental_feature_notice" }
+    Lease { id: disabledPref; holder: Holders.DisableExperimentalFeatureNotice }
 
     anchors.centerIn: parent
     modal: true

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/database/geo_asset_entries.h"
 #include "core/database/table_accessor.h"
+#include "features/geo_asset/geo_asset_entries.h"
 #include "features/geo_asset/geo_asset_repository.h"
 
 // The geo-asset rows of the local database.

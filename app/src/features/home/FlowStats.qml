@@ -8,8 +8,8 @@ Item {
     id: card
     objectName: "flowStats"
 
-    Lease { id: statsLease; holder: "stats" }
-    Lease { id: activeLease; holder: "activeProxy" }
+    Lease { id: statsLease; holder: Holders.Stats }
+    Lease { id: activeLease; holder: Holders.ActiveProxy }
     readonly property StatsNotifier stats: statsLease.object as StatsNotifier
     readonly property ActiveProxyNotifier activeProxy: activeLease.object as ActiveProxyNotifier
 

@@ -15,8 +15,8 @@ Page {
     objectName: "indexPage"
     background: null
 
-    Lease { id: subscribeLease; holder: "subscribe" }
-    Lease { id: expiryLease; holder: "planExpired" }
+    Lease { id: subscribeLease; holder: Holders.Subscribe }
+    Lease { id: expiryLease; holder: Holders.PlanExpired }
     readonly property SubscribeNotifier subscribe: subscribeLease.object as SubscribeNotifier
     readonly property PlanExpiredNotifier planExpiry: expiryLease.object as PlanExpiredNotifier
     // When to ask for a plan: the check's own rule (a check every 5 s once expired, one

@@ -13,9 +13,9 @@ Pane {
     id: card
     objectName: "subscribeCard"
 
-    Lease { id: polling; holder: "pollingSubscribe" }
+    Lease { id: polling; holder: Holders.PollingSubscribe }
     Lease { id: sync }
-    Component.onCompleted: Qt.callLater(() => sync.holder = "subscribe")
+    Component.onCompleted: Qt.callLater(() => sync.holder = Holders.Subscribe)
 
     readonly property PollingSubscribeNotifier holder: polling.object as PollingSubscribeNotifier
     readonly property bool hasRecord: holder !== null && holder.hasRecord

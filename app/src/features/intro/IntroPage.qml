@@ -15,7 +15,7 @@ Page {
     Material.primary: Theme.primary
     Material.accent: Theme.primary
 
-    Lease { id: introLease; holder: "intro" }
+    Lease { id: introLease; holder: Holders.Intro }
     readonly property IntroNotifier intro: introLease.object as IntroNotifier
     property bool agreed: false
 

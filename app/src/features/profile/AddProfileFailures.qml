@@ -8,7 +8,7 @@ Item {
     id: host
     objectName: "addProfileFailures"
 
-    Lease { id: adderLease; holder: "addProfile" }
+    Lease { id: adderLease; holder: Holders.AddProfile }
     readonly property AddProfile adder: adderLease.object as AddProfile
 
     Connections {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/database/database_failure.h"
-#include "core/database/profile_entries.h"
 #include "core/database/table_accessor.h"
 #include "core/utils/event_stream.h"
 #include "core/utils/result.h"
 #include "features/profile/profile_entity.h"
+#include "features/profile/profile_entries.h"
 
 #include <QCoroTask>
 #include <QList>

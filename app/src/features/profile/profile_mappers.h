@@ -2,7 +2,7 @@
 
 // The passages between profile rows of "profile_entries" and profile values.
 
-#include "core/database/profile_entries.h"
+#include "features/profile/profile_entries.h"
 #include "features/profile/profile_entity.h"
 
 namespace ProfileEntityMapper {

@@ -8,7 +8,7 @@ Page {
     id: page
     objectName: "proxiesOverviewPage"
 
-    Lease { id: lease; holder: "proxiesOverview" }
+    Lease { id: lease; holder: Holders.ProxiesOverview }
     readonly property ProxiesOverviewNotifier holder: lease.object as ProxiesOverviewNotifier
 
     header: NestedAppBar {

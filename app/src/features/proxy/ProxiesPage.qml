@@ -8,7 +8,7 @@ Page {
     id: page
     objectName: "proxiesPage"
 
-    Lease { id: lease; holder: "proxiesOverview" }
+    Lease { id: lease; holder: Holders.ProxiesOverview }
     readonly property ProxiesOverviewNotifier holder: lease.object as ProxiesOverviewNotifier
     // Set by the first pick: the page is on its way out and takes no second one.
     property bool closing: false

@@ -9,7 +9,7 @@ AbstractButton {
     id: button
     objectName: "proxiesSelected"
 
-    Lease { id: lease; holder: "proxiesOverview" }
+    Lease { id: lease; holder: Holders.ProxiesOverview }
     readonly property ProxiesOverviewNotifier holder: lease.object as ProxiesOverviewNotifier
     readonly property string label: {
         if (holder === null || !holder.hasGroups || holder.members.selectedName === "")

@@ -13,7 +13,7 @@ Page {
     objectName: "changePasswordPage"
     property bool passwordsShown: false
 
-    Lease { id: lease; holder: "updatePassword" }
+    Lease { id: lease; holder: Holders.UpdatePassword }
     readonly property UpdatePasswordNotifier holder: lease.object as UpdatePasswordNotifier
 
     header: CustomAppBar {

@@ -17,7 +17,7 @@ Item {
 
     // The bootstrap holder: leasing it starts the remote bootstrap (each time the screen is
     // shown); each failure offers a retry.
-    Lease { id: domainLease; holder: "domain" }
+    Lease { id: domainLease; holder: Holders.Domain }
     property QtObject domainNotifier: domainLease.object
     Connections {
         target: page.domainNotifier

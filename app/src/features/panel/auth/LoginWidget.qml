@@ -16,7 +16,7 @@ Item {
 
     Lease {
         id: authLease
-        holder: "auth"
+        holder: Holders.Auth
     }
     readonly property AuthNotifier auth: authLease.object as AuthNotifier
 

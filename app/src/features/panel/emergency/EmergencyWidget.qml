@@ -11,7 +11,7 @@ Item {
     id: widget
     objectName: "emergencyWidget"
 
-    Lease { id: lease; holder: "emergency" }
+    Lease { id: lease; holder: Holders.Emergency }
     readonly property EmergencyNotifier notifier: lease.object as EmergencyNotifier
     readonly property bool shown: notifier !== null && notifier.offered
 

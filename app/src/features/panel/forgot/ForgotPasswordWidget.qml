@@ -14,7 +14,7 @@ Item {
 
     Material.theme: Material.Light
 
-    Lease { id: forgotLease; holder: "forgotSendEmail" }
+    Lease { id: forgotLease; holder: Holders.ForgotSendEmail }
     readonly property ForgotSendEmailNotifier notifier: forgotLease.object as ForgotSendEmailNotifier
 
     property string emailCode: ""

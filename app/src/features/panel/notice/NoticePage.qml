@@ -11,7 +11,7 @@ Page {
     objectName: "noticePage"
     background: null
 
-    Lease { id: lease; holder: "noticeList" }
+    Lease { id: lease; holder: Holders.NoticeList }
     readonly property NoticeListNotifier notices: lease.object as NoticeListNotifier
     readonly property bool ready: notices !== null && notices.state.hasData
 

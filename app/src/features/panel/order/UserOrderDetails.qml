@@ -12,9 +12,9 @@ Item {
     property string tradeNo
     signal delivered(var order)
 
-    Lease { id: detailLease; holder: details.tradeNo.length > 0 ? "orderDetail" : ""; key: details.tradeNo }
-    Lease { id: methodsLease; holder: "paymentMethod" }
-    Lease { id: actionLease; holder: "order" }
+    Lease { id: detailLease; holder: details.tradeNo.length > 0 ? Holders.OrderDetail : Holders.None; key: details.tradeNo }
+    Lease { id: methodsLease; holder: Holders.PaymentMethod }
+    Lease { id: actionLease; holder: Holders.Order }
     readonly property OrderDetailNotifier detail: detailLease.object as OrderDetailNotifier
     readonly property PaymentMethodNotifier methods: methodsLease.object as PaymentMethodNotifier
     readonly property OrderNotifier action: actionLease.object as OrderNotifier

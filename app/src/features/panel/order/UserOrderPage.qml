@@ -11,7 +11,7 @@ Page {
     property int selectedIndex: 0
     property bool loading: false
 
-    Lease { id: listLease; holder: "orderList" }
+    Lease { id: listLease; holder: Holders.OrderList }
     readonly property OrderListNotifier holder: listLease.object as OrderListNotifier
     readonly property RecordListModel orders: holder !== null ? holder.orders : null
     readonly property int orderCount: orders !== null ? orders.count : 0

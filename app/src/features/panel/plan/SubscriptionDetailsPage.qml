@@ -14,10 +14,10 @@ Page {
     property int selectedIndex: 0
     property bool busy: false
 
-    Lease { id: detailLease; holder: "planDetail"; key: page.planId }
-    Lease { id: methodsLease; holder: "paymentMethod" }
-    Lease { id: packageLease; holder: "orderPackage" }
-    Lease { id: actionLease; holder: "order" }
+    Lease { id: detailLease; holder: Holders.PlanDetail; key: page.planId }
+    Lease { id: methodsLease; holder: Holders.PaymentMethod }
+    Lease { id: packageLease; holder: Holders.OrderPackage }
+    Lease { id: actionLease; holder: Holders.Order }
     readonly property PlanDetailNotifier detail: detailLease.object as PlanDetailNotifier
     readonly property PaymentMethodNotifier methods: methodsLease.object as PaymentMethodNotifier
     readonly property OrderPackageNotifier placement: packageLease.object as OrderPackageNotifier

@@ -9,7 +9,7 @@ Page {
     id: page
     objectName: "subscriptionPage"
 
-    Lease { id: planList; holder: "planList" }
+    Lease { id: planList; holder: Holders.PlanList }
     readonly property PlanListNotifier holder: planList.object as PlanListNotifier
     property int selectedIndex: -1
     readonly property var cards: {

@@ -13,8 +13,8 @@ Page {
     objectName: "recommendPage"
     property bool canPop
 
-    Lease { id: overviewLease; holder: "recommend" }
-    Lease { id: actionsLease; holder: "addUserInvite" }
+    Lease { id: overviewLease; holder: Holders.Recommend }
+    Lease { id: actionsLease; holder: Holders.AddUserInvite }
     readonly property RecommendNotifier recommend: overviewLease.object as RecommendNotifier
     readonly property AddUserInvite invites: actionsLease.object as AddUserInvite
 

@@ -15,11 +15,11 @@ Item {
     objectName: "registerForm"
     implicitHeight: column.implicitHeight + 40
 
-    Lease { id: registerLease; holder: "register" }
+    Lease { id: registerLease; holder: Holders.Register }
     readonly property RegisterNotifier notifier: registerLease.object as RegisterNotifier
-    Lease { id: gustLease; holder: "gustConfig" }
+    Lease { id: gustLease; holder: Holders.GustConfig }
     readonly property GustConfigNotifier gust: gustLease.object as GustConfigNotifier
-    Lease { id: authLease; holder: "auth" }
+    Lease { id: authLease; holder: Holders.Auth }
     readonly property AuthNotifier auth: authLease.object as AuthNotifier
 
     property var whitelist: []

@@ -12,7 +12,7 @@ Item {
     implicitWidth: 56
     implicitHeight: 56
 
-    Lease { id: lease; holder: "customerService" }
+    Lease { id: lease; holder: Holders.CustomerService }
     readonly property CustomerServiceNotifier service: lease.object as CustomerServiceNotifier
 
     // Set up after the first frame in which the button is shown.

@@ -2,6 +2,7 @@
 
 // Table "geo_asset_entries": one row per geo-asset database file; one active row per type.
 
+#include "core/database/table_accessor.h"
 #include "core/database/table_definition.h"
 #include "core/database/value.h"
 #include "features/geo_asset/geo_asset_entity.h"
@@ -58,4 +59,13 @@ struct GeoAssetEntries {
     static const TableDefinition &definition();
     static Result<GeoAssetEntry, DatabaseFailure> read(const QSqlRecord &record, const QString &prefix = {});
     static Result<BoundColumns, DatabaseFailure> write(const GeoAssetEntriesCompanion &row);
+
+    // Inserts the two default rows (the files shipped with the application, active from the
+    // start), skipping any whose id, or whose name and provider, is there already.
+    static Result<void, DatabaseFailure> populateDefaults(AppDatabase &database);
+    // The step from schema version 2, which had no geo assets, to version 3: the table and
+    // its default rows.
+    static Result<void, DatabaseFailure> migrateFromVersion2(AppDatabase &database);
 };
+
+TableAccessor<GeoAssetEntries> geoAssetEntries(AppDatabase &database);

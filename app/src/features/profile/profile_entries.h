@@ -2,6 +2,7 @@
 
 // Table "profile_entries": one row per proxy profile.
 
+#include "core/database/table_accessor.h"
 #include "core/database/table_definition.h"
 #include "core/database/value.h"
 #include "features/profile/profile_type.h"
@@ -71,4 +72,10 @@ struct ProfileEntries {
     static const TableDefinition &definition();
     static Result<ProfileEntry, DatabaseFailure> read(const QSqlRecord &record, const QString &prefix = {});
     static Result<BoundColumns, DatabaseFailure> write(const ProfileEntriesCompanion &row);
+
+    // The step from schema version 1, which had no "type" (every profile then was a
+    // subscription), to version 2.
+    static Result<void, DatabaseFailure> migrateFromVersion1(AppDatabase &database);
 };
+
+TableAccessor<ProfileEntries> profileEntries(AppDatabase &database);

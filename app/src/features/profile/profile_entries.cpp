@@ -1,4 +1,4 @@
-#include "core/database/profile_entries.h"
+#include "features/profile/profile_entries.h"
 
 #include "core/database/row_forms.h"
 
@@ -92,3 +92,35 @@ Result<ProfileEntry, DatabaseFailure> ProfileEntries::read(const QSqlRecord &rec
 Result<BoundColumns, DatabaseFailure> ProfileEntries::write(const ProfileEntriesCompanion &row) {
     return companionColumns(definition().name, row, profileColumns);
 }
+
+namespace {
+// The table as it was at schema version 2, frozen for the step that builds it: later changes
+// to definition() must not change what the step makes.
+QString profileEntriesAtVersion2() {
+    return QStringLiteral(
+        R"(CREATE TABLE IF NOT EXISTS "profile_entries" ("id" TEXT NOT NULL, "type" TEXT NOT NULL, )"
+        R"("active" INTEGER NOT NULL CHECK ("active" IN (0, 1)), "name" TEXT NOT NULL, "url" TEXT NULL, )"
+        R"("last_update" TEXT NOT NULL, "update_interval" INTEGER NULL, "upload" INTEGER NULL, )"
+        R"("download" INTEGER NULL, "total" INTEGER NULL, "expire" TEXT NULL, "web_page_url" TEXT NULL, )"
+        R"("support_url" TEXT NULL, PRIMARY KEY ("id")))");
+}
+}  // namespace
+
+Result<void, DatabaseFailure> ProfileEntries::migrateFromVersion1(AppDatabase &database) {
+    const QString kept = QStringLiteral(
+        R"("id", "active", "name", "url", "last_update", "update_interval", "upload", "download", "total", )"
+        R"("expire", "web_page_url", "support_url")");
+    const QStringList statements{
+        QStringLiteral(R"(ALTER TABLE "profile_entries" RENAME TO "profile_entries_v1")"),
+        profileEntriesAtVersion2(),
+        QStringLiteral(R"(INSERT INTO "profile_entries" ("type", %1) SELECT 'remote', %1 FROM "profile_entries_v1")")
+            .arg(kept),
+        QStringLiteral(R"(DROP TABLE "profile_entries_v1")"),
+    };
+    for (const QString &sql : statements)
+        if (auto done = database.execute(sql); !done)
+            return failure(done.error());
+    return {};
+}
+
+TableAccessor<ProfileEntries> profileEntries(AppDatabase &database) { return TableAccessor<ProfileEntries>(database); }

@@ -1,0 +1,13 @@
+#include "app_schema.h"
+
+#include "features/geo_asset/geo_asset_entries.h"
+#include "features/profile/profile_entries.h"
+
+DatabaseSchema appSchema() {
+    return DatabaseSchema{
+        .version = 3,
+        .tables = {ProfileEntries::definition(), GeoAssetEntries::definition()},
+        .populate = {&GeoAssetEntries::populateDefaults},
+        .migrations = {{1, &ProfileEntries::migrateFromVersion1}, {2, &GeoAssetEntries::migrateFromVersion2}},
+    };
+}
