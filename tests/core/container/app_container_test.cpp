@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-extern void qml_register_types_Varcel();
+#include "qml_modules.h"
 
 namespace {
 
@@ -188,7 +188,7 @@ protected:
         ContainerTest::SetUp();
         static bool registered = false;
         if (!registered) {
-            qml_register_types_Varcel();
+            registerQmlModules();
             registered = true;
         }
         AppContainer::setRoot(&container);
