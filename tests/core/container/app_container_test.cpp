@@ -192,6 +192,7 @@ protected:
             registered = true;
         }
         AppContainer::setRoot(&container);
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.setOutputWarningsToStandardError(false);
         QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
             for (const auto &w : list)
@@ -333,6 +334,7 @@ TEST_F(LeaseViewTest, AppWideSingletonsAreTheContainersInstances) {
 
     AppContainer::setRoot(nullptr);
     QQmlEngine other;
+    other.addImportPath(QStringLiteral("qrc:/qt/qml"));
     other.setOutputWarningsToStandardError(false);
     QQmlComponent component(&other);
     component.setData(QByteArray("import QtQml\nimport Varcel\n") + body, QUrl());
