@@ -23,7 +23,7 @@
 #include <cstdio>
 #include <vector>
 
-extern void qml_register_types_Varcel();
+#include "qml_modules.h"
 
 namespace {
 constexpr double kFrameTargetMs = 16;
@@ -69,7 +69,7 @@ int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
     const int rounds = argc >= 2 ? std::max(3, atoi(argv[1])) : 41;
     constexpr int kMembers = 2000;
-    qml_register_types_Varcel();
+    registerQmlModules();
 
     ProxyMemberModel model;
     QQuickView view;

@@ -1,39 +1,21 @@
 cmake_minimum_required(VERSION 3.20)
-# Fails when a file of the app includes a file of a higher layer. The layers, lowest first:
-#   Core   core/, platform/, singbox/
-#   Engine features/ profile, connection, proxy, stats, geo_asset, config_option, log
-#   Panel  features/panel/
-#   Shell  features/ home, shell, intro, settings, tray, window, app_update, auto_start
-#   App    the files directly in src/ (start-up, the providers)
-# A layer builds on the ones below it, never on one above. A new feature folder fails the
-# check until it is given its layer here.
+# Fails when a file of the app includes a file of a higher layer. The layers and their folders
+# are those the build makes its libraries of (Layers.cmake). A layer builds on the ones below
+# it, never on one above. A new feature folder fails the check until it is given its layer.
 # Run as: cmake -DSOURCE_DIR=<app/src> -P check_layers.cmake
 if(NOT IS_DIRECTORY "${SOURCE_DIR}")
   message(FATAL_ERROR "SOURCE_DIR is not a folder: ${SOURCE_DIR}")
 endif()
 
-set(layer_names Core Engine Panel Shell App)
-set(engine_features profile connection proxy stats geo_asset config_option log)
-set(shell_features home shell intro settings tray window app_update auto_start)
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
-# The layer's index (see layer_names) of `path`, relative to SOURCE_DIR; -1 for an unknown
-# feature folder.
+# The layer's index (see VARCEL_LAYERS) of `path`, relative to SOURCE_DIR; -1 for a folder
+# no layer holds.
 function(layer_of path out)
-  if(path MATCHES "^(core|platform|singbox)/")
-    set(${out} 0 PARENT_SCOPE)
-  elseif(path MATCHES "^features/([^/]+)/")
-    set(feature "${CMAKE_MATCH_1}")
-    if(feature IN_LIST engine_features)
-      set(${out} 1 PARENT_SCOPE)
-    elseif(feature STREQUAL "panel")
-      set(${out} 2 PARENT_SCOPE)
-    elseif(feature IN_LIST shell_features)
-      set(${out} 3 PARENT_SCOPE)
-    else()
-      set(${out} -1 PARENT_SCOPE)
-    endif()
-  elseif(NOT path MATCHES "/")
-    set(${out} 4 PARENT_SCOPE)
+  varcel_layer_of("${path}" layer)
+  if(layer)
+    list(FIND VARCEL_LAYERS ${layer} index)
+    set(${out} ${index} PARENT_SCOPE)
   else()
     set(${out} -1 PARENT_SCOPE)
   endif()
@@ -63,8 +45,8 @@ foreach(relative IN LISTS files)
     endif()
     layer_of("${target}" theirs)
     if(theirs GREATER own)
-      list(GET layer_names ${own} own_name)
-      list(GET layer_names ${theirs} their_name)
+      list(GET VARCEL_LAYERS ${own} own_name)
+      list(GET VARCEL_LAYERS ${theirs} their_name)
       list(APPEND offenders "${relative} (${own_name}) includes ${included} (${their_name})")
     endif()
   endforeach()

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
+import Varcel.Core
+import Varcel.Engine
+import Varcel.Shell
 
 // The root view: the router's pages in the application theme. The window has no system title
 // bar: a press and move on the background drags the window; Cmd/Ctrl+W hides it.

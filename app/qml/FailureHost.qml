@@ -1,5 +1,6 @@
 import QtQuick
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // Shows the failures that app-wide services report whatever page is shown, in the one shape
 // holders use (`failed(errorType, errorMessage)`): an error toast with the headline, and the

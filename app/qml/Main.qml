@@ -1,5 +1,5 @@
 import QtQuick
-import Varcel
+import Varcel.Core
 
 // What start-up mounts: the root view inside the crash reporter's interaction tracking.
 UserInteractionTracker {

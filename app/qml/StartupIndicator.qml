@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
+import Varcel.Core
 
 // What the window shows while start-up checks the stored sign-in (the panel, or the keyring
 // asking for its password, may take a while); the root view takes its place once start-up is

@@ -1,4 +1,5 @@
 #include "bootstrap.h"
+#include "build_info.h"
 #include "core/container/app_container.h"
 #include "core/instance/single_instance.h"
 #include "core/preferences/preferences.h"
@@ -10,6 +11,7 @@
 #include "features/profile/link_parser.h"
 #include "platform/url_scheme_handler.h"
 #include "providers.h"
+#include "qml_modules.h"
 #include "step_runner.h"
 
 #include <QApplication>
@@ -17,8 +19,6 @@
 #include <QQmlEngine>
 #include <QQuickView>
 #include <exception>
-
-extern void qml_register_types_Varcel();
 
 namespace {
 
@@ -149,7 +149,7 @@ void varcelMain() {
     }
     if (!instance->error().isEmpty())
         Logger::bootstrap().warning(QStringLiteral("later starts cannot reach this client"), instance->error());
-    qml_register_types_Varcel();
+    registerQmlModules();
     auto *container = new AppContainer(qApp);  // lives until the application quits
     AppContainer::setRoot(container);
     tearDownOnQuit(container);

@@ -7,12 +7,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-extern void qml_register_types_Varcel();
+#include "qml_modules.h"
 
 // A shown window with the given QML as its root.
 struct ShownView {
     explicit ShownView(const QByteArray &qml) {
-        qml_register_types_Varcel();
+        registerQmlModules();
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(view.engine());
         component.setData(qml, QUrl(QStringLiteral("inline.qml")));

@@ -118,6 +118,28 @@ TEST(MainView, ClickOnEmptySpaceEndsTextEntry) {
     EXPECT_TRUE(waitUntil([&] { return !field->hasActiveFocus(); }));
 }
 
+// A press and drag on the sign-in screen's animation, away from the form, moves the window,
+// once; one on the form's text field does not.
+TEST(MainView, DragOnTheSignInAnimationMovesTheWindow) {
+    MainViewFixture f;
+    f.load();
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "loginPage"; }));
+    ASSERT_TRUE(f.pagesInPlace());
+    QQuickItem *panel = f.find("loginPanel");
+    QQuickItem *field = f.find("emailField");
+    ASSERT_TRUE(panel && field);
+    const auto drag = [&](QPoint from) {
+        QTest::mousePress(f.view.get(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(f.view.get(), from + QPoint(6, -4) * step, 10);
+        QTest::mouseRelease(f.view.get(), Qt::LeftButton, {}, from + QPoint(60, -40));
+    };
+    drag(panel->mapToScene({-100, panel->height() / 2}).toPoint());
+    EXPECT_EQ(f.frame.calls.count("drag"), 1);
+    drag(field->mapToScene({field->width() / 2, field->height() / 2}).toPoint());
+    EXPECT_EQ(f.frame.calls.count("drag"), 1);
+}
+
 // The theme's colours; a stored dark mode looks exactly like the light one.
 TEST(MainView, ThemeColoursAndEveryModeLooksTheSame) {
     auto grab = [](const char *mode) {
@@ -126,7 +148,7 @@ TEST(MainView, ThemeColoursAndEveryModeLooksTheSame) {
         f.signIn();
         f.router().go(QStringLiteral("/changePassword"));
         f.load();
-        auto *theme = f.view->engine()->singletonInstance<AppTheme *>(qmlTypeId("Varcel", 1, 0, "Theme"));
+        auto *theme = f.view->engine()->singletonInstance<AppTheme *>(qmlTypeId("Varcel.Core", 1, 0, "Theme"));
         EXPECT_TRUE(theme);
         if (theme) {
             EXPECT_EQ(theme->primary, QColor("#195BB9"));

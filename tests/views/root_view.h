@@ -14,13 +14,13 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-extern void qml_register_types_Varcel();
+#include "qml_modules.h"
 
 struct RootView {
     RootView() {
         static bool registered = false;
         if (!registered) {
-            qml_register_types_Varcel();
+            registerQmlModules();
             registered = true;
         }
     }

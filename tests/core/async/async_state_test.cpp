@@ -11,7 +11,7 @@
 
 using namespace std::chrono_literals;
 
-extern void qml_register_types_Varcel();
+#include "qml_modules.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ QCoro::Task<Result<int, UserFailure>> throwing() {
 }  // namespace
 
 TEST(AsyncState, ViewShowsLoadingThenDataThenThePresentedError) {
-    qml_register_types_Varcel();
+    registerQmlModules();
     SampleNotifier holder;
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

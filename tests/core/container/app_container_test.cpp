@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-extern void qml_register_types_Varcel();
+#include "qml_modules.h"
 
 namespace {
 
@@ -189,10 +189,11 @@ protected:
         ContainerTest::SetUp();
         static bool registered = false;
         if (!registered) {
-            qml_register_types_Varcel();
+            registerQmlModules();
             registered = true;
         }
         AppContainer::setRoot(&container);
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.setOutputWarningsToStandardError(false);
         QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
             for (const auto &w : list)
@@ -339,6 +340,7 @@ TEST_F(LeaseViewTest, AppWideSingletonsAreTheContainersInstances) {
 
     AppContainer::setRoot(nullptr);
     QQmlEngine other;
+    other.addImportPath(QStringLiteral("qrc:/qt/qml"));
     other.setOutputWarningsToStandardError(false);
     QQmlComponent component(&other);
     component.setData(QByteArray("import QtQml\nimport Varcel\n") + body, QUrl());

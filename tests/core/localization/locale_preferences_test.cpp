@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-extern void qml_register_types_Varcel();
+#include "qml_modules.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ TEST_F(LocaleTest, SwitchingReRendersALoadedViewWithoutRestart) {
     container.provideInstance(std::move(store));
     AppContainer *previousRoot = AppContainer::root();
     AppContainer::setRoot(&container);
-    qml_register_types_Varcel();
+    registerQmlModules();
     {
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

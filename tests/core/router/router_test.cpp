@@ -19,7 +19,7 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
-extern void qml_register_types_Varcel();
+#include "qml_modules.h"
 
 namespace {
 
@@ -190,7 +190,7 @@ TEST(Routes, EveryRouteIsReachableFromViewsByItsName) {
     f.signIn();
     AppContainer *previousRoot = AppContainer::root();
     AppContainer::setRoot(&f.container);
-    qml_register_types_Varcel();
+    registerQmlModules();
     {
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -205,7 +205,7 @@ TEST(Routes, EveryRouteIsReachableFromViewsByItsName) {
                           QUrl());
         std::unique_ptr<QObject> view(component.create());
         ASSERT_TRUE(view) << component.errorString().toStdString();
-        auto *locations = engine.singletonInstance<RouteLocations *>(qmlTypeId("Varcel", 1, 0, "Routes"));
+        auto *locations = engine.singletonInstance<RouteLocations *>(qmlTypeId("Varcel.Core", 1, 0, "Routes"));
         ASSERT_NE(locations, nullptr);
 
         QStringList keys;
@@ -239,6 +239,32 @@ TEST(Routes, EveryRouteIsReachableFromViewsByItsName) {
         EXPECT_EQ(afterWrite.toString(), IndexRoute::location());
     }
     AppContainer::setRoot(previousRoot);
+}
+
+// A view lies in the QML module of its folder's layer; a folder of no layer has no view. Every
+// page of the table is in the resources where its URL points.
+TEST(Routes, ViewsLieInTheirLayersModules) {
+    const struct {
+        QString path;
+        QString url;
+    } cases[] = {
+        {"core/router/NotFoundPage.qml", "qrc:/qt/qml/Varcel/Core/src/core/router/NotFoundPage.qml"},
+        {"features/proxy/ProxiesPage.qml", "qrc:/qt/qml/Varcel/Engine/src/features/proxy/ProxiesPage.qml"},
+        {"features/panel/auth/LoginPage.qml", "qrc:/qt/qml/Varcel/Panel/src/features/panel/auth/LoginPage.qml"},
+        {"features/shell/ShellPage.qml", "qrc:/qt/qml/Varcel/Shell/src/features/shell/ShellPage.qml"},
+        {"features/newthing/Page.qml", ""},
+        {"corex/Page.qml", ""},
+        {"Main.qml", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Routes::viewUrl(c.path), c.url) << c.path.toStdString();
+
+    QList<RouteDefinition> routes = Routes::table();
+    routes << Routes::notFound();
+    for (const auto &route : routes) {
+        ASSERT_TRUE(route.page.startsWith("qrc:/qt/qml/Varcel/")) << route.page.toStdString();
+        EXPECT_TRUE(QFile::exists(route.page.mid(3))) << route.page.toStdString();
+    }
 }
 
 // Locations in views come from Routes alone: no QML file spells a route's path, whole or as the

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-extern void qml_register_types_Varcel();
+#include "qml_modules.h"
 
 namespace {
 std::unique_ptr<QObject> create(QQmlEngine &engine, const QByteArray &qml) {
@@ -17,7 +17,7 @@ std::unique_ptr<QObject> create(QQmlEngine &engine, const QByteArray &qml) {
 }  // namespace
 
 TEST(SharedViews, TextFieldValidatesOnRequestAndFollowsTextDirection) {
-    qml_register_types_Varcel();
+    registerQmlModules();
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     auto root = create(engine, R"(

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-extern void qml_register_types_Varcel();
+#include "qml_modules.h"
 
 namespace {
 

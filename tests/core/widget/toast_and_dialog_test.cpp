@@ -1,4 +1,5 @@
 #include "core/failure/error_presenter.h"
+#include "core/router/app_routes.h"
 #include "core/widget/custom_alert_dialog.h"
 #include "core/widget/custom_toast.h"
 #include "support/async.h"
@@ -8,7 +9,7 @@
 #include <QQuickView>
 #include <gtest/gtest.h>
 
-extern void qml_register_types_Varcel();
+#include "qml_modules.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST(ToastOverlay, ToastsStayForTheirDurationAndCloseOnRequest) {
 class WidgetViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qml_register_types_Varcel();
+        registerQmlModules();
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(800, 600);
@@ -80,7 +81,7 @@ protected:
 TEST_F(WidgetViewTest, OverlayStacksToastsAtTheBottomLeftAndShowsTheirText) {
     ToastOverlay overlay(nullptr);
     view.setInitialProperties({{QStringLiteral("overlay"), QVariant::fromValue<QObject *>(&overlay)}});
-    load(QStringLiteral("qrc:/qt/qml/Varcel/src/core/widget/ToastHost.qml"));
+    load(Routes::viewUrl(u"core/widget/ToastHost.qml"));
     overlay.show(CustomToast::error("Connection Timeout"));
     overlay.show(CustomToast::success("Profile Updated Successfully"));
     ASSERT_TRUE(waitUntil([&] { return toastTitles().size() == 2; }));

@@ -15,7 +15,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-extern void qml_register_types_Varcel();
+#include "qml_modules.h"
 
 namespace {
 using Kind = ConnectionStatus::Kind;

@@ -4,6 +4,7 @@
 // that closes the page (and whose late failure touches nothing).
 
 #include "core/router/app_router.h"
+#include "core/router/app_routes.h"
 #include "core/widget/custom_toast.h"
 #include "features/connection/connection_fixture.h"
 #include "core/session/auth_state_provider.h"
@@ -26,13 +27,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-extern void qml_register_types_Varcel();
+#include "qml_modules.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-const QString kViews = QStringLiteral("qrc:/qt/qml/Varcel/src/");
 
 // The app's container over the development core, signed in with the intro done, as the
 // root view and the router need it.
@@ -40,7 +39,7 @@ struct ProxiesViewFixture : FakeWindowFrameOwner, ConnectionFixture {
     ProxiesViewFixture() {
         static bool registered = false;
         if (!registered) {
-            qml_register_types_Varcel();
+            registerQmlModules();
             registered = true;
         }
         registerProviders(container);
@@ -142,7 +141,7 @@ TEST(ProxiesPage, ShowsSortsTestsAndSelectsThroughTheCore) {
                 QStringLiteral("Plan"));
 
     QQuickView *root = f.showRoot();
-    QQuickView *button = f.show(kViews + "features/proxy/ProxiesSelected.qml", {410, 38});
+    QQuickView *button = f.show(Routes::viewUrl(u"features/proxy/ProxiesSelected.qml"), {410, 38});
     QQuickItem *selected = button->rootObject();
     EXPECT_EQ(selected->implicitWidth(), 410);
     EXPECT_EQ(selected->implicitHeight(), 38);
@@ -167,7 +166,7 @@ TEST(ProxiesPage, ShowsSortsTestsAndSelectsThroughTheCore) {
 
     // The grid's columns, on a page of its own.
     {
-        QQuickView *page = f.show(kViews + "features/proxy/ProxiesPage.qml", {600, 400});
+        QQuickView *page = f.show(Routes::viewUrl(u"features/proxy/ProxiesPage.qml"), {600, 400});
         ASSERT_TRUE(waitUntil([&] { return f.one(page, "proxyGrid") != nullptr; }));
         QQuickItem *grid = f.one(page, "proxyGrid");
         for (auto [width, columns] : {std::pair{267, 1}, std::pair{268, 1}, std::pair{600, 2}, std::pair{804, 3}}) {

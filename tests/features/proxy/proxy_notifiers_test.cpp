@@ -1,4 +1,5 @@
 #include "features/connection/connection_fixture.h"
+#include "core/router/app_routes.h"
 #include "features/proxy/proxy_member_model.h"
 #include "features/proxy/active_proxy_notifier.h"
 #include "features/proxy/proxies_overview_notifier.h"
@@ -20,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-extern void qml_register_types_Varcel();
+#include "qml_modules.h"
 
 namespace {
 using Groups = QList<ProxyGroupEntity>;
@@ -366,7 +367,7 @@ TEST(ProxyLatency, CoreResultsReachTheListAndItReturnsAfterAReconnect) {
 // their colours, a tap selects, the button tests the first group, each with a light haptic
 // tap; not connected, the error.
 TEST_F(ProxyHoldersTest, TheProxiesScreenShowsSelectsAndTests) {
-    qml_register_types_Varcel();
+    registerQmlModules();
     QList<HapticFeedback::Impact> haptics;
     container.provide<HapticFeedback>([&](AppContainer &) { return std::make_unique<RecordingHaptics>(&haptics); });
     useScripted();
@@ -376,7 +377,7 @@ TEST_F(ProxyHoldersTest, TheProxiesScreenShowsSelectsAndTests) {
         QQuickView view;
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Varcel/src/features/proxy/ProxiesOverviewPage.qml")));
+        view.setSource(QUrl(Routes::viewUrl(u"features/proxy/ProxiesOverviewPage.qml")));
         ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
         view.resize(600, 500);
         view.show();

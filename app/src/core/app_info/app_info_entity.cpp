@@ -3,6 +3,7 @@
 #include "core/container/app_container.h"
 #include "core/utils/value_text.h"
 #include "core/model/environment_value.h"
+#include "build_info.h"
 
 #include <QCoreApplication>
 #include <QHash>

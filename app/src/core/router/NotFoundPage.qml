@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
 
 // The page of a location that matches no page: the location, and the way home (which the
 // redirect turns into the sign-in page when nobody is signed in).

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Varcel
+import Varcel.Core
 
 // The page of a route whose screen is still to come: its page name under a back arrow that
 // always leads somewhere: one page back when the page was opened over another, else home

@@ -1,5 +1,5 @@
 import QtQuick
-import Varcel
+import Varcel.Core
 
 // One page of a router navigator: loads the route's view and hands it what it declares of
 // `pageName`, `canPop` and `routeParams` (the location's parameters by field).

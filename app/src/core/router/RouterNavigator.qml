@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Varcel
+import Varcel.Core
 
 // One navigator of the router ("root" or "shell"): a StackView that shows the router's pages
 // of that navigator, page for page. Pages that both have in common stay; full-screen pages

@@ -1,12 +1,13 @@
 #include "core/router/app_routes.h"
 
+#include "view_modules.h"
+
 #include <QRegularExpression>
 #include <QUrlQuery>
 
 namespace {
 
-const QString kViews = QStringLiteral("qrc:/qt/qml/Varcel/src/");
-QString view(const char *file) { return kViews + QString::fromLatin1(file); }
+QString view(const char *file) { return Routes::viewUrl(QString::fromLatin1(file)); }
 
 // A page inside the navigation shell; `parent` names the route whose page lies below it.
 RouteDefinition inShell(const char *key, const char *path, const char *name, PageKind kind, const char *page,
@@ -75,6 +76,13 @@ std::optional<qint64> decimal(const QString &text) {
 }  // namespace
 
 namespace Routes {
+
+QString viewUrl(QStringView path) {
+    for (const ViewModuleFolder &entry : kViewModuleFolders)
+        if (path.startsWith(QLatin1String(entry.folder)))
+            return QStringLiteral("qrc:/qt/qml/").append(QLatin1String(entry.moduleRoot)).append(path);
+    return {};
+}
 
 const QList<RouteDefinition> &table() {
     static const QList<RouteDefinition> routes = makeTable();

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
+import Varcel.Core
 
 // The always-extended navigation rail: in one column, the leading view, then each entry with
 // the section header that stands before it, then the trailing view in the height left over.

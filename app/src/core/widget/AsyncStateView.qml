@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Varcel
 
 // A page's body over a holder's asynchronous value: `loading` while it loads (or while there
 // is no holder yet), `error` after a failure, `empty` when the data has nothing to show, else

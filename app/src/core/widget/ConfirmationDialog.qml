@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
 
 // A yes/no question: OK answers true, Cancel false; a tap outside does not close it. The
 // buttons read the toolkit's labels in the app's language unless a page sets its own.

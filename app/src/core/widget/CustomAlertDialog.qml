@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Varcel
 
 // A modal message the user closes with the one OK button.
 Dialog {

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
 
 // The title bar of the panel pages: flat, in the page's own colour, the title at the start
 // on one line (cut with an ellipsis) and no actions. The leading view is the given one or a

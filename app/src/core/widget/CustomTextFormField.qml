@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Varcel
+import Varcel.Core
 
 // A single form input. `textValidator` is a function of the text answering an error text or
 // nothing; it runs only when the form calls validate(). Without a text of its own the field

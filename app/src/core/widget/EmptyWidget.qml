@@ -1,5 +1,4 @@
 import QtQuick
-import Varcel
 
 // An empty list: the empty-box animation, 200 by 200, centred and looping.
 Item {

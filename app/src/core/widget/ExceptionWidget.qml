@@ -1,5 +1,4 @@
 import QtQuick
-import Varcel
 
 // Stands in for a page's content after it failed to load.
 SliverErrorBodyPlaceholder {

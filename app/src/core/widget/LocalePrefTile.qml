@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
 
 // The language chooser: as a list tile (asListTile) or inline, as a globe and the current
 // language's name as a link. Either opens the language dialog; a choice, the current

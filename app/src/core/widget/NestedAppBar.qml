@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
 
 // The app bar of inner pages: pinned above the scrolling content, flat in the page's own
 // colour, the title at the start and the actions at the end. With showBackButton a back

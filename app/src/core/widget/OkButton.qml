@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Varcel
 
 // The panel forms' main button: white text on blue, 410 by 50.
 PrimaryButton {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
+import Varcel.Core
 
 // The button of a screen's main action: white on `fill` (the theme's primary colour), darker
 // while pressed and lighter while hovered. The fill is drawn here: the style's raised background is

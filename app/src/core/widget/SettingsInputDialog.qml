@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
 
 // Asks for one value. OK answers the parsed text when the validator accepts it; CANCEL, a
 // refused text, a tap outside and RESET (after running the reset action) answer nothing.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
 
 // A flat notice card in the given colour: an icon, then the message in white, wrapping.
 Item {

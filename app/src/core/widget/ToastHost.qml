@@ -1,5 +1,5 @@
 import QtQuick
-import Varcel
+import Varcel.Core
 
 // The window's toast overlay: toasts stack at the bottom-left corner, newest at the bottom.
 Item {

@@ -1,5 +1,6 @@
 #include "core/widget/confirmation_dialog.h"
 
+#include "core/router/app_routes.h"
 #include "core/widget/dialog_view.h"
 
 QCoro::Task<bool> showConfirmationDialog(QQuickItem *context, QString title, QString message, QString icon) {
@@ -9,6 +10,6 @@ QCoro::Task<bool> showConfirmationDialog(QQuickItem *context, QString title, QSt
     properties.insert(QStringLiteral("message"), message);
     properties.insert(QStringLiteral("icon"), icon);
     const QVariant answer = co_await showDialogView(
-        context, QUrl(QStringLiteral("qrc:/qt/qml/Varcel/src/core/widget/ConfirmationDialog.qml")), properties);
+        context, QUrl(Routes::viewUrl(u"core/widget/ConfirmationDialog.qml")), properties);
     co_return answer.toBool();
 }

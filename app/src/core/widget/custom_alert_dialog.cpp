@@ -1,9 +1,10 @@
 #include "core/widget/custom_alert_dialog.h"
 
+#include "core/router/app_routes.h"
 #include "core/widget/dialog_view.h"
 
 namespace {
-const QUrl kDialogView(QStringLiteral("qrc:/qt/qml/Varcel/src/core/widget/CustomAlertDialog.qml"));
+const QUrl kDialogView(Routes::viewUrl(u"core/widget/CustomAlertDialog.qml"));
 }
 
 CustomAlertDialog CustomAlertDialog::fromErr(const PresentationPair &pair) {

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
+import Varcel.Shell
 
 // The one new-version dialog, over every page: opened and closed by its handle
 // (VersionDialog). Later closes it; Update Now opens the offered address, and an address that

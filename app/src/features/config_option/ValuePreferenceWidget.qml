@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
 
 // A settings row showing one option's title and current value; a tap edits the value in the
 // value-entry dialog. A confirmed value is written through the option's holder, which stores

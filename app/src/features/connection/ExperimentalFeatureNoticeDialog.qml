@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
 
 // Warns before connecting with TUN mode or another experimental feature. `answered` carries
 // true for "Connect", false for cancel and undefined when the dialog is dismissed otherwise.

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Varcel
+import Varcel.Core
+import Varcel.Engine
+import Varcel.Shell
 
 // The round connect button. Its row (enabled, accessible name, animation, what a tap does)
 // follows the connection and the option guard's requires-reconnect flag. Connecting and

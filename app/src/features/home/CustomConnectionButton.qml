@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Varcel
+import Varcel.Core
 
 // The connect button while there is no active profile to connect with: the first frame of
 // the idle animation, still, in a circle of `size`; the label is its accessible name. It always

@@ -1,5 +1,5 @@
 import QtQuick
-import Varcel
+import Varcel.Shell
 
 // The plan's traffic bar: a light blue track and, from the left, a fill with a white border
 // and a blue-to-red gradient as long as the used share of the traffic.

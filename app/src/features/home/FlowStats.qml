@@ -1,5 +1,6 @@
 import QtQuick
-import Varcel
+import Varcel.Core
+import Varcel.Engine
 
 // The traffic card: downloaded so far, the download rate and the active proxy's latency, in
 // one centred row. Zeros while the statistics have no data, "0 ms" and "Not Connected" while

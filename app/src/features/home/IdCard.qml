@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // The account card at the top of the navigation rail: the account's e-mail with a copy
 // button and the plan's name. While it exists it asks the panel for the subscription again

@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
+import Varcel.Engine
+import Varcel.Panel
 
 // The home screen: the mode, the connect button, the outbound in use, the live traffic and
 // the plan, in one centred column that can always be scrolled. While it is shown it holds

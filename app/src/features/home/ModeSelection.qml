@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Varcel
+import Varcel.Core
+import Varcel.Shell
 
 // The two routing modes, Smart first: "Smart" lets Chinese sites and addresses go direct,
 // "Global" sends everything through the proxy. A press stores its region, also when it is the

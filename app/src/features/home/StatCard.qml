@@ -1,5 +1,4 @@
 import QtQuick
-import Varcel
 
 // A row of traffic figures in the given order, 10 apart. A figure is {data, label, totalSvg,
 // totalSvgBgColor}: a white card of at least 130 by 25 with the icon on its light tile, the

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // The home screen's plan card: the plan's name and expiry, the traffic bar and a status line,
 // followed by "Renew Now" when renewing is suggested. It shows the polled subscription: the

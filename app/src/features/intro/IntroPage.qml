@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
+import Varcel.Panel
+import Varcel.Shell
 
 // The intro, shown once to a signed-in user: the logo, Start and the terms agreement. While
 // it is shown the region and the language are picked (once, by its holder). Start with the

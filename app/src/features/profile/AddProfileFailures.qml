@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Varcel
+import Varcel.Core
+import Varcel.Engine
 
 // Shows what the profile adder reports while the page holding this is shown: a failure
 // with a text alone as an error toast, one with a title and a text in an error dialog.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Varcel
+import Varcel.Core
+import Varcel.Engine
 
 // The members of the running core's first group: choose the one it uses, test latencies,
 // choose the order.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Varcel
+import Varcel.Core
+import Varcel.Engine
 
 // "Choose Network", opened from the home screen: the first group's members; picking one
 // selects it in the core and closes the page at once, without waiting for the core.

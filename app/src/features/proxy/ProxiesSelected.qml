@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
+import Varcel.Core
+import Varcel.Engine
 
 // The home screen's button naming the outbound in use: the selected member of the running
 // core's first group, else "Not Connected". Pressing it opens "Choose Network".

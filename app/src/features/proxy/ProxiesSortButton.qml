@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
+import Varcel.Core
+import Varcel.Engine
 
 // The member order of the proxies screens: a menu of the three orders, the current one
 // checked; choosing one stores it and the groups follow.

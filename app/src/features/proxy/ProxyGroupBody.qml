@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
+import Varcel.Core
+import Varcel.Engine
 
 // What the proxies screens show of the running core's first group: its members in columns
 // of at least 268 with a button that tests their latency, "No Proxies Available" without

@@ -2,7 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
+import Varcel.Engine
+import Varcel.Panel
+import Varcel.Shell
 
 // The signed-in user's own settings: the language, the two local proxy ports, the update
 // check (general builds only), start at login and logging out. Every item reads and writes a

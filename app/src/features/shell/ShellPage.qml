@@ -1,5 +1,5 @@
 import QtQuick
-import Varcel
+import Varcel.Core
 
 // The navigation shell: the shell's navigator with the child pages inside the adaptive
 // scaffold and its navigation rail.

@@ -8,6 +8,7 @@
 #include "features/connection/connection_notifier.h"
 #include "core/session/auth_state_provider.h"
 #include "features/window/window_notifier.h"
+#include "build_info.h"
 
 #include <QCoroSignal>
 #include <QGuiApplication>

@@ -19,7 +19,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-extern void qml_register_types_Varcel();
+#include "qml_modules.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ struct RecommendPageTest : ::testing::Test {
     RecommendPageTest() {
         static bool registered = false;
         if (!registered) {
-            qml_register_types_Varcel();
+            registerQmlModules();
             registered = true;
         }
         panel.options().answers[QString::fromLatin1(kInviteFetchPath)] = {200, kInviteOverview};

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // Changing the panel password: the three entries are checked when the button is pressed,
 // then the change is sent (the confirmation is not). A refusal shows the panel's message as

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
 
 // The prompt after a password change. Its button only goes to the sign-in location (the
 // redirect keeps a signed-in user home) and leaves the prompt open; a tap outside closes it.

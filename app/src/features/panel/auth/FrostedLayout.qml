@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Controls
-import Varcel
+import Varcel.Core
 
 // The layout of the account screens (sign-in, sign-up, password reset): an animation covers
 // the window; over its right-hand 45 % lies a frosted panel holding the screen's form.
-// Dragging anywhere outside the controls moves the window. Where the blur cannot draw (the
-// software scene graph, or no graphical-effects module) a light veil keeps the form readable.
+// Dragging anywhere outside the controls moves the window: nothing here takes the press, so
+// the root view's drag handler sees it. Where the blur cannot draw (the software scene graph,
+// or no graphical-effects module) a light veil keeps the form readable.
 // The parts are named `<namePrefix>Animation`, `<namePrefix>Panel` and `<namePrefix>Veil`.
 Item {
     id: layout
@@ -24,13 +25,6 @@ Item {
     readonly property int graphicsApi: GraphicsInfo.api
     readonly property bool blurShown: blurMade && graphicsApi !== GraphicsInfo.Software
     onGraphicsApiChanged: makeBlur()
-
-    DragHandler {
-        target: null
-        // Text fields keep their own presses and selections.
-        grabPermissions: PointerHandler.CanTakeOverFromHandlersOfDifferentType | PointerHandler.ApprovesTakeOverByAnything
-        onActiveChanged: if (active) WindowNotifier.startDragging()
-    }
 
     LottieView {
         id: animation

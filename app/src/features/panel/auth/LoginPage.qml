@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // The sign-in screen: the meeting animation fills the window; over its right-hand 45 % lies
 // a frosted panel with the sign-in form and, at its bottom, the emergency line; the language

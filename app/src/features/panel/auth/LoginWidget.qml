@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // The sign-in form: e-mail, password, remember-me and the "Log in" button, with the links to
 // sign up and to reset the password. The fields are checked only when the button is

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // The sign-in screen's line that offers the emergency route, and the dialog with its switch.
 // The line shows while the route's holder has a value, the build enables the feature and

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // The password-reset screen, laid out like the sign-up screen: the marketing animation
 // covers the window and the reset form lies on the frosted panel at the right, under its

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // The password-reset form: the account's e-mail, the e-mail code, the new password twice.
 // The fields are checked when "Change Password" is pressed; once the panel accepts, the

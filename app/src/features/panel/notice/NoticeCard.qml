@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // One notice: its first tag and title, two lines of its body, its date; tapping it anywhere
 // but on a link opens the details.

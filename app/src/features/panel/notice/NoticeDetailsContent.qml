@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // The body of a notice's details: its image (when it has one), title, date and the body as
 // rich text, each table of it scrolling sideways on its own.

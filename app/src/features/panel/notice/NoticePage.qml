@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // The panel's notices as cards, fetched each time the page is opened. While they load, and
 // when the fetch failed, only the loading indicator shows.

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // The choice of a payment method for a checkout: none offered is an error toast and the
 // cancel action; one is taken at once; more open a modal list that only its rows and its

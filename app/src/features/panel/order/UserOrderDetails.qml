@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // One order's details, followed while it is unpaid (its holder reads it again every 2 s),
 // with "Pay Now" and "Cancel" for an unpaid order. Each order the holder delivers goes out

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Varcel
+import Varcel.Core
 
 // One order's details as a page of its own, by the trade number in its location.
 Page {

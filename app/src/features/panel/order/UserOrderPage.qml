@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // The user's orders beside the details of the selected one. The list is read when the
 // screen opens and when it is pulled down; its cards follow the details shown.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
+import Varcel.Core
 
 // One plan of the store: name, headline price, "Buy" and the feature lines; the user's
 // current plan carries a "Current" ribbon; the card whose Buy was pressed last is outlined.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Varcel
+import Varcel.Core
 
 // One feature line of a plan: a fixed blue icon, a gap of 5 and the line rendered as rich
 // text (the panel formats its feature lines), taking the rest of the width.

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
 
 // One offered period as a pill: its name and per-month price, then its total and the
 // per-month unit; neither per-month text for the one-time and traffic-reset periods.

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // One plan's feature lines beside its offered periods, with the pay button of the selected
 // period. Paying cancels the user's unpaid order, places the new one, chooses the payment

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // The store: every plan the panel sells as a card, under a caution that buying replaces the
 // current plan. Buy opens the plan's details, after a reminder unless it is the current plan.

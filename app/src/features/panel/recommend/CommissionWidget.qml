@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // The commission records in a table, one page at a time, with a pager of its own: rows 40
 // high, each cell on one line cut at its width with the whole text as a tooltip. It shows at

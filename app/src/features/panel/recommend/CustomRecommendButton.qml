@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
+import Varcel.Core
 
 // A filled button with an icon (a Material Icons glyph) before its label, corners of 8.
 Button {

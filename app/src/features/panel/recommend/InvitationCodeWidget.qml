@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
 
 // The user's invitation codes with their creation dates; a tap on a code copies its sign-up
 // link. The button in the title row creates a code.

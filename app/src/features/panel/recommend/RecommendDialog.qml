@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
 
 // The withdrawal (kind 1) and transfer (kind 2) form. It stays until Cancel or a valid
 // Confirm; `confirmed(method, text, kind)` follows a valid Confirm once it has closed.

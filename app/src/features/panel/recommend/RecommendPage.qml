@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // The invitations screen: what the invitations earned (invitees, the tier rates, commission
 // pending and available), transfer and withdrawal, the invitation codes and the commission

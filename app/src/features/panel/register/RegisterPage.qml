@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // The sign-up screen: the training animation covers the window and the sign-up form lies on
 // the frosted panel at the right, under its title bar, whose back arrow opens the sign-in

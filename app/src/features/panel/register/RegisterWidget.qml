@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // The sign-up form: the e-mail (typed whole, or a local part and one of the panel's allowed
 // suffixes), the e-mail code when the panel demands one, the password twice, the invitation

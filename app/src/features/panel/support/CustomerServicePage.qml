@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
+import Varcel.Core
+import Varcel.Panel
 
 // The support chat button: once shown it writes the local support page from the cached
 // account and plan; each press opens a further chat window with it (nothing without a page

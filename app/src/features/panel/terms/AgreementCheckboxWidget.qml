@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
 
 // The agreement line of the intro and the sign-up form: a check box and one line of text
 // whose two links open the terms pages over the current page, outside the router (a page

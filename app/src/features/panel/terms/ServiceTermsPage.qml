@@ -1,4 +1,4 @@
-import Varcel
+import Varcel.Panel
 
 // The privacy policy.
 TermsPage {

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
 
 // A terms page: the fixed text in a scrolling white card over a blue gradient, and the
 // button that closes the page. It records nothing: agreement is given by the form's own box.

@@ -1,4 +1,4 @@
-import Varcel
+import Varcel.Panel
 
 // The terms of service.
 TermsPage {

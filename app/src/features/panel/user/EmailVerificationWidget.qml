@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varcel
+import Varcel.Core
 
 // The e-mail code row: the code field and the button that asks for a code, then counts down
 // 60 s before it may be pressed again. It does not talk to the panel: `sendAction` (a

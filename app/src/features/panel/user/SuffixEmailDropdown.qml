@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Varcel
+import Varcel.Core
 
 // The picker of the allowed e-mail suffixes: it shows the first one at first, and reports
 // each suffix chosen afterwards.

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Varcel
+import Varcel.Core
+import Varcel.Panel
+import Varcel.Shell
 
 // The frame of every signed-in page: the routed page beside a navigation rail that adapts to
 // the width. From 840 wide a labelled rail on a white card (the account card at its top, two
