@@ -207,7 +207,7 @@ TEST(SubscriptionHeaderReader, ReadsTheBodyAsWholeTextWouldReadIt) {
         {"Base64", (lines + tail).toBase64(), "Body"},
         {"Base64 with blanks and line breaks", lines.toBase64().insert(8, "\r\n").insert(4, " "), "Body"},
         {"Base64 of text with a mark", (bom + lines).toBase64(), "Body"},
-        {"URL-safe Base64", QByteArray("#profile-title: ??>>\n").toBase64(QByteArray::Base64UrlEncoding), "??>>"},
+        {"URL-safe Base64", QByteArray("#profile-title: ?\?>>\n").toBase64(QByteArray::Base64UrlEncoding), "?\?>>"},
         {"Base64 of bytes that are no text", QByteArray("\xff\xfe\xfd\xfc").toBase64(), none},
         {"a mark before Base64", bom + lines.toBase64(), "Body"},
         {"characters of three bytes at the limit", wide + lines, wideTitle},

@@ -156,9 +156,9 @@ QList<TrayMenuItem> SystemTrayNotifier::menu() const {
                             status != Kind::connecting && status != Kind::disconnecting, {}};
     TrayMenuItem open{openKey, TrayMenuItem::Kind::submenu, t.text(QT_TRID_NOOP("tray.open")), false, true, {}};
     for (const OpenEntry &entry : openEntries())
-        open.children << TrayMenuItem{kOpenPrefix + entry.location, TrayMenuItem::Kind::normal, t.text(entry.label)};
+        open.children << TrayMenuItem{kOpenPrefix + entry.location, TrayMenuItem::Kind::normal, t.text(entry.label), false, true, {}};
     TrayMenuItem separator{QStringLiteral("separator"), TrayMenuItem::Kind::separator, {}, false, false, {}};
-    TrayMenuItem quit{quitKey, TrayMenuItem::Kind::normal, t.text(QT_TRID_NOOP("tray.quit"))};
+    TrayMenuItem quit{quitKey, TrayMenuItem::Kind::normal, t.text(QT_TRID_NOOP("tray.quit")), false, true, {}};
     return {connection, open, separator, quit};
 }
 
