@@ -424,6 +424,7 @@ std::string Core::startEngine(const nlohmann::ordered_json& config, Router& rout
         launch.executable = executable;
         launch.config = v2rayConfig(plan, relays, level).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         launch.secrets = std::move(secrets);
+        launch.listenPorts = ports;
         launch.onExit = [this, run](const std::string& message) { enqueue({Request::engineEnded, {}, message, run}); };
         engine = std::make_unique<V2rayProcess>();
         std::string problem = engine->start(std::move(launch), kEngineReadyMs);

@@ -17,8 +17,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <unordered_set>
 
 extern char** environ;
 
@@ -75,8 +78,8 @@ std::pair<std::string, std::string> splitLogLine(const std::string& line) {
 }
 
 // The child's environment: ours, plus GOMAXPROCS=2 when this process may run on one CPU
-// only and nobody chose a value. With a single scheduler slot v2ray sometimes stalls before
-// it reports "started" (seen under `taskset -c 0`: no line for 10 s, then killed).
+// only and nobody chose a value: with a single scheduler slot its relays and its logger
+// wait on each other.
 std::vector<std::string> childEnvironment() {
     std::vector<std::string> env;
     bool chosen = false;
@@ -88,6 +91,25 @@ std::vector<std::string> childEnvironment() {
     CPU_ZERO(&cpus);
     if (!chosen && sched_getaffinity(0, sizeof(cpus), &cpus) == 0 && CPU_COUNT(&cpus) < 2) env.emplace_back("GOMAXPROCS=2");
     return env;
+}
+
+// The ports among `ports` that a socket listens on at 127.0.0.1, read from /proc/net/tcp
+// ("  0: 0100007F:D5AB 00000000:0000 0A ..."): nothing connects to them to find out.
+size_t listeningCount(const std::vector<int>& ports) {
+    std::unordered_set<int> wanted(ports.begin(), ports.end()), found;
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line) && found.size() < wanted.size()) {
+        char local[64] = {}, remote[64] = {};
+        unsigned state = 0;
+        if (std::sscanf(line.c_str(), "%*s %63s %63s %x", local, remote, &state) != 3 || state != 0x0A) continue;
+        const char* colon = std::strchr(local, ':');
+        if (colon == nullptr || std::string(static_cast<const char*>(local), colon) != "0100007F") continue;
+        int port = static_cast<int>(std::strtol(colon + 1, nullptr, 16));
+        if (wanted.count(port) != 0) found.insert(port);
+    }
+    return found.size();
 }
 
 }  // namespace
@@ -134,13 +156,37 @@ std::string V2rayProcess::start(Launch launch, int readyTimeoutMs) {
         for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
         return std::string("cannot start v2ray: ") + e.what();
     }
-    bool settled = changed_.wait_for(lock, std::chrono::milliseconds(readyTimeoutMs), [this] { return ready_ || exited_; });
+    bool settled = waitUntilRunning(lock, readyTimeoutMs);
     if (settled && ready_) return {};
     std::string why = settled ? lastErrors() : std::string();
     lock.unlock();
     stop();
     if (!settled) return "v2ray did not start within " + std::to_string(readyTimeoutMs / 1000) + " s";
     return "v2ray could not start" + (why.empty() ? std::string() : ": " + why);
+}
+
+bool V2rayProcess::waitUntilRunning(std::unique_lock<std::mutex>& lock, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const std::vector<int> ports = launch_.listenPorts;
+    while (true) {
+        auto slice = std::min<Clock::duration>(std::chrono::milliseconds(ports.empty() ? timeoutMs : 100), deadline - Clock::now());
+        if (changed_.wait_for(lock, std::max<Clock::duration>(slice, Clock::duration::zero()), [this] { return ready_ || exited_; }))
+            return true;
+        if (!ports.empty()) {
+            lock.unlock();
+            bool listening = listeningCount(ports) == ports.size();
+            lock.lock();
+            if (exited_ || ready_) return true;
+            if (listening) {
+                boxLog().info("v2ray listens on its " + std::to_string(ports.size()) + " ports");
+                ready_ = true;
+                errors_.clear();
+                return true;
+            }
+        }
+        if (Clock::now() >= deadline) return false;
+    }
 }
 
 void V2rayProcess::stop() {

@@ -28,6 +28,10 @@ public:
         std::string executable;
         std::string config;                // JSON, written to its standard input
         std::vector<std::string> secrets;  // masked in every line it logs
+        // The ports its inbounds listen on at 127.0.0.1. It runs once it says so, or once
+        // every one of them listens: v2ray's logger drops lines when its queue of 16 is
+        // full, and the "started" line is lost that way on a busy machine.
+        std::vector<int> listenPorts;
         // Called once, on the child's own thread, when it ends after it had started and
         // before stop(): with its last error lines.
         std::function<void(const std::string&)> onExit;
@@ -53,6 +57,7 @@ private:
     void onLine(const std::string& line);
     std::string mask(std::string line) const;
     std::string lastErrors() const;
+    bool waitUntilRunning(std::unique_lock<std::mutex>& lock, int timeoutMs);
 
     Launch launch_;
     std::thread thread_;

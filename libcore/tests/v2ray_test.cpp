@@ -565,3 +565,37 @@ TEST(V2rayChild, OnOneCpuTheChildGetsTwoSchedulerSlots) {
     unsetenv("GOMAXPROCS");
     core::boxLog().setLevel(core::LogLevel::warn);
 }
+
+// v2ray's logger drops lines when its queue is full, its "started" line among them: a child
+// that never says it started runs once its ports listen, and times out while one does not.
+TEST(V2rayChild, AChildWhoseStartedLineIsLostRunsOnceItsPortsListen) {
+    fixtures::TempDir dir;
+    core::boxLog().open(dir.path());
+    core::boxLog().setLevel(core::LogLevel::info);
+    const std::string script = dir.file("quiet-v2ray");
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\ncat >/dev/null &\nsleep 5\n";
+    }
+    ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+    peers::HttpServer listening;
+    const int closed = peers::freePort();
+    const struct {
+        std::vector<int> ports;
+        std::string expected;
+    } cases[] = {{{listening.port()}, ""}, {{listening.port(), closed}, "v2ray did not start within 1 s"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        core::V2rayProcess child;
+        core::V2rayProcess::Launch launch;
+        launch.executable = script;
+        launch.config = "{}";
+        launch.listenPorts = c.ports;
+        auto began = std::chrono::steady_clock::now();
+        EXPECT_EQ(child.start(launch, 1000), c.expected);
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
+        EXPECT_EQ(child.pid() > 0, c.expected.empty());
+        child.stop();
+    }
+    core::boxLog().setLevel(core::LogLevel::warn);
+}

@@ -85,8 +85,8 @@ void CoreSession::expectStatuses(const std::vector<std::string>& expected) {
     for (const auto& status : expected) {
         // Past the 10 s the core gives v2ray to start, on a loaded machine.
         ojson j = nextJson(statusPort, 15000);
-        ASSERT_TRUE(j.is_object()) << "waiting for " << status;
-        EXPECT_EQ(j["status"], status) << j.dump();
+        ASSERT_TRUE(j.is_object()) << "waiting for " << status << "\n" << boxLog();
+        EXPECT_EQ(j["status"], status) << j.dump() << "\n" << boxLog();
     }
 }
 
