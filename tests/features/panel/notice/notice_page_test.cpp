@@ -259,3 +259,34 @@ TEST_F(NoticePageTest, DemoNoticesShowTheirPictureAndTable) {
     EXPECT_FALSE(one("noticeImageArea"));
     shot("12-notice-details-table.png");
 }
+
+// A picture inside a table is fetched and drawn in its cell, each address once; one that
+// cannot be fetched stays missing and the rest of the table is drawn.
+TEST_F(NoticePageTest, PicturesInATableAreFetchedAndDrawnInTheirCells) {
+    load();
+    const QString picture = panel.url(QString::fromLatin1(DevPanel::kNoticeImagePath)).toString();
+    const QString body = QStringLiteral("<table><tr><td><img src=\"%1\" width=\"160\" height=\"50\"></td>"
+                                        "<td><img src=\"%2\" width=\"40\" height=\"40\">missing</td>"
+                                        "<td><img src=\"%1\" width=\"16\" height=\"5\"></td></tr></table>")
+                             .arg(picture, panel.url(QStringLiteral("/missing.png")).toString());
+    QQmlComponent component(view->engine());
+    component.setData("import QtQuick\nimport Varcel\nNoticeDetailsContent { width: 800; height: 600 }", QUrl());
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("content"), body}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto *root = qobject_cast<QQuickItem *>(made.get());
+    root->setParentItem(view->contentItem());
+    ASSERT_TRUE(waitUntil([&] { return !itemsNamed(root, QStringLiteral("noticeTableText")).isEmpty(); }));
+    QQuickItem *table = itemsNamed(root, QStringLiteral("noticeTableText")).value(0);
+    const auto isBlue = [](const QColor &c) { return c.blue() > c.red() + 60; };
+    // Where the first picture stands in its cell: inside the table's padding, left of its middle.
+    const QPoint inPicture = table->mapToScene(QPointF(40, table->height() / 2)).toPoint();
+    ASSERT_TRUE(waitUntil([&] { return isBlue(view->grabWindow().pixelColor(inPicture)); }, 10000))
+        << view->grabWindow().pixelColor(inPicture).name().toStdString();
+    EXPECT_GE(table->implicitHeight(), 50);
+    shot("13-notice-table-pictures.png");
+    QTest::qWait(200);
+    int fetched = 0;
+    for (const auto &hit : panel.requests())
+        fetched += hit.path == QByteArray(DevPanel::kNoticeImagePath) ? 1 : 0;
+    EXPECT_EQ(fetched, 1);
+}

@@ -1,4 +1,5 @@
 #include "features/panel/notice/notice_image.h"
+#include "features/panel/notice/picture_fetch.h"
 #include "support/async.h"
 #include "support/local_http_server.h"
 #include "support/shown_view.h"
@@ -19,7 +20,7 @@ TEST(PaymentOptionsView, StallingAndHugeIconsLeaveTheListUsable) {
     server.reply("/vast.svg", {200, vast, svg});
     server.reply("/stall.svg", {.stall = true});
     // One byte over the cap: the fetch ends as an error, the bytes are never decoded.
-    server.reply("/huge.png", {200, QByteArray(NoticeImage::kMaxBytes + 1, 'x'), {{"Content-Type", "image/png"}}});
+    server.reply("/huge.png", {200, QByteArray(PictureFetch::kMaxBytes + 1, 'x'), {{"Content-Type", "image/png"}}});
 
     ShownView shown(R"(
         import QtQuick

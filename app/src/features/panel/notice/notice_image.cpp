@@ -1,20 +1,14 @@
 #include "features/panel/notice/notice_image.h"
 
-#include <QBuffer>
-#include <QGuiApplication>
-#include <QImageReader>
+#include "features/panel/notice/picture_fetch.h"
+
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QQuickWindow>
-#include <QThreadPool>
 
 NoticeImage::NoticeImage(QQuickItem *parent) : QQuickPaintedItem(parent) {}
 
-NoticeImage::~NoticeImage() {
-    if (m_reply)
-        m_reply->abort();
-}
+NoticeImage::~NoticeImage() = default;
 
 void NoticeImage::setStatus(Status status) {
     if (m_status == status)
@@ -23,91 +17,38 @@ void NoticeImage::setStatus(Status status) {
     Q_EMIT statusChanged();
 }
 
-void NoticeImage::fail() {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
-    m_image = QImage();
-    setStatus(Status::Error);
-    update();
-}
-
 void NoticeImage::setSource(const QUrl &source) {
     if (source == m_source)
         return;
     m_source = source;
     Q_EMIT sourceChanged();
-    ++m_generation;
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
+    delete m_fetch;
+    m_fetch = nullptr;
     m_image = QImage();
     m_progress = -1;
     Q_EMIT progressChanged();
     update();
     if (source.isEmpty())
         return setStatus(Status::Null);
-    const QString scheme = source.scheme().toLower();
-    if (!source.isValid() || source.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
-        return fail();
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
-    QNetworkRequest request(source);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    request.setTransferTimeout(kTimeoutMs);
-    setStatus(Status::Loading);
-    m_reply = m_network->get(request);
-    QNetworkReply *reply = m_reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        if (received > kMaxBytes || total > kMaxBytes)
-            return fail();
-        m_progress = total > 0 ? qreal(received) / qreal(total) : -1;
+    // Decoded no larger than needed to cover the item as it is then.
+    const auto cover = [this] { return (size() * (window() ? window()->devicePixelRatio() : 1.0)).toSize(); };
+    m_fetch = new PictureFetch(m_network, source, cover, this);
+    connect(m_fetch, &PictureFetch::progress, this, [this](qreal fraction) {
+        m_progress = fraction;
         Q_EMIT progressChanged();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status != 200)
-            return fail();
-        QByteArray bytes = reply->read(kMaxBytes + 1);
-        if (bytes.size() > kMaxBytes)
-            return fail();
-        decode(std::move(bytes));
-    });
+    connect(m_fetch, &PictureFetch::finished, this, &NoticeImage::finish);
+    setStatus(PictureFetch::fetchable(source) ? Status::Loading : Status::Error);
 }
 
-void NoticeImage::decode(QByteArray bytes) {
-    const quint64 generation = m_generation;
-    const QSize wanted = (size() * (window() ? window()->devicePixelRatio() : 1.0)).toSize();
-    QPointer<NoticeImage> self(this);
-    QThreadPool::globalInstance()->start([self, generation, wanted, bytes = std::move(bytes)]() mutable {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        QImage image;
-        const QSize full = reader.size();
-        // Decoded no larger than needed to cover the item.
-        if (full.isValid() && wanted.width() > 0 && wanted.height() > 0 && full.width() > wanted.width() &&
-            full.height() > wanted.height())
-            reader.setScaledSize(full.scaled(wanted, Qt::KeepAspectRatioByExpanding));
-        image = reader.read();
-        QMetaObject::invokeMethod(qApp, [self, generation, image = std::move(image)] {
-            if (!self || self->m_generation != generation)
-                return;
-            if (image.isNull())
-                return self->fail();
-            self->m_image = image;
-            self->m_progress = 1;
-            Q_EMIT self->progressChanged();
-            self->setStatus(Status::Ready);
-            self->update();
-        }, Qt::QueuedConnection);
-    });
+void NoticeImage::finish(const QImage &image) {
+    m_fetch->deleteLater();
+    m_fetch = nullptr;
+    m_image = image;
+    setStatus(image.isNull() ? Status::Error : Status::Ready);
+    update();
 }
 
 void NoticeImage::paint(QPainter *painter) {

@@ -1,18 +1,17 @@
 #pragma once
 
 #include <QImage>
-#include <QPointer>
 #include <QQuickPaintedItem>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 class QNetworkAccessManager;
-class QNetworkReply;
+class PictureFetch;
 
 // A picture the panel names by address (a notice's header, a payment method's icon), drawn
-// cropped to cover the item. Only an http or
-// https address is fetched; a reply larger than kMaxBytes, slower than kTimeoutMs, or that
-// is not a picture ends in the error status. Decoding runs off the window's thread.
+// cropped to cover the item, fetched within PictureFetch's bounds: an address it does not
+// fetch, a reply too large or too slow, or one that is not a picture ends in the error
+// status.
 class NoticeImage : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -23,9 +22,6 @@ class NoticeImage : public QQuickPaintedItem {
 public:
     enum class Status { Null, Loading, Ready, Error };
     Q_ENUM(Status)
-    static constexpr qint64 kMaxBytes = qint64(16) << 20;
-    static constexpr int kTimeoutMs = 20000;
-
     explicit NoticeImage(QQuickItem *parent = nullptr);
     ~NoticeImage() override;
 
@@ -43,14 +39,12 @@ Q_SIGNALS:
 
 private:
     void setStatus(Status status);
-    void fail();
-    void decode(QByteArray bytes);
+    void finish(const QImage &image);
 
     QUrl m_source;
     Status m_status = Status::Null;
     qreal m_progress = -1;
     QImage m_image;
     QNetworkAccessManager *m_network = nullptr;
-    QPointer<QNetworkReply> m_reply;
-    quint64 m_generation = 0;
+    PictureFetch *m_fetch = nullptr;
 };

@@ -1,14 +1,21 @@
 #include "features/panel/notice/notice_table.h"
 
+#include "features/panel/notice/picture_fetch.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
+#include <QNetworkAccessManager>
 #include <QPainter>
+#include <QSet>
+#include <QTextBlock>
 
 NoticeTable::NoticeTable(QQuickItem *parent) : QQuickPaintedItem(parent) {
     m_document.setDocumentMargin(0);
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptHoverEvents(true);
 }
+
+NoticeTable::~NoticeTable() { qDeleteAll(m_fetches); }
 
 void NoticeTable::setText(const QString &text) {
     if (text == m_text)
@@ -43,10 +50,59 @@ void NoticeTable::setLinkColor(const QColor &color) {
 }
 
 void NoticeTable::rebuild() {
-    // Links take their colour when the text is read. The text comes prepared; no resource of
-    // it is fetched (a picture shows as missing).
+    // Links take their colour when the text is read. The text comes prepared: its pictures
+    // have web addresses only, which the document itself never loads.
     m_document.setDefaultStyleSheet(QStringLiteral("a { color: %1; }").arg(m_linkColor.name()));
     m_document.setHtml(m_text);
+    fetchPictures();
+    relayout();
+}
+
+void NoticeTable::fetchPictures() {
+    QSet<QString> named;
+    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat())
+                named.insert(format.toImageFormat().name());
+        }
+    }
+    for (auto it = m_fetches.begin(); it != m_fetches.end();) {
+        if (named.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = m_fetches.erase(it);
+    }
+    // A font or colour change reads the text again: pictures already here are kept.
+    for (auto it = m_pictures.cbegin(); it != m_pictures.cend(); ++it)
+        if (named.contains(it.key()) && !it.value().isNull())
+            m_document.addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
+    for (const QString &name : std::as_const(named)) {
+        const QUrl source(name);
+        if (m_fetches.size() + m_pictures.size() >= kMaxPictures)
+            break;
+        if (m_fetches.contains(name) || m_pictures.contains(name) || !PictureFetch::fetchable(source))
+            continue;
+        if (!m_network)
+            m_network = new QNetworkAccessManager(this);
+        auto *fetch = new PictureFetch(m_network, source, [] { return QSize(kPictureSide, kPictureSide); });
+        m_fetches.insert(name, fetch);
+        connect(fetch, &PictureFetch::finished, this, [this, fetch, name](const QImage &image) {
+            m_fetches.remove(name);
+            fetch->deleteLater();
+            m_pictures.insert(name, image);  // a failed one too: not fetched again
+            if (image.isNull())
+                return;
+            m_document.addResource(QTextDocument::ImageResource, QUrl(name), image);
+            m_document.markContentsDirty(0, m_document.characterCount());
+            relayout();
+        });
+    }
+}
+
+void NoticeTable::relayout() {
     // Laid out at its own width: a wide table keeps its columns and its view scrolls.
     m_document.setTextWidth(-1);
     m_document.setTextWidth(m_document.idealWidth());

@@ -2,14 +2,21 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
+#include <QImage>
 #include <QQuickPaintedItem>
 #include <QString>
 #include <QTextDocument>
 #include <QtQml/qqmlregistration.h>
 
+class QNetworkAccessManager;
+class PictureFetch;
+
 // A table of a notice's body, drawn by the text document's own layout: Qt Quick's rich text
 // leaves out the backgrounds and borders of table cells (a header cell's shading would cover
-// only its text). Sized by its table; a tapped link goes out as linkActivated.
+// only its text). Sized by its table; a tapped link goes out as linkActivated. Its pictures
+// are fetched within PictureFetch's bounds, at most kMaxPictures of them; one that fails
+// stays drawn as missing.
 class NoticeTable : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -19,7 +26,12 @@ class NoticeTable : public QQuickPaintedItem {
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY linkColorChanged)
     Q_PROPERTY(QString hoveredLink READ hoveredLink NOTIFY hoveredLinkChanged)
 public:
+    static constexpr int kMaxPictures = 16;
+    // A larger picture is decoded down to cover this size.
+    static constexpr int kPictureSide = 1024;
+
     explicit NoticeTable(QQuickItem *parent = nullptr);
+    ~NoticeTable() override;
 
     QString text() const { return m_text; }
     void setText(const QString &text);
@@ -51,6 +63,8 @@ protected:
 
 private:
     void rebuild();
+    void relayout();
+    void fetchPictures();
     void setHoveredLink(const QString &link);
     QString anchorAt(const QPointF &point) const;
 
@@ -60,4 +74,7 @@ private:
     QColor m_linkColor{Qt::blue};
     QString m_hoveredLink;
     QString m_pressedLink;
+    QNetworkAccessManager *m_network = nullptr;
+    QHash<QString, PictureFetch *> m_fetches;  // by address, while they load
+    QHash<QString, QImage> m_pictures;          // by address, once ended (null: failed)
 };

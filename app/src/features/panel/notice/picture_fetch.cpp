@@ -1,0 +1,90 @@
+#include "features/panel/notice/picture_fetch.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QThreadPool>
+#include <QTimer>
+
+bool PictureFetch::fetchable(const QUrl &source) {
+    const QString scheme = source.scheme().toLower();
+    return source.isValid() && !source.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+}
+
+PictureFetch::PictureFetch(QNetworkAccessManager *network, const QUrl &source, Cover cover, QObject *parent)
+    : QObject(parent), m_cover(std::move(cover)) {
+    if (!fetchable(source) || network == nullptr) {
+        // Reported after the caller has connected.
+        QTimer::singleShot(0, this, &PictureFetch::fail);
+        return;
+    }
+    QNetworkRequest request(source);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    request.setTransferTimeout(kTimeoutMs);
+    m_reply = network->get(request);
+    QNetworkReply *reply = m_reply;
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        if (received > kMaxBytes || total > kMaxBytes)
+            return fail();
+        Q_EMIT progress(total > 0 ? qreal(received) / qreal(total) : -1);
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status != 200)
+            return fail();
+        QByteArray bytes = reply->read(kMaxBytes + 1);
+        if (bytes.size() > kMaxBytes)
+            return fail();
+        decode(std::move(bytes));
+    });
+}
+
+PictureFetch::~PictureFetch() {
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+void PictureFetch::fail() {
+    if (m_done)
+        return;
+    m_done = true;
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+    Q_EMIT finished(QImage());
+}
+
+void PictureFetch::decode(QByteArray bytes) {
+    QPointer<PictureFetch> self(this);
+    const QSize wanted = m_cover ? m_cover() : QSize();
+    QThreadPool::globalInstance()->start([self, wanted, bytes = std::move(bytes)]() mutable {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize full = reader.size();
+        if (full.isValid() && wanted.width() > 0 && wanted.height() > 0 && full.width() > wanted.width() &&
+            full.height() > wanted.height())
+            reader.setScaledSize(full.scaled(wanted, Qt::KeepAspectRatioByExpanding));
+        QImage image = reader.read();
+        QMetaObject::invokeMethod(qApp, [self, image = std::move(image)] {
+            if (!self || self->m_done)
+                return;
+            if (image.isNull())
+                return self->fail();
+            self->m_done = true;
+            Q_EMIT self->progress(1);
+            Q_EMIT self->finished(image);
+        }, Qt::QueuedConnection);
+    });
+}
+
+#include "moc_picture_fetch.cpp"

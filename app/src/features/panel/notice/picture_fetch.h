@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QUrl>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// One picture fetched from an address the panel names, within bounds: only an http or https
+// address, at most kMaxBytes, within kTimeoutMs without progress, five redirects that never
+// go from https to http. Decoding runs off the window's thread. Ends once with finished(),
+// with a null image on any failure; deleting it first cancels it.
+class PictureFetch : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kMaxBytes = qint64(16) << 20;
+    static constexpr int kTimeoutMs = 20000;
+
+    // `cover`, asked once the bytes are in: a size the picture must cover; a larger one is
+    // decoded down to it. Empty: decoded whole.
+    using Cover = std::function<QSize()>;
+    PictureFetch(QNetworkAccessManager *network, const QUrl &source, Cover cover, QObject *parent = nullptr);
+    ~PictureFetch() override;
+
+    static bool fetchable(const QUrl &source);
+
+Q_SIGNALS:
+    // The loaded fraction, or -1 while the total size is unknown.
+    void progress(qreal fraction);
+    void finished(const QImage &image);
+
+private:
+    void fail();
+    void decode(QByteArray bytes);
+
+    Cover m_cover;
+    QPointer<QNetworkReply> m_reply;
+    bool m_done = false;
+};
