@@ -217,8 +217,11 @@ ojson v2rayConfig(const V2rayPlan& plan, const std::vector<Relay>& relays, LogLe
         outbounds.push_back(std::move(outbound));
         rules.push_back({{"type", "field"}, {"inboundTag", ojson::array({in})}, {"outboundTag", out}});
     }
+    // A connection ends 1 s after its destination has closed it (v2ray waits 2 s). Not 0:
+    // then v2ray ends the connection while the last data can still be on its way to the
+    // inbound, and throws that data away.
     return {{"log", {{"loglevel", coreLevel <= LogLevel::debug ? "debug" : "warning"}, {"access", "none"}}},
-            {"policy", {{"levels", {{"0", {{"uplinkOnly", 0}}}}}}},
+            {"policy", {{"levels", {{"0", {{"uplinkOnly", 1}}}}}}},
             {"inbounds", std::move(inbounds)},
             {"outbounds", std::move(outbounds)},
             {"routing", {{"domainStrategy", "AsIs"}, {"rules", std::move(rules)}}}};

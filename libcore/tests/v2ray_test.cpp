@@ -36,6 +36,13 @@ extern char** environ;
 
 namespace {
 
+// The last `lines` lines of a log, to show beside a failure.
+std::string tail(const std::string& text, size_t lines) {
+    size_t at = text.size();
+    for (size_t n = 0; n <= lines && at != std::string::npos && at > 0; ++n) at = text.rfind('\n', at - 1);
+    return at == std::string::npos ? text : text.substr(at + 1);
+}
+
 using fixtures::ojson;
 using session::Clock;
 using session::delayOf;
@@ -212,10 +219,10 @@ TEST_P(ProfileForms, CarryTrafficThroughEveryProtocolAndStopLeavesNothingBehind)
         ASSERT_STREQ(selectOutbound("select", nameOf(k)), "");
         peers::HttpReply plain = peers::viaHttpProxy(mixedPort, "GET", url("/bytes/200000"));
         EXPECT_EQ(plain.status, 200) << nameOf(k) << ": " << plain.error;
-        EXPECT_EQ(plain.body.size(), 200000u) << nameOf(k);
+        EXPECT_EQ(plain.body.size(), 200000u) << nameOf(k) << ": " << plain.error << "\n" << tail(boxLog(), 60);
         peers::HttpReply tunnel = peers::viaConnect(mixedPort, http.port(), "/bytes/3000");
         EXPECT_EQ(tunnel.status, 200) << nameOf(k) << ": " << tunnel.error;
-        EXPECT_EQ(tunnel.body.size(), 3000u) << nameOf(k);
+        EXPECT_EQ(tunnel.body.size(), 3000u) << nameOf(k) << ": " << tunnel.error << "\n" << tail(boxLog(), 60);
     }
     EXPECT_GE(http.requests.load(), 12);
     ojson counted = waitFor(stats, [](const ojson& s) { return s["downlink-total"].get<int64_t>() >= 6 * 203000; });

@@ -75,14 +75,26 @@ std::string printable(std::string text, size_t limit) {
     return text.empty() ? "(none)" : text;
 }
 
-std::string readAll(int fd) {
-    std::string out;
+// An HTTP answer: until its Content-Length is in, else until the peer's end. `why` tells how
+// a read that failed ended (a reset, a time-out).
+std::string readAll(int fd, std::string* why = nullptr, std::string out = {}) {
     char chunk[65536];
-    while (true) {
+    size_t complete = std::string::npos;
+    while (out.size() < complete) {
+        if (complete == std::string::npos) {
+            size_t end = out.find("\r\n\r\n");
+            std::string length = end == std::string::npos ? std::string() : headerValue(out.substr(0, end + 2), "content-length");
+            if (!length.empty()) {
+                complete = end + 4 + std::strtoull(length.c_str(), nullptr, 10);
+                continue;
+            }
+        }
         ssize_t r = recv(fd, chunk, sizeof chunk, 0);
+        if (r < 0 && why != nullptr) *why = std::string("read failed after ") + std::to_string(out.size()) + " bytes: " + std::strerror(errno);
         if (r <= 0) return out;
         out.append(chunk, static_cast<size_t>(r));
     }
+    return out;
 }
 
 void setTimeouts(int fd, int seconds) {
@@ -352,7 +364,9 @@ HttpReply viaHttpProxy(int proxyPort, const std::string& method, const std::stri
     if (fd < 0) return {0, {}, "proxy unreachable"};
     std::string host = url.substr(7, url.find('/', 7) - 7);
     sendAll(fd, getRequest(url, host, method, body));
-    HttpReply r = parseReply(readAll(fd));
+    std::string why;
+    HttpReply r = parseReply(readAll(fd, &why));
+    if (r.error.empty()) r.error = why;
     ::close(fd);
     return r;
 }
@@ -372,7 +386,9 @@ HttpReply viaConnect(int proxyPort, int targetPort, const std::string& path) {
         return parseReply(head + rest);
     }
     sendAll(fd, getRequest(path, target));
-    HttpReply r = parseReply(rest + readAll(fd));
+    std::string why;
+    HttpReply r = parseReply(readAll(fd, &why, rest));
+    if (r.error.empty()) r.error = why;
     ::close(fd);
     return r;
 }

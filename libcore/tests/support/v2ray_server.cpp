@@ -168,10 +168,10 @@ LocalServer::LocalServer(int upstreamSocksPort) {
                                    {{"security", "tls"},
                                     {"tlsSettings", {{"certificates", ojson::array({{{"certificateFile", cert}, {"keyFile", key}}})}}}}}}),
     });
-    // Connections end as soon as the destination has closed its side, without v2ray's
-    // default wait for the other direction.
+    // Connections end 1 s after the destination has closed its side, as the core's child's
+    // do (0 would lose the end of an answer now and then).
     ojson config = {{"log", {{"loglevel", "warning"}, {"access", "none"}}},
-                    {"policy", {{"levels", {{"0", {{"uplinkOnly", 0}}}}}}},
+                    {"policy", {{"levels", {{"0", {{"uplinkOnly", 1}}}}}}},
                     {"inbounds", inbounds},
                     {"outbounds", ojson::array({{{"protocol", "freedom"}}})}};
     if (upstreamSocksPort > 0) {
