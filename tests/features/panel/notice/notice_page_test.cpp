@@ -153,7 +153,8 @@ TEST_F(NoticePageTest, DetailsShowTheImageErrorTitleDateBodyAndAWideTableScrolls
     const QString cells = QStringLiteral("<td>wide-cell-content</td>").repeated(30);
     const QString link = panel.url(QStringLiteral("/t")).toString().replace(QStringLiteral("http:"), QStringLiteral("https:"));
     NoticeDetailPageRoute route{QStringLiteral("Details"),
-                                QStringLiteral("<p>body text</p><table><tr><th>head</th><td><a href=\"") + link +
+                                QStringLiteral("<p>body text</p><h5>") + QStringLiteral("a heading far longer than two lines ").repeated(20) +
+                                    QStringLiteral("</h5><table><tr><th>head</th><td><a href=\"") + link +
                                     QStringLiteral("\">in table</a></td>") + cells + QStringLiteral("</tr></table>"),
                                 panel.url(QStringLiteral("/missing.png")).toString(), 1700000000, {QStringLiteral("a")}};
     router().pushPage(route.location());
@@ -162,8 +163,14 @@ TEST_F(NoticePageTest, DetailsShowTheImageErrorTitleDateBodyAndAWideTableScrolls
     EXPECT_EQ(textOf("noticeDetailsTitle"), QStringLiteral("Details"));
     EXPECT_EQ(textOf("noticeDetailsDate"), QStringLiteral("2023-11-14"));
     // The body's pieces are made over a few frames.
-    ASSERT_TRUE(waitUntil([&] { return one("noticeTable") && one("noticeTable")->height() > 20 && one("noticeBody"); }));
+    ASSERT_TRUE(waitUntil([&] { return one("noticeTable") && one("noticeTable")->height() > 20 && one("noticeBody") && one("noticeHeading"); }));
+    ASSERT_TRUE(pagesInPlace());
+    shot("14-notice-heading.png");
     EXPECT_TRUE(textOf("noticeBody").contains(QStringLiteral("body text")));
+    // The h5 shows two lines and an ellipsis.
+    ASSERT_TRUE(one("noticeHeading"));
+    EXPECT_EQ(one("noticeHeading")->property("lineCount").toInt(), 2);
+    EXPECT_TRUE(one("noticeHeading")->property("truncated").toBool());
     QQuickItem *table = one("noticeTable");
     EXPECT_GT(table->property("contentWidth").toReal(), table->width() * 2);
     EXPECT_GT(table->height(), 20);

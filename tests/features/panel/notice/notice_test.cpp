@@ -151,6 +151,27 @@ TEST(NoticeHtmlTest, TablesStandAloneAndTheSecondTablesFirstCellIsBold) {
     EXPECT_TRUE(segments[2].html.contains(QStringLiteral("after")));
 }
 
+// An h5 outside tables is a piece of its own in a card's form, the elements around it closed
+// before and opened again after; inside a table it stays in the table.
+TEST(NoticeHtmlTest, HeadingsStandAloneInACardsFormOutsideTables) {
+    const auto segments = notice_html::details(QStringLiteral(
+        "<p>a</p><div class=\"x\"><h5>T <b>b</b> <a href=\"https://x/y\" onclick=\"z\">l</a><img src=\"https://x/i\"></h5>"
+        "rest</div><table><tr><td><h5>in cell</h5></td></tr></table>"));
+    ASSERT_EQ(segments.size(), 4);
+    EXPECT_TRUE(segments[0].html.endsWith(QStringLiteral("<p>a</p><div class=\"x\"></div>")));
+    EXPECT_EQ(segments[1], (notice_html::Segment{false, QStringLiteral("T <b>b</b> <a href=\"https://x/y\">l</a>"), true}));
+    EXPECT_TRUE(segments[2].html.endsWith(QStringLiteral("<div class=\"x\">rest</div>")));
+    EXPECT_TRUE(segments[3].table);
+    EXPECT_TRUE(segments[3].html.contains(QStringLiteral("<h5>in cell</h5>")));
+
+    // A heading that never ends, or runs far past two lines, is cut and balanced.
+    const auto endless = notice_html::details(QStringLiteral("<h5><b>") + QStringLiteral("word ").repeated(5000));
+    ASSERT_EQ(endless.size(), 1);
+    EXPECT_TRUE(endless[0].heading);
+    EXPECT_LE(endless[0].html.size(), notice_html::kMaxExcerpt + 64);
+    EXPECT_TRUE(endless[0].html.endsWith(QStringLiteral("</b>")));
+}
+
 // A card keeps links and emphasis on one flow of text; blocks become spaces.
 TEST(NoticeHtmlTest, ExcerptKeepsLinksOnOneFlow) {
     EXPECT_EQ(notice_html::excerpt(QStringLiteral("<h1>Title</h1><p>hi <a href=\"https://x/y\" onclick=\"z\">x</a></p>"

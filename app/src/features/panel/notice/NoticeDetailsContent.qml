@@ -82,7 +82,7 @@ ScrollView {
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
-                sourceComponent: modelData.table ? tableBlock : textBlock
+                sourceComponent: modelData.table ? tableBlock : modelData.heading ? headingBlock : textBlock
                 property string html: modelData.html
             }
         }
@@ -97,6 +97,26 @@ ScrollView {
             text: parent ? parent.html : ""
             textFormat: Text.RichText
             wrapMode: Text.Wrap
+            color: "#212121"
+            linkColor: Theme.primary
+            onLinkActivated: (link) => NoticeHtml.openLink(link)
+        }
+    }
+    Component {
+        id: headingBlock
+        // An h5 shows at most two lines, with an ellipsis.
+        Text {
+            objectName: "noticeHeading"
+            width: parent ? parent.width : 0
+            topPadding: 8
+            bottomPadding: 4
+            text: parent ? parent.html : ""
+            textFormat: Text.StyledText
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            font.bold: true
+            font.pixelSize: 12
             color: "#212121"
             linkColor: Theme.primary
             onLinkActivated: (link) => NoticeHtml.openLink(link)

@@ -238,12 +238,19 @@ public:
             }
             if (m_mode == Mode::excerpt)
                 inlineTag(*tag);
+            else if (m_heading)
+                headingTag(*tag);
             else
                 detailsTag(*tag);
             splitIfLong();
         }
+        const bool cutInHeading = m_heading && m_full;
+        if (cutInHeading)
+            m_current += QStringLiteral("\u2026");
+        if (m_heading)
+            endHeading();
         closeAll();
-        if (m_full)
+        if (m_full && !cutInHeading)
             m_current += QStringLiteral("\u2026");
         finishSegment();
         return m_segments;
@@ -253,8 +260,11 @@ private:
     void emitText(const QString &text) {
         if (text.isEmpty())
             return;
-        if (m_mode == Mode::excerpt) {
-            QString flat = text;
+        if (m_mode == Mode::excerpt || m_heading) {
+            const qsizetype room = notice_html::kMaxExcerpt - (m_written - m_headingStart);
+            if (m_heading && room <= 0)
+                return;
+            QString flat = m_heading ? text.left(room) : text;
             flat.replace(u'\n', u' ');
             append(flat);
         } else if (m_tableDepth > 0) {
@@ -283,8 +293,13 @@ private:
     // Outside tables, a long piece ends here: its open elements are closed and open again at
     // the start of the next one.
     void splitIfLong() {
-        if (m_mode != Mode::details || m_tableDepth > 0 || m_current.size() < notice_html::kPieceSize)
+        if (m_mode != Mode::details || m_heading || m_tableDepth > 0 || m_current.size() < notice_html::kPieceSize)
             return;
+        splitHere();
+    }
+    // Ends the piece here: its open elements are closed, and written again (returned) to
+    // open the next one.
+    QString splitHere() {
         QString reopen;
         for (const Open &open : m_open)
             reopen += open.opening;
@@ -292,6 +307,38 @@ private:
             m_current += QStringLiteral("</") + m_open[i].name + u'>';
         finishSegment();
         m_current = reopen;
+        return reopen;
+    }
+
+    // An h5 outside tables: a piece of its own, written like a card's text, until its end.
+    void beginHeading() {
+        m_afterHeading = splitHere();
+        m_current.clear();
+        m_headingOpen = m_open;
+        m_open.clear();
+        m_heading = true;
+        m_headingStart = m_written;
+    }
+    void endHeading() {
+        while (!m_open.isEmpty())
+            m_current += QStringLiteral("</") + m_open.takeLast().name + u'>';
+        const QString text = m_current.simplified();
+        if (!text.isEmpty())
+            m_segments.append({false, text, true});
+        m_current = m_afterHeading;
+        m_open = m_headingOpen;
+        m_heading = false;
+    }
+    void headingTag(const Tag &tag) {
+        if (tag.name == u"h5") {
+            if (tag.closing)
+                endHeading();
+            return;
+        }
+        // Two lines never hold more: the rest of a longer heading is left out.
+        if (m_written - m_headingStart >= notice_html::kMaxExcerpt)
+            return;
+        inlineTag(tag);
     }
 
     void append(const QString &text) {
@@ -333,6 +380,11 @@ private:
     void detailsTag(const Tag &tag) {
         if (!keptTags().contains(tag.name))
             return;
+        if (tag.name == u"h5" && m_tableDepth == 0) {
+            if (!tag.closing)
+                beginHeading();
+            return;
+        }
         if (tag.closing) {
             close(tag.name);
             if (tag.name == u"table" && m_tableDepth == 0)
@@ -436,6 +488,10 @@ private:
     QList<Open> m_open;
     QList<TableState> m_tables;
     int m_tableDepth = 0;
+    bool m_heading = false;
+    qsizetype m_headingStart = 0;
+    QList<Open> m_headingOpen;  // the details' open elements, set aside while in a heading
+    QString m_afterHeading;     // those elements written again, to go on after it
     QString m_current;
     bool m_segmentIsTable = false;
     QList<Segment> m_segments;
@@ -457,7 +513,9 @@ QString excerpt(const QString &html) {
 QVariantList NoticeHtml::detailsSegments(const QString &html) {
     QVariantList list;
     for (const notice_html::Segment &segment : notice_html::details(html))
-        list.append(QVariantMap{{QStringLiteral("table"), segment.table}, {QStringLiteral("html"), segment.html}});
+        list.append(QVariantMap{{QStringLiteral("table"), segment.table},
+                                {QStringLiteral("heading"), segment.heading},
+                                {QStringLiteral("html"), segment.html}});
     return list;
 }
 

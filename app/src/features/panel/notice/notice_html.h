@@ -28,10 +28,13 @@ inline constexpr qsizetype kPieceSize = 2 * 1024;
 // A card shows two lines: its excerpt stops here.
 inline constexpr qsizetype kMaxExcerpt = 2048;
 
-// One piece of a details body: rich text, or one table (which scrolls on its own).
+// One piece of a details body: rich text, one table (which scrolls on its own), or one h5
+// heading outside tables, which shows at most two lines: its links and inline emphasis in
+// Qt's StyledText (which can elide), as on a card.
 struct Segment {
     bool table = false;
     QString html;
+    bool heading = false;
     bool operator==(const Segment &) const = default;
 };
 
@@ -51,7 +54,7 @@ class NoticeHtml : public QObject {
     VARCEL_APP_LOGGER(NoticeHtml)
 public:
     using QObject::QObject;
-    // A list of {table: bool, html: text}.
+    // A list of {table: bool, heading: bool, html: text}.
     Q_INVOKABLE static QVariantList detailsSegments(const QString &html);
     Q_INVOKABLE static QString excerpt(const QString &html) { return notice_html::excerpt(html); }
     // "yyyy-MM-dd" in local time; empty for a notice without a time.
