@@ -566,9 +566,11 @@ QByteArray DevPanel::notices() const {
          {"show", 1}, {"img_url", image}, {"tags", ojson::array({"Maintenance", "Servers"})},
          {"created_at", 1733011200}, {"updated_at", 1733011200}},
         {{"id", 2}, {"title", "New prices from next month"}, {"content",
+          "<h5>Plans bought before the change keep their price until they end, renewals included, and every "
+          "plan keeps its traffic and its number of devices; only the price of a new plan changes.</h5>"
           "<p>From next month the plans cost as below; plans bought before keep their price.</p>"
           "<table><tr><th>Plan</th><th>Month</th><th>Quarter</th><th>Year</th><th>Two years</th><th>Three years</th></tr>"
-          "<tr><td>Starter</td><td>15.00</td><td>42.00</td><td>150.00</td><td>280.00</td><td>400.00</td></tr>"
+          "<tr><td><img src=\"" + image + "\" width=\"48\" height=\"15\"> Starter</td><td>15.00</td><td>42.00</td><td>150.00</td><td>280.00</td><td>400.00</td></tr>"
           "<tr><td>Pro</td><td>30.00</td><td>85.00</td><td>300.00</td><td>500.00</td><td>700.00</td></tr></table>"
           "<p>See <a href=\"https://varcel.test/pricing\">the price list</a> or "
           "<a href=\"file:///etc/passwd\">a local file</a> (which does not open).</p>"},
