@@ -3,7 +3,10 @@
 #include "box_log.h"
 #include "text.h"
 
+#include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -93,19 +96,44 @@ std::vector<std::string> childEnvironment() {
     return env;
 }
 
-// The ports among `ports` that a socket listens on at 127.0.0.1, read from /proc/net/tcp
-// ("  0: 0100007F:D5AB 00000000:0000 0A ..."): nothing connects to them to find out.
-size_t listeningCount(const std::vector<int>& ports) {
+// The inodes of the sockets process `pid` holds open ("socket:[123]" in /proc/<pid>/fd).
+std::unordered_set<unsigned long> socketInodes(pid_t pid) {
+    std::unordered_set<unsigned long> inodes;
+    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* fds = opendir(dir.c_str());
+    if (fds == nullptr) return inodes;
+    while (dirent* entry = readdir(fds)) {
+        char target[64] = {};
+        const std::string link = dir + "/" + entry->d_name;
+        ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+        unsigned long inode = 0;
+        if (n > 0 && std::sscanf(target, "socket:[%lu]", &inode) == 1) inodes.insert(inode);
+    }
+    closedir(fds);
+    return inodes;
+}
+
+// How many of `ports` process `pid` listens on at 127.0.0.1, read from /proc/net/tcp
+// ("0: 0100007F:D5AB 00000000:0000 0A ... <inode>") and its own sockets: nothing connects to
+// them to find out, and a port another program took does not count.
+size_t listeningCount(pid_t pid, const std::vector<int>& ports) {
+    const std::unordered_set<unsigned long> own = socketInodes(pid);
+    if (own.empty()) return 0;
+    char loopback[16];
+    std::snprintf(loopback, sizeof loopback, "%08X", static_cast<unsigned>(htonl(INADDR_LOOPBACK)));
     std::unordered_set<int> wanted(ports.begin(), ports.end()), found;
     std::ifstream table("/proc/net/tcp");
     std::string line;
     std::getline(table, line);  // the heading
     while (std::getline(table, line) && found.size() < wanted.size()) {
-        char local[64] = {}, remote[64] = {};
+        char local[64] = {};
         unsigned state = 0;
-        if (std::sscanf(line.c_str(), "%*s %63s %63s %x", local, remote, &state) != 3 || state != 0x0A) continue;
+        unsigned long inode = 0;
+        // sl local remote st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode
+        if (std::sscanf(line.c_str(), "%*s %63s %*s %x %*s %*s %*s %*s %*s %lu", local, &state, &inode) != 3 || state != 0x0A)
+            continue;
         const char* colon = std::strchr(local, ':');
-        if (colon == nullptr || std::string(static_cast<const char*>(local), colon) != "0100007F") continue;
+        if (colon == nullptr || std::string(static_cast<const char*>(local), colon) != loopback || own.count(inode) == 0) continue;
         int port = static_cast<int>(std::strtol(colon + 1, nullptr, 16));
         if (wanted.count(port) != 0) found.insert(port);
     }
@@ -174,8 +202,9 @@ bool V2rayProcess::waitUntilRunning(std::unique_lock<std::mutex>& lock, int time
         if (changed_.wait_for(lock, std::max<Clock::duration>(slice, Clock::duration::zero()), [this] { return ready_ || exited_; }))
             return true;
         if (!ports.empty()) {
+            const pid_t child = pid_;
             lock.unlock();
-            bool listening = listeningCount(ports) == ports.size();
+            bool listening = child > 0 && listeningCount(child, ports) == ports.size();
             lock.lock();
             if (exited_ || ready_) return true;
             if (listening) {

@@ -28,8 +28,8 @@ public:
         std::string executable;
         std::string config;                // JSON, written to its standard input
         std::vector<std::string> secrets;  // masked in every line it logs
-        // The ports its inbounds listen on at 127.0.0.1. It runs once it says so, or once
-        // every one of them listens: v2ray's logger drops lines when its queue of 16 is
+        // The ports its inbounds listen on at 127.0.0.1. It runs once it says so, or once it
+        // listens on every one of them: v2ray's logger drops lines when its queue of 16 is
         // full, and the "started" line is lost that way on a busy machine.
         std::vector<int> listenPorts;
         // Called once, on the child's own thread, when it ends after it had started and

@@ -574,34 +574,42 @@ TEST(V2rayChild, OnOneCpuTheChildGetsTwoSchedulerSlots) {
 }
 
 // v2ray's logger drops lines when its queue is full, its "started" line among them: a child
-// that never says it started runs once its ports listen, and times out while one does not.
-TEST(V2rayChild, AChildWhoseStartedLineIsLostRunsOnceItsPortsListen) {
+// that never says it started runs once it listens on its ports. A port some other program
+// listens on does not count: that child times out.
+TEST(V2rayChild, AChildWhoseStartedLineIsLostRunsOnceItListensOnItsPorts) {
+    if (!haveV2ray()) GTEST_SKIP() << "v2ray is not installed";
     fixtures::TempDir dir;
     core::boxLog().open(dir.path());
     core::boxLog().setLevel(core::LogLevel::info);
-    const std::string script = dir.file("quiet-v2ray");
+    core::V2rayPlan plan;
+    plan.handed.push_back({"a", {{"protocol", "freedom"}}});
+    core::Relay relay{peers::freePort(), "relay-user", "relay-password"};
+    ojson silent = core::v2rayConfig(plan, {relay}, core::LogLevel::debug);
+    silent["log"]["loglevel"] = "none";  // it never says it started
+    const std::string quiet = dir.file("quiet-v2ray");
     {
-        std::ofstream out(script);
+        std::ofstream out(quiet);
         out << "#!/bin/sh\ncat >/dev/null &\nsleep 5\n";
     }
-    ASSERT_EQ(chmod(script.c_str(), 0700), 0);
-    peers::HttpServer listening;
-    const int closed = peers::freePort();
+    ASSERT_EQ(chmod(quiet.c_str(), 0700), 0);
+    peers::HttpServer someoneElse;
     const struct {
-        std::vector<int> ports;
+        std::string executable;
+        int port;
         std::string expected;
-    } cases[] = {{{listening.port()}, ""}, {{listening.port(), closed}, "v2ray did not start within 1 s"}};
+    } cases[] = {{v2ray_server::executable(), relay.port, ""}, {quiet, someoneElse.port(), "v2ray did not start within 2 s"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         core::V2rayProcess child;
         core::V2rayProcess::Launch launch;
-        launch.executable = script;
-        launch.config = "{}";
-        launch.listenPorts = c.ports;
+        launch.executable = c.executable;
+        launch.config = silent.dump();
+        launch.listenPorts = {c.port};
         auto began = std::chrono::steady_clock::now();
-        EXPECT_EQ(child.start(launch, 1000), c.expected);
-        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
+        EXPECT_EQ(child.start(launch, 2000), c.expected);
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(4));
         EXPECT_EQ(child.pid() > 0, c.expected.empty());
+        if (c.expected.empty()) EXPECT_FALSE(peers::portIsFree(relay.port));
         child.stop();
     }
     core::boxLog().setLevel(core::LogLevel::warn);
