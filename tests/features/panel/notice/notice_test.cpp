@@ -164,6 +164,29 @@ TEST(NoticeHtmlTest, HeadingsStandAloneInACardsFormOutsideTables) {
     EXPECT_TRUE(segments[3].table);
     EXPECT_TRUE(segments[3].html.contains(QStringLiteral("<h5>in cell</h5>")));
 
+    // Where a heading ends without its closing tag, what it may not hold, and where it stays
+    // inside the text: each piece as {heading, a text it holds}.
+    const struct {
+        const char *body;
+        std::vector<std::pair<bool, QString>> pieces;
+    } cases[] = {
+        {"<h5>Title<p>Para</p><table><tr><td>x</td></tr></table><p>end</p>",
+         {{true, "Title"}, {false, "<p>Para</p>"}, {false, "<td>x</td>"}, {false, "<p>end</p>"}}},
+        {"<div><h5>Title</div><p>Para</p>", {{false, "<div></div>"}, {true, "Title"}, {false, "<p>Para</p>"}}},
+        {"<h5>T<style>p{color:red}</style></h5>", {{true, "T"}}},
+        {"<ol><li>a</li><li><h5>B</h5>b</li><li>c</li></ol>", {{false, "<li><h5>B</h5>b</li><li>c</li></ol>"}}},
+        {"<p>a<h5></h5>b</p>", {{false, "<p>ab</p>"}}},
+        {"<h5><a href=\"https://x/?a=1&amp;b='2'&quot;\">l</a></h5>", {{true, "<a href=\"https://x/?a=1&b=%272%27%22\">l</a>"}}},
+    };
+    for (const auto &c : cases) {
+        const auto got = notice_html::details(QString::fromUtf8(c.body));
+        ASSERT_EQ(got.size(), c.pieces.size()) << c.body;
+        for (size_t i = 0; i < c.pieces.size(); ++i) {
+            EXPECT_EQ(got[i].heading, c.pieces[i].first) << c.body << " piece " << i;
+            EXPECT_TRUE(got[i].html.contains(c.pieces[i].second)) << c.body << " piece " << i << ": " << got[i].html.toStdString();
+        }
+    }
+
     // A heading that never ends, or runs far past two lines, is cut and balanced.
     const auto endless = notice_html::details(QStringLiteral("<h5><b>") + QStringLiteral("word ").repeated(5000));
     ASSERT_EQ(endless.size(), 1);

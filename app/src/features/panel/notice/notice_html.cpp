@@ -66,6 +66,38 @@ bool isInertStyle(const QString &css) {
 
 QString escaped(const QString &text) { return text.toHtmlEscaped(); }
 
+// An address in StyledText, which reads an attribute as it stands (no entities) up to either
+// quote: the characters that could end it or open a tag, none of which an address holds
+// unencoded, are percent-encoded.
+QString styledAttribute(QString value) {
+    value.replace(u'"', QStringLiteral("%22"));
+    value.replace(u'\'', QStringLiteral("%27"));
+    value.replace(u'<', QStringLiteral("%3C"));
+    value.replace(u'>', QStringLiteral("%3E"));
+    return value;
+}
+
+// The first `size` characters of a text, never ending inside an entity or a surrogate pair.
+QString cutText(const QString &text, qsizetype size) {
+    if (text.size() <= size)
+        return text;
+    QString part = text.left(size);
+    const qsizetype amp = part.lastIndexOf(u'&');
+    if (amp >= 0 && part.indexOf(u';', amp) < 0)
+        part.truncate(amp);
+    if (!part.isEmpty() && part.back().isHighSurrogate())
+        part.chop(1);
+    return part;
+}
+
+// Elements that begin or end a block: an h5 left open ends at one.
+const QSet<QString> &blockTags() {
+    static const QSet<QString> tags{"blockquote", "caption", "center", "col", "colgroup", "dd", "div", "dl", "dt",
+                                    "h1", "h2", "h3", "h4", "h6", "hr", "li", "ol", "p", "pre", "table", "tbody",
+                                    "td", "tfoot", "th", "thead", "tr", "ul"};
+    return tags;
+}
+
 struct Tag {
     QString name;
     bool closing = false;
@@ -232,7 +264,7 @@ public:
                 continue;
             if (!tag->closing && droppedTags().contains(tag->name)) {
                 const QString raw = tag->selfClosing ? QString() : reader.rawUntilClose(tag->name);
-                if (tag->name == u"style" && m_mode == Mode::details && isInertStyle(raw))
+                if (tag->name == u"style" && m_mode == Mode::details && !m_heading && isInertStyle(raw))
                     append(QStringLiteral("<style>") + raw + QStringLiteral("</style>"));  // holds no "<"
                 continue;
             }
@@ -264,7 +296,7 @@ private:
             const qsizetype room = notice_html::kMaxExcerpt - (m_written - m_headingStart);
             if (m_heading && room <= 0)
                 return;
-            QString flat = m_heading ? text.left(room) : text;
+            QString flat = m_heading ? cutText(text, room) : text;
             flat.replace(u'\n', u' ');
             append(flat);
         } else if (m_tableDepth > 0) {
@@ -297,9 +329,9 @@ private:
             return;
         splitHere();
     }
-    // Ends the piece here: its open elements are closed, and written again (returned) to
-    // open the next one.
-    QString splitHere() {
+    // Ends the piece here: its open elements are closed, and written again to open the next
+    // one.
+    void splitHere() {
         QString reopen;
         for (const Open &open : m_open)
             reopen += open.opening;
@@ -307,12 +339,12 @@ private:
             m_current += QStringLiteral("</") + m_open[i].name + u'>';
         finishSegment();
         m_current = reopen;
-        return reopen;
     }
 
-    // An h5 outside tables: a piece of its own, written like a card's text, until its end.
+    // An h5 outside tables and lists: a piece of its own, written like a card's text, until
+    // its end or the next block. The piece before it is ended only when the heading has text.
     void beginHeading() {
-        m_afterHeading = splitHere();
+        m_beforeHeading = m_current;
         m_current.clear();
         m_headingOpen = m_open;
         m_open.clear();
@@ -323,17 +355,36 @@ private:
         while (!m_open.isEmpty())
             m_current += QStringLiteral("</") + m_open.takeLast().name + u'>';
         const QString text = m_current.simplified();
-        if (!text.isEmpty())
-            m_segments.append({false, text, true});
-        m_current = m_afterHeading;
-        m_open = m_headingOpen;
         m_heading = false;
+        m_open = m_headingOpen;
+        m_current = m_beforeHeading;
+        if (text.isEmpty())
+            return;
+        // The elements around it close before it and open again after it.
+        splitHere();
+        m_segments.append({false, text, true});
+    }
+    bool headingMayStandAlone() const {
+        // Split around a heading, a list item, a definition or a link would lose its place.
+        static const QSet<QString> keepsItIn{"li", "dd", "dt", "a"};
+        for (const Open &open : m_open)
+            if (keepsItIn.contains(open.name))
+                return false;
+        return true;
     }
     void headingTag(const Tag &tag) {
         if (tag.name == u"h5") {
             if (tag.closing)
                 endHeading();
             return;
+        }
+        // A heading left open ends where a block begins or ends, or an element around it ends.
+        bool enclosing = false;
+        for (const Open &open : m_headingOpen)
+            enclosing = enclosing || (tag.closing && open.name == tag.name);
+        if (blockTags().contains(tag.name) || enclosing) {
+            endHeading();
+            return detailsTag(tag);
         }
         // Two lines never hold more: the rest of a longer heading is left out.
         if (m_written - m_headingStart >= notice_html::kMaxExcerpt)
@@ -343,12 +394,8 @@ private:
 
     void append(const QString &text) {
         if (m_written + text.size() > m_budget) {
-            // Cut at the budget, never inside an entity.
-            QString part = text.left(qMax<qsizetype>(0, m_budget - m_written));
-            const qsizetype amp = part.lastIndexOf(u'&');
-            if (amp >= 0 && part.indexOf(u';', amp) < 0)
-                part.truncate(amp);
-            m_current += part;
+            // Cut at the budget, never inside an entity or a surrogate pair.
+            m_current += cutText(text, qMax<qsizetype>(0, m_budget - m_written));
             m_written = m_budget;
             m_full = true;
             return;
@@ -371,7 +418,7 @@ private:
         if (tag.name == u"a") {
             for (const auto &[name, value] : tag.attributes)
                 if (name == u"href")
-                    open += QStringLiteral(" href=\"") + escaped(value) + u'"';
+                    open += QStringLiteral(" href=\"") + styledAttribute(value) + u'"';
         }
         append(open + u'>');
         m_open.append({tag.name, false, open + u'>'});
@@ -380,7 +427,7 @@ private:
     void detailsTag(const Tag &tag) {
         if (!keptTags().contains(tag.name))
             return;
-        if (tag.name == u"h5" && m_tableDepth == 0) {
+        if (tag.name == u"h5" && m_tableDepth == 0 && (m_heading || headingMayStandAlone())) {
             if (!tag.closing)
                 beginHeading();
             return;
@@ -491,7 +538,7 @@ private:
     bool m_heading = false;
     qsizetype m_headingStart = 0;
     QList<Open> m_headingOpen;  // the details' open elements, set aside while in a heading
-    QString m_afterHeading;     // those elements written again, to go on after it
+    QString m_beforeHeading;    // the piece the heading interrupts
     QString m_current;
     bool m_segmentIsTable = false;
     QList<Segment> m_segments;
