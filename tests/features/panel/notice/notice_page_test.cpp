@@ -2,6 +2,8 @@
 
 #include "core/utils/uri_utils.h"
 #include "features/panel/notice/notice_html.h"
+#include "features/panel/notice/notice_table.h"
+#include "support/local_http_server.h"
 #include "views/panel_view_fixture.h"
 
 #include <QElapsedTimer>
@@ -296,4 +298,53 @@ TEST_F(NoticePageTest, PicturesInATableAreFetchedAndDrawnInTheirCells) {
     for (const auto &hit : panel.requests())
         fetched += hit.path == QByteArray(DevPanel::kNoticeImagePath) ? 1 : 0;
     EXPECT_EQ(fetched, 1);
+}
+
+// All tables' pictures share one budget: so many fetches at a time, the rest waiting their
+// turn, and so many pictures held while their tables live; a table that goes gives its room
+// to the others.
+TEST_F(NoticePageTest, TablePicturesShareOneBudgetOfFetchesAndPictures) {
+    load();
+    LocalHttpServer server;
+    server.reply("/stall.svg", {.stall = true});
+    server.reply("/mark.svg", {200, R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4"/></svg>)",
+                               {{"Content-Type", "image/svg+xml"}}});
+    QQmlComponent component(view->engine());
+    component.setData("import QtQuick\nimport Varcel\nNoticeDetailsContent { width: 800; height: 600 }", QUrl());
+    // One table per picture, each at an address of its own.
+    const auto notice = [&](const char *path, int pictures) {
+        QString body;
+        for (int i = 0; i < pictures; ++i)
+            body += QStringLiteral("<table><tr><td><img src=\"%1\"></td></tr></table>")
+                        .arg(server.url(QString::fromLatin1(path) + QStringLiteral("?n=%1").arg(i)).toString());
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("content"), body}}));
+        EXPECT_TRUE(made) << component.errorString().toStdString();
+        if (auto *item = qobject_cast<QQuickItem *>(made.get()))
+            item->setParentItem(view->contentItem());
+        return made;
+    };
+
+    auto stalled = notice("/stall.svg", 10);
+    EXPECT_TRUE(waitUntil([&] { return server.hits("/stall.svg") >= NoticeTable::kFetchesAtOnce; }, 10000));
+    QTest::qWait(300);
+    EXPECT_EQ(server.hits("/stall.svg"), NoticeTable::kFetchesAtOnce);
+    stalled.reset();  // the waiting ones are never fetched; the running ones end
+
+    auto many = notice("/mark.svg", NoticeTable::kPicturesHeld + 8);
+    EXPECT_TRUE(waitUntil([&] { return server.hits("/mark.svg") >= NoticeTable::kPicturesHeld; }, 10000));
+    QTest::qWait(300);
+    EXPECT_EQ(server.hits("/mark.svg"), NoticeTable::kPicturesHeld);
+    EXPECT_EQ(server.hits("/stall.svg"), NoticeTable::kFetchesAtOnce);
+    many.reset();
+
+    // Room again; a picture far wider than the table's limit is decoded down to fit it.
+    server.reply("/wide.svg", {200, R"(<svg xmlns="http://www.w3.org/2000/svg" width="30000" height="1000"><rect width="30000" height="1000"/></svg>)",
+                               {{"Content-Type", "image/svg+xml"}}});
+    auto after = notice("/wide.svg", 1);
+    auto *root = qobject_cast<QQuickItem *>(after.get());
+    ASSERT_TRUE(waitUntil([&] { return !itemsNamed(root, QStringLiteral("noticeTableText")).isEmpty(); }));
+    QQuickItem *table = itemsNamed(root, QStringLiteral("noticeTableText")).value(0);
+    EXPECT_TRUE(waitUntil([&] { return table->implicitWidth() > 500; }, 10000)) << table->implicitWidth();
+    EXPECT_LE(table->implicitWidth(), NoticeTable::kPictureSide + 20);
+    EXPECT_EQ(server.hits("/wide.svg"), 1);
 }

@@ -34,7 +34,7 @@ void NoticeImage::setSource(const QUrl &source) {
         m_network = new QNetworkAccessManager(this);
     // Decoded no larger than needed to cover the item as it is then.
     const auto cover = [this] { return (size() * (window() ? window()->devicePixelRatio() : 1.0)).toSize(); };
-    m_fetch = new PictureFetch(m_network, source, cover, this);
+    m_fetch = new PictureFetch(m_network, source, cover, Qt::KeepAspectRatioByExpanding, this);
     connect(m_fetch, &PictureFetch::progress, this, [this](qreal fraction) {
         m_progress = fraction;
         Q_EMIT progressChanged();

@@ -3,11 +3,29 @@
 #include "features/panel/notice/picture_fetch.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QSet>
 #include <QTextBlock>
+#include <QTimer>
+
+namespace {
+
+// What every table's pictures share.
+struct PictureBudget {
+    int running = 0;                       // fetches under way
+    int held = 0;                          // pictures the tables alive hold
+    QList<QPointer<NoticeTable>> waiting;  // tables with pictures to fetch, in turn
+};
+
+PictureBudget &budget() {
+    static PictureBudget shared;
+    return shared;
+}
+
+}  // namespace
 
 NoticeTable::NoticeTable(QQuickItem *parent) : QQuickPaintedItem(parent) {
     m_document.setDocumentMargin(0);
@@ -15,7 +33,15 @@ NoticeTable::NoticeTable(QQuickItem *parent) : QQuickPaintedItem(parent) {
     setAcceptHoverEvents(true);
 }
 
-NoticeTable::~NoticeTable() { qDeleteAll(m_fetches); }
+NoticeTable::~NoticeTable() {
+    PictureBudget &shared = budget();
+    shared.running -= int(m_fetches.size());
+    shared.held -= m_held;
+    shared.waiting.removeAll(this);
+    qDeleteAll(m_fetches);
+    if (!m_fetches.isEmpty() || m_held > 0)
+        QTimer::singleShot(0, qApp, &NoticeTable::startWaitingFetches);  // the room goes to others
+}
 
 void NoticeTable::setText(const QString &text) {
     if (text == m_text)
@@ -59,47 +85,90 @@ void NoticeTable::rebuild() {
 }
 
 void NoticeTable::fetchPictures() {
-    QSet<QString> named;
+    QStringList named;
     for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
-            if (format.isImageFormat())
-                named.insert(format.toImageFormat().name());
+            if (format.isImageFormat() && !named.contains(format.toImageFormat().name()))
+                named.append(format.toImageFormat().name());
         }
     }
+    PictureBudget &shared = budget();
     for (auto it = m_fetches.begin(); it != m_fetches.end();) {
         if (named.contains(it.key())) {
             ++it;
             continue;
         }
         delete it.value();
+        --shared.running;
         it = m_fetches.erase(it);
     }
     // A font or colour change reads the text again: pictures already here are kept.
-    for (auto it = m_pictures.cbegin(); it != m_pictures.cend(); ++it)
-        if (named.contains(it.key()) && !it.value().isNull())
-            m_document.addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
-    for (const QString &name : std::as_const(named)) {
-        const QUrl source(name);
-        if (m_fetches.size() + m_pictures.size() >= kMaxPictures)
-            break;
-        if (m_fetches.contains(name) || m_pictures.contains(name) || !PictureFetch::fetchable(source))
+    for (auto it = m_pictures.begin(); it != m_pictures.end();) {
+        if (named.contains(it.key())) {
+            if (!it.value().isNull())
+                m_document.addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
+            ++it;
             continue;
-        if (!m_network)
-            m_network = new QNetworkAccessManager(this);
-        auto *fetch = new PictureFetch(m_network, source, [] { return QSize(kPictureSide, kPictureSide); });
-        m_fetches.insert(name, fetch);
-        connect(fetch, &PictureFetch::finished, this, [this, fetch, name](const QImage &image) {
-            m_fetches.remove(name);
-            fetch->deleteLater();
-            m_pictures.insert(name, image);  // a failed one too: not fetched again
-            if (image.isNull())
-                return;
+        }
+        if (!it.value().isNull()) {
+            --m_held;
+            --shared.held;
+        }
+        it = m_pictures.erase(it);
+    }
+    m_wanted.clear();
+    qsizetype room = kMaxPictures - m_fetches.size() - m_pictures.size();
+    for (const QString &name : std::as_const(named)) {
+        if (room <= 0)
+            break;
+        if (m_fetches.contains(name) || m_pictures.contains(name) || !PictureFetch::fetchable(QUrl(name)))
+            continue;
+        m_wanted.append(name);
+        --room;
+    }
+    if (!m_wanted.isEmpty() && !shared.waiting.contains(this))
+        shared.waiting.append(this);
+    startWaitingFetches();
+}
+
+void NoticeTable::startWaitingFetches() {
+    PictureBudget &shared = budget();
+    while (shared.running < kFetchesAtOnce && !shared.waiting.isEmpty()) {
+        const QPointer<NoticeTable> table = shared.waiting.takeFirst();
+        if (!table || table->m_wanted.isEmpty())
+            continue;
+        if (shared.held + shared.running >= kPicturesHeld) {
+            // No room until a table goes.
+            shared.waiting.prepend(table);
+            return;
+        }
+        table->startFetch(table->m_wanted.takeFirst());
+        if (!table->m_wanted.isEmpty())
+            shared.waiting.append(table);  // the next table's turn
+    }
+}
+
+void NoticeTable::startFetch(const QString &name) {
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    auto *fetch = new PictureFetch(m_network, QUrl(name), [] { return QSize(kPictureSide, kPictureSide); }, Qt::KeepAspectRatio);
+    ++budget().running;
+    m_fetches.insert(name, fetch);
+    connect(fetch, &PictureFetch::finished, this, [this, fetch, name](const QImage &image) {
+        m_fetches.remove(name);
+        fetch->deleteLater();
+        --budget().running;
+        m_pictures.insert(name, image);  // a failed one too: not fetched again
+        if (!image.isNull()) {
+            ++m_held;
+            ++budget().held;
             m_document.addResource(QTextDocument::ImageResource, QUrl(name), image);
             m_document.markContentsDirty(0, m_document.characterCount());
             relayout();
-        });
-    }
+        }
+        startWaitingFetches();
+    });
 }
 
 void NoticeTable::relayout() {

@@ -15,7 +15,8 @@ class PictureFetch;
 // A table of a notice's body, drawn by the text document's own layout: Qt Quick's rich text
 // leaves out the backgrounds and borders of table cells (a header cell's shading would cover
 // only its text). Sized by its table; a tapped link goes out as linkActivated. Its pictures
-// are fetched within PictureFetch's bounds, at most kMaxPictures of them; one that fails
+// are fetched within PictureFetch's bounds, at most kMaxPictures of them, and all tables'
+// pictures together within kFetchesAtOnce and kPicturesHeld; one that fails or finds no room
 // stays drawn as missing.
 class NoticeTable : public QQuickPaintedItem {
     Q_OBJECT
@@ -27,7 +28,11 @@ class NoticeTable : public QQuickPaintedItem {
     Q_PROPERTY(QString hoveredLink READ hoveredLink NOTIFY hoveredLinkChanged)
 public:
     static constexpr int kMaxPictures = 16;
-    // A larger picture is decoded down to cover this size.
+    // Of all tables' pictures, this many are fetched at a time (the rest wait their turn) and
+    // the tables alive hold at most kPicturesHeld.
+    static constexpr int kFetchesAtOnce = 6;
+    static constexpr int kPicturesHeld = 32;
+    // A larger picture is decoded down to fit this square.
     static constexpr int kPictureSide = 1024;
 
     explicit NoticeTable(QQuickItem *parent = nullptr);
@@ -65,6 +70,8 @@ private:
     void rebuild();
     void relayout();
     void fetchPictures();
+    void startFetch(const QString &name);
+    static void startWaitingFetches();
     void setHoveredLink(const QString &link);
     QString anchorAt(const QPointF &point) const;
 
@@ -77,4 +84,6 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     QHash<QString, PictureFetch *> m_fetches;  // by address, while they load
     QHash<QString, QImage> m_pictures;          // by address, once ended (null: failed)
+    QStringList m_wanted;                        // addresses still to fetch, in turn
+    int m_held = 0;                              // pictures of m_pictures that are not null
 };

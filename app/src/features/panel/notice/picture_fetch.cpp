@@ -13,8 +13,9 @@ bool PictureFetch::fetchable(const QUrl &source) {
     return source.isValid() && !source.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
 
-PictureFetch::PictureFetch(QNetworkAccessManager *network, const QUrl &source, Cover cover, QObject *parent)
-    : QObject(parent), m_cover(std::move(cover)) {
+PictureFetch::PictureFetch(QNetworkAccessManager *network, const QUrl &source, Size size, Qt::AspectRatioMode mode,
+                           QObject *parent)
+    : QObject(parent), m_size(std::move(size)), m_mode(mode) {
     if (!fetchable(source) || network == nullptr) {
         // Reported after the caller has connected.
         QTimer::singleShot(0, this, &PictureFetch::fail);
@@ -65,15 +66,18 @@ void PictureFetch::fail() {
 
 void PictureFetch::decode(QByteArray bytes) {
     QPointer<PictureFetch> self(this);
-    const QSize wanted = m_cover ? m_cover() : QSize();
-    QThreadPool::globalInstance()->start([self, wanted, bytes = std::move(bytes)]() mutable {
+    const QSize wanted = m_size ? m_size() : QSize();
+    const Qt::AspectRatioMode mode = m_mode;
+    QThreadPool::globalInstance()->start([self, wanted, mode, bytes = std::move(bytes)]() mutable {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         const QSize full = reader.size();
-        if (full.isValid() && wanted.width() > 0 && wanted.height() > 0 && full.width() > wanted.width() &&
-            full.height() > wanted.height())
-            reader.setScaledSize(full.scaled(wanted, Qt::KeepAspectRatioByExpanding));
+        if (full.isValid() && wanted.width() > 0 && wanted.height() > 0) {
+            const bool wider = full.width() > wanted.width(), taller = full.height() > wanted.height();
+            if (mode == Qt::KeepAspectRatioByExpanding ? wider && taller : wider || taller)
+                reader.setScaledSize(full.scaled(wanted, mode));
+        }
         QImage image = reader.read();
         QMetaObject::invokeMethod(qApp, [self, image = std::move(image)] {
             if (!self || self->m_done)

@@ -21,10 +21,12 @@ public:
     static constexpr qint64 kMaxBytes = qint64(16) << 20;
     static constexpr int kTimeoutMs = 20000;
 
-    // `cover`, asked once the bytes are in: a size the picture must cover; a larger one is
-    // decoded down to it. Empty: decoded whole.
-    using Cover = std::function<QSize()>;
-    PictureFetch(QNetworkAccessManager *network, const QUrl &source, Cover cover, QObject *parent = nullptr);
+    // `size`, asked once the bytes are in: with Qt::KeepAspectRatioByExpanding a size the
+    // picture must cover, a larger one decoded down to cover it; with Qt::KeepAspectRatio a
+    // size it must fit in, a larger one decoded down to fit. Empty: decoded whole.
+    using Size = std::function<QSize()>;
+    PictureFetch(QNetworkAccessManager *network, const QUrl &source, Size size,
+                 Qt::AspectRatioMode mode = Qt::KeepAspectRatioByExpanding, QObject *parent = nullptr);
     ~PictureFetch() override;
 
     static bool fetchable(const QUrl &source);
@@ -38,7 +40,8 @@ private:
     void fail();
     void decode(QByteArray bytes);
 
-    Cover m_cover;
+    Size m_size;
+    Qt::AspectRatioMode m_mode;
     QPointer<QNetworkReply> m_reply;
     bool m_done = false;
 };
