@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <unordered_set>
 
 extern char** environ;
@@ -96,12 +97,13 @@ std::vector<std::string> childEnvironment() {
     return env;
 }
 
-// The inodes of the sockets process `pid` holds open ("socket:[123]" in /proc/<pid>/fd).
-std::unordered_set<unsigned long> socketInodes(pid_t pid) {
+// The inodes of the sockets process `pid` holds open ("socket:[123]" in /proc/<pid>/fd);
+// nothing when they cannot be read (a v2ray given file capabilities is not ours to look into).
+std::optional<std::unordered_set<unsigned long>> socketInodes(pid_t pid) {
     std::unordered_set<unsigned long> inodes;
     const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
     DIR* fds = opendir(dir.c_str());
-    if (fds == nullptr) return inodes;
+    if (fds == nullptr) return std::nullopt;
     while (dirent* entry = readdir(fds)) {
         char target[64] = {};
         const std::string link = dir + "/" + entry->d_name;
@@ -114,11 +116,12 @@ std::unordered_set<unsigned long> socketInodes(pid_t pid) {
 }
 
 // How many of `ports` process `pid` listens on at 127.0.0.1, read from /proc/net/tcp
-// ("0: 0100007F:D5AB 00000000:0000 0A ... <inode>") and its own sockets: nothing connects to
-// them to find out, and a port another program took does not count.
+// ("0: 0100007F:D5AB 00000000:0000 0A ... <uid> <timeout> <inode>") and its own sockets:
+// nothing connects to them to find out, and a port another program took does not count.
+// Where its sockets cannot be read, a listener of this user counts.
 size_t listeningCount(pid_t pid, const std::vector<int>& ports) {
-    const std::unordered_set<unsigned long> own = socketInodes(pid);
-    if (own.empty()) return 0;
+    const std::optional<std::unordered_set<unsigned long>> own = socketInodes(pid);
+    const unsigned long user = getuid();
     char loopback[16];
     std::snprintf(loopback, sizeof loopback, "%08X", static_cast<unsigned>(htonl(INADDR_LOOPBACK)));
     std::unordered_set<int> wanted(ports.begin(), ports.end()), found;
@@ -128,12 +131,14 @@ size_t listeningCount(pid_t pid, const std::vector<int>& ports) {
     while (std::getline(table, line) && found.size() < wanted.size()) {
         char local[64] = {};
         unsigned state = 0;
-        unsigned long inode = 0;
+        unsigned long uid = 0, inode = 0;
         // sl local remote st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode
-        if (std::sscanf(line.c_str(), "%*s %63s %*s %x %*s %*s %*s %*s %*s %lu", local, &state, &inode) != 3 || state != 0x0A)
+        if (std::sscanf(line.c_str(), "%*s %63s %*s %x %*s %*s %*s %lu %*s %lu", local, &state, &uid, &inode) != 4 ||
+            state != 0x0A)
             continue;
         const char* colon = std::strchr(local, ':');
-        if (colon == nullptr || std::string(static_cast<const char*>(local), colon) != loopback || own.count(inode) == 0) continue;
+        const bool ours = own ? own->count(inode) != 0 : uid == user;
+        if (colon == nullptr || std::string(static_cast<const char*>(local), colon) != loopback || !ours) continue;
         int port = static_cast<int>(std::strtol(colon + 1, nullptr, 16));
         if (wanted.count(port) != 0) found.insert(port);
     }

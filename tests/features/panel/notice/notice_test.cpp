@@ -177,6 +177,10 @@ TEST(NoticeHtmlTest, HeadingsStandAloneInACardsFormOutsideTables) {
         {"<ol><li>a</li><li><h5>B</h5>b</li><li>c</li></ol>", {{false, "<li><h5>B</h5>b</li><li>c</li></ol>"}}},
         {"<p>a<h5></h5>b</p>", {{false, "<p>ab</p>"}}},
         {"<h5><a href=\"https://x/?a=1&amp;b='2'&quot;\">l</a></h5>", {{true, "<a href=\"https://x/?a=1&b=%272%27%22\">l</a>"}}},
+        {"<b><h5><b>X</b>Y</h5></b>Z", {{false, "<b></b>"}, {true, "<b>X</b>Y"}, {false, "</b>Z"}}},
+        {"<span><h5><span>X</span> Y</h5></span>Z", {{false, "<span></span>"}, {true, "X Y"}, {false, "</span>Z"}}},
+        {"<p>a<h5>&nbsp;<b></b></h5>b</p>", {{false, "<p>ab</p>"}}},
+        {"<h5><p>Title</p></h5>", {{true, "Title"}}},
     };
     for (const auto &c : cases) {
         const auto got = notice_html::details(QString::fromUtf8(c.body));
@@ -184,6 +188,22 @@ TEST(NoticeHtmlTest, HeadingsStandAloneInACardsFormOutsideTables) {
         for (size_t i = 0; i < c.pieces.size(); ++i) {
             EXPECT_EQ(got[i].heading, c.pieces[i].first) << c.body << " piece " << i;
             EXPECT_TRUE(got[i].html.contains(c.pieces[i].second)) << c.body << " piece " << i << ": " << got[i].html.toStdString();
+        }
+    }
+
+    // A long run of text without spaces is split into pieces between characters, never inside
+    // a surrogate pair.
+    const QString wide = QStringLiteral("<p>") + QString(notice_html::kPieceSize - 1, QChar(0x4E2D)) +
+                         QString::fromUtf8("\xF0\x9F\x98\x80") + QString(10, QChar(0x4E2D)) + QStringLiteral("</p>");
+    const auto split = notice_html::details(wide);
+    ASSERT_GT(split.size(), 1);
+    for (const auto &piece : split) {
+        const QString &h = piece.html;
+        for (qsizetype i = 0; i < h.size(); ++i) {
+            const bool paired = h[i].isHighSurrogate() ? i + 1 < h.size() && h[i + 1].isLowSurrogate()
+                                : h[i].isLowSurrogate() ? i > 0 && h[i - 1].isHighSurrogate()
+                                                        : true;
+            ASSERT_TRUE(paired) << "a lone surrogate at " << i;
         }
     }
 

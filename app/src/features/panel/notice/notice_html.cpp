@@ -4,6 +4,7 @@
 
 #include "core/utils/uri_utils.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QVariantMap>
 
@@ -314,6 +315,8 @@ private:
                     const qsizetype amp = text.lastIndexOf(u'&', end - 1);
                     if (amp >= at && text.indexOf(u';', amp) >= end && amp > at)
                         end = amp;
+                    if (end - 1 > at && text[end - 1].isHighSurrogate())
+                        --end;
                 }
                 append(text.mid(at, end - at));
                 at = end;
@@ -350,15 +353,17 @@ private:
         m_open.clear();
         m_heading = true;
         m_headingStart = m_written;
+        m_headingTags.clear();
     }
     void endHeading() {
         while (!m_open.isEmpty())
             m_current += QStringLiteral("</") + m_open.takeLast().name + u'>';
         const QString text = m_current.simplified();
+        const bool shown = headingHasText();
         m_heading = false;
         m_open = m_headingOpen;
         m_current = m_beforeHeading;
-        if (text.isEmpty())
+        if (!shown)
             return;
         // The elements around it close before it and open again after it.
         splitHere();
@@ -372,19 +377,41 @@ private:
                 return false;
         return true;
     }
+    // Whether the heading so far shows any text (tags and no-break spaces aside).
+    bool headingHasText() const {
+        static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+        static const QRegularExpression spaces(QStringLiteral("&(nbsp|#160|#[xX][aA]0);"));
+        QString text = m_current;
+        text.remove(tags);
+        text.replace(spaces, QStringLiteral(" "));
+        return !text.trimmed().isEmpty();
+    }
     void headingTag(const Tag &tag) {
         if (tag.name == u"h5") {
             if (tag.closing)
                 endHeading();
             return;
         }
-        // A heading left open ends where a block begins or ends, or an element around it ends.
-        bool enclosing = false;
-        for (const Open &open : m_headingOpen)
-            enclosing = enclosing || (tag.closing && open.name == tag.name);
-        if (blockTags().contains(tag.name) || enclosing) {
-            endHeading();
-            return detailsTag(tag);
+        // A heading left open ends where a block begins after its text, or where a block or
+        // an element around it ends; what opened inside it ends inside it.
+        if (!tag.closing) {
+            if (blockTags().contains(tag.name) && headingHasText()) {
+                endHeading();
+                return detailsTag(tag);
+            }
+            if (!voidTags().contains(tag.name))
+                ++m_headingTags[tag.name];
+        } else if (m_headingTags.value(tag.name) > 0) {
+            --m_headingTags[tag.name];
+        } else {
+            bool enclosing = false;
+            for (const Open &open : m_headingOpen)
+                enclosing = enclosing || open.name == tag.name;
+            if (blockTags().contains(tag.name) || enclosing) {
+                endHeading();
+                return detailsTag(tag);
+            }
+            return;
         }
         // Two lines never hold more: the rest of a longer heading is left out.
         if (m_written - m_headingStart >= notice_html::kMaxExcerpt)
@@ -539,6 +566,7 @@ private:
     qsizetype m_headingStart = 0;
     QList<Open> m_headingOpen;  // the details' open elements, set aside while in a heading
     QString m_beforeHeading;    // the piece the heading interrupts
+    QHash<QString, int> m_headingTags;  // elements opened inside the heading and not yet closed
     QString m_current;
     bool m_segmentIsTable = false;
     QList<Segment> m_segments;

@@ -76,7 +76,7 @@ void PictureFetch::decode(QByteArray bytes) {
         if (full.isValid() && wanted.width() > 0 && wanted.height() > 0) {
             const bool wider = full.width() > wanted.width(), taller = full.height() > wanted.height();
             if (mode == Qt::KeepAspectRatioByExpanding ? wider && taller : wider || taller)
-                reader.setScaledSize(full.scaled(wanted, mode));
+                reader.setScaledSize(full.scaled(wanted, mode).expandedTo(QSize(1, 1)));  // a thin line stays one
         }
         QImage image = reader.read();
         QMetaObject::invokeMethod(qApp, [self, image = std::move(image)] {
