@@ -66,8 +66,14 @@ struct ConnectionFixture : ProfileFixture {
     bool waitFor(ConnectionStatus::Kind kind, int ms = 5000) {
         return waitUntil([&] { return connection().status() && connection().status()->kind() == kind; }, ms);
     }
-    // Bounded generously: a core start on a busy machine can take seconds.
+    // Bounded generously: a core start on a busy machine can take seconds. The tap comes once
+    // the button can take it: a tap while the connection is still being read is ignored, as
+    // the home button shows it busy then.
     bool connectNow() {
+        if (!waitUntil([&] { return !connection().state().isLoading() && connection().status() &&
+                                    connection().status()->kind() == ConnectionStatus::Kind::disconnected; },
+                       5000))
+            return false;
         connection().toggle();
         return waitFor(ConnectionStatus::Kind::connected, 15000);
     }
