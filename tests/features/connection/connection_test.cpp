@@ -223,8 +223,7 @@ TEST_F(ConnectionTest, TheLocalPanelsShadowsocksServerCarriesTheTraffic) {
     DevPanel panel(options);
     const auto added = runTask(ProfileFixture::repository().addByUrl(panel.subscribeUrl().toString(), {}, true, true));
     ASSERT_TRUE(added) << added.error().toString().toStdString();
-    connection().toggle();
-    ASSERT_TRUE(waitFor(Kind::connected, 15000)) << (connection().status() ? connection().status()->toString().toStdString() : "");
+    ASSERT_TRUE(connectNow()) << (connection().status() ? connection().status()->toString().toStdString() : "no status");
     auto &http = container.get<AppHttpClient>();
     auto reply = runTask(http.get(QUrl(QStringLiteral("http://nowhere.invalid/generate_204"))));
     ASSERT_TRUE(reply) << reply.error().toString().toStdString();
