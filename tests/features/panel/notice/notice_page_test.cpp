@@ -202,8 +202,16 @@ TEST_F(NoticePageTest, DetailsShowTheImageErrorTitleDateBodyAndAWideTableScrolls
     EXPECT_TRUE(waitUntil([&] { return opened == QList<QUrl>{QUrl(link)}; }));
 }
 
+// The time this thread has run, in milliseconds: what holds the window up, whatever else the
+// machine is doing.
+static double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
 // A huge or deeply nested body: the details page is made and laid out without stalling the
-// window (a stall counts from 50 ms).
+// window (a stall counts from 50 ms of the window thread's work in one turn).
 TEST_F(NoticePageTest, HugeBodiesDoNotFreezeTheDetails) {
     load();
     const QString huge = QStringLiteral("<p>") + QStringLiteral("lorem ipsum <b>dolor</b> ").repeated(40000) +
@@ -222,20 +230,18 @@ TEST_F(NoticePageTest, HugeBodiesDoNotFreezeTheDetails) {
     make(QStringLiteral("<p>warm</p>"));
     for (const QString &body : {huge, deep}) {
         const qsizetype pieces = notice_html::details(body).size();
-        QElapsedTimer timer;
-        timer.start();
+        const double began = threadCpuMs();
         const auto made = make(body);
-        qint64 longest = timer.elapsed();
+        double longest = threadCpuMs() - began;
         auto *root = qobject_cast<QQuickItem *>(made.get());
         ASSERT_TRUE(root);
         // Every turn of the event loop until the whole body is there, each timed.
         QElapsedTimer overall;
         overall.start();
         while (itemsNamed(root, QStringLiteral("noticeBody")).size() < pieces && overall.elapsed() < 10000) {
-            QElapsedTimer turn;
-            turn.start();
+            const double turn = threadCpuMs();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            longest = qMax(longest, turn.elapsed());
+            longest = qMax(longest, threadCpuMs() - turn);
             QTest::qWait(1);
         }
         EXPECT_EQ(itemsNamed(root, QStringLiteral("noticeBody")).size(), pieces);
