@@ -15,10 +15,18 @@
 using ojson = nlohmann::ordered_json;
 
 namespace {
-constexpr const char *kNotSignedIn = "未登录或登陆已过期";
-// Like a real panel: in its own language (Chinese) unless the request names English.
-constexpr const char *kWrongPassword = "邮箱或密码错误";
-constexpr const char *kWrongPasswordEn = "Incorrect email or password";
+// A message of the panel in its own language (Chinese) and in English, which a request gets
+// when its "Content-Language" names English, as the client's does.
+struct Said {
+    const char *zh;
+    const char *en;
+};
+constexpr Said kNotSignedIn{"未登录或登陆已过期", "Not logged in or the login has expired"};
+constexpr Said kServerError{"服务器错误", "Server error"};
+constexpr Said kShortPassword{"密码必须大于8个字符", "Password must be greater than 8 digits"};
+constexpr Said kBadEmail{"邮箱格式不正确", "Email format is incorrect"};
+constexpr Said kWrongEmailCode{"邮箱验证码有误", "Incorrect email verification code"};
+constexpr Said kNoOrder{"订单不存在", "Order does not exist"};
 constexpr const char *kInvalid = "The given data was invalid.";
 constexpr qint64 kGiB = 1024LL * 1024 * 1024;
 constexpr int kPlanId = 1;
@@ -140,15 +148,19 @@ struct DevPanel::Call {
     bool answered = false;
 
     QString param(const char *key) const { return params.value(QString::fromLatin1(key)); }
+    const char *inLanguage(const Said &message) const {
+        const QByteArray language = hit.header("Content-Language").trimmed().toLower();
+        return language == "en" || language.startsWith("en-") ? message.en : message.zh;
+    }
     void reply(int status, const ojson &body) {
         LocalHttpServer::write(responder, status, dump(body), kJson);
         answered = true;
     }
     void data(const ojson &value) { reply(200, ojson{{"data", value}}); }
-    void refuse(int status, const char *message) { reply(status, ojson{{"message", message}}); }
+    void refuse(int status, const Said &message) { reply(status, ojson{{"message", inLanguage(message)}}); }
     // The panel's validation answer: 422 with the first problem under its field.
-    void invalid(const char *field, const char *message) {
-        reply(422, ojson{{"message", kInvalid}, {"errors", {{field, ojson::array({message})}}}});
+    void invalid(const char *field, const Said &message) {
+        reply(422, ojson{{"message", kInvalid}, {"errors", {{field, ojson::array({inLanguage(message)})}}}});
     }
 };
 
@@ -181,8 +193,7 @@ DevPanel::DevPanel(Options options, QObject *parent)
             throw std::runtime_error("v2ray servers: " + m_v2ray->error());
     }
     {
-        Account demo{QString::fromLatin1(kDemoPassword), randomUuid(), randomHex(16)};
-        demo.planId = kPlanId;  // none while the no-plan switch is on
+        Account demo = newAccount(QString::fromLatin1(kDemoPassword));  // no plan while the no-plan switch is on
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         // A history: the plan bought a while ago, and a later order left unpaid until cancelled.
         demo.orders.push_back({newTradeNo(), randomHex(8), kPlanId, QStringLiteral("month_price"), 1500, 3,
@@ -246,12 +257,12 @@ DevPanel::DevPanel(Options options, QObject *parent)
     route("/api/v1/passport/auth/login", "POST", false, [this](Call &call) {
         const QString email = call.param("email").toLower();
         if (email.isEmpty())
-            return call.invalid("email", "邮箱不能为空");
+            return call.invalid("email", {"邮箱不能为空", "Email can not be empty"});
         if (call.param("password").isEmpty())
-            return call.invalid("password", "密码不能为空");
+            return call.invalid("password", {"密码不能为空", "Password can not be empty"});
         const auto it = m_accounts.find(email);
         if (it == m_accounts.end() || it->second.password != call.param("password"))
-            return call.refuse(500, call.hit.header("Content-Language") == "en-US" ? kWrongPasswordEn : kWrongPassword);
+            return call.refuse(500, {"邮箱或密码错误", "Incorrect email or password"});
         const QString authData = randomHex(24);
         m_tokens.insert(authData, email);
         call.data({{"token", text(it->second.subscribeToken)}, {"is_admin", 0}, {"auth_data", text(authData)}});
@@ -260,7 +271,7 @@ DevPanel::DevPanel(Options options, QObject *parent)
         static const QRegularExpression address(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
         const QString email = call.param("email").toLower();
         if (!address.match(email).hasMatch())
-            return call.invalid("email", "邮箱格式不正确");
+            return call.invalid("email", kBadEmail);
         const QString code = QString::number(QRandomGenerator::system()->bounded(100000, 1000000));
         m_codes.insert(email, code);
         if (m_options.console)
@@ -271,15 +282,15 @@ DevPanel::DevPanel(Options options, QObject *parent)
         static const QRegularExpression address(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
         const QString email = call.param("email").toLower();
         if (!address.match(email).hasMatch())
-            return call.invalid("email", "邮箱格式不正确");
+            return call.invalid("email", kBadEmail);
         if (call.param("password").size() < 8)
-            return call.invalid("password", "密码必须大于8个字符");
+            return call.invalid("password", kShortPassword);
         if (m_codes.value(email).isEmpty() || m_codes.value(email) != call.param("email_code"))
-            return call.refuse(500, "邮箱验证码有误");
+            return call.refuse(500, kWrongEmailCode);
         if (m_accounts.count(email))
-            return call.refuse(500, "邮箱已在数据库中存在");
+            return call.refuse(500, {"邮箱已在数据库中存在", "Email already exists"});
         m_codes.remove(email);
-        m_accounts[email] = {call.param("password"), randomUuid(), randomHex(16), kPlanId, {}};
+        m_accounts[email] = newAccount(call.param("password"));
         const QString authData = randomHex(24);
         m_tokens.insert(authData, email);
         call.data({{"token", text(m_accounts[email].subscribeToken)}, {"is_admin", 0}, {"auth_data", text(authData)}});
@@ -287,12 +298,12 @@ DevPanel::DevPanel(Options options, QObject *parent)
     route("/api/v1/passport/auth/forget", "POST", false, [this](Call &call) {
         const QString email = call.param("email").toLower();
         if (call.param("password").size() < 8)
-            return call.invalid("password", "密码必须大于8个字符");
+            return call.invalid("password", kShortPassword);
         if (m_codes.value(email).isEmpty() || m_codes.value(email) != call.param("email_code"))
-            return call.refuse(500, "邮箱验证码有误");
+            return call.refuse(500, kWrongEmailCode);
         const auto it = m_accounts.find(email);
         if (it == m_accounts.end())
-            return call.refuse(500, "该邮箱不存在系统中");
+            return call.refuse(500, {"该邮箱不存在系统中", "This email is not registered in the system"});
         m_codes.remove(email);
         it->second.password = call.param("password");
         call.data(true);
@@ -301,7 +312,7 @@ DevPanel::DevPanel(Options options, QObject *parent)
         const Account &account = m_accounts.at(call.email);
         const bool plan = planOf(account) != 0;
         call.data({{"email", text(call.email)},
-                   {"transfer_enable", plan ? 100 * kGiB : 0},
+                   {"transfer_enable", trafficOf(account).total},
                    {"last_login_at", QDateTime::currentSecsSinceEpoch()},
                    {"created_at", 1700000000},
                    {"banned", 0},
@@ -333,9 +344,9 @@ DevPanel::DevPanel(Options options, QObject *parent)
     route("/api/v1/user/changePassword", "POST", true, [this](Call &call) {
         Account &account = m_accounts.at(call.email);
         if (call.param("new_password").size() < 8)
-            return call.invalid("new_password", "密码必须大于8个字符");
+            return call.invalid("new_password", kShortPassword);
         if (account.password != call.param("old_password"))
-            return call.refuse(500, "旧密码有误");
+            return call.refuse(500, {"旧密码有误", "The old password is wrong"});
         account.password = call.param("new_password");
         call.data(true);
     });
@@ -348,9 +359,9 @@ DevPanel::DevPanel(Options options, QObject *parent)
         ojson record{{"plan_id", plan ? ojson(planOf(account)) : ojson(nullptr)},
                    {"token", text(account.subscribeToken)},
                    {"expired_at", m_options.expired ? ojson(QDateTime::currentSecsSinceEpoch() - 86400) : ojson(nullptr)},
-                   {"u", plan ? kGiB : 0},
-                   {"d", plan ? 3 * kGiB : 0},
-                   {"transfer_enable", plan ? 100 * kGiB : 0},
+                   {"u", trafficOf(account).upload},
+                   {"d", trafficOf(account).download},
+                   {"transfer_enable", trafficOf(account).total},
                    {"email", text(call.email)},
                    {"uuid", text(account.uuid)},
                    {"plan", planRecord},
@@ -368,7 +379,7 @@ DevPanel::DevPanel(Options options, QObject *parent)
         for (const auto &plan : all)
             if (QString::number(plan["id"].get<int>()) == call.param("id"))
                 return call.data(plan);
-        call.refuse(500, "订阅计划不存在");
+        call.refuse(500, {"订阅计划不存在", "Subscription plan does not exist"});
     });
     route("/api/v1/user/notice/fetch", "GET", true, [this](Call &call) {
         call.reply(200, ojson{{"data", ojson::parse(notices().toStdString())}});
@@ -428,7 +439,7 @@ void DevPanel::routeInvitations() {
         const auto unused = std::count_if(account.inviteCodes.begin(), account.inviteCodes.end(),
                                           [](const InviteCode &code) { return code.status == 0; });
         if (size_t(unused) >= kUnusedCodes)
-            return call.refuse(500, "已达到创建数量上限");
+            return call.refuse(500, {"已达到创建数量上限", "The maximum number of creations has been reached"});
         const qint64 id = account.inviteCodes.empty() ? 1 : account.inviteCodes.back().id + 1;
         account.inviteCodes.push_back({id, randomHex(4).toUpper(), 0, QDateTime::currentSecsSinceEpoch()});
         call.data(true);
@@ -449,9 +460,9 @@ void DevPanel::routeInvitations() {
         static const QRegularExpression whole(QStringLiteral("^[0-9]{1,15}$"));
         const QString amount = call.param("transfer_amount");
         if (!whole.match(amount).hasMatch() || amount.toLongLong() < 1)
-            return call.invalid("transfer_amount", "划转金额参数有误");
+            return call.invalid("transfer_amount", {"划转金额参数有误", "The transfer amount parameter is wrong"});
         if (amount.toLongLong() > account.commissionBalance)
-            return call.refuse(500, "推广佣金余额不足");
+            return call.refuse(500, {"推广佣金余额不足", "Insufficient commission balance"});
         account.commissionBalance -= amount.toLongLong();
         account.balance += amount.toLongLong();
         call.data(true);
@@ -459,13 +470,13 @@ void DevPanel::routeInvitations() {
     route("/api/v1/user/ticket/withdraw", "POST", true, [this](Call &call) {
         const Account &account = m_accounts.at(call.email);
         if (call.param("withdraw_method").isEmpty())
-            return call.invalid("withdraw_method", "提现方式不能为空");
+            return call.invalid("withdraw_method", {"提现方式不能为空", "The withdrawal method cannot be empty"});
         if (call.param("withdraw_account").isEmpty())
-            return call.invalid("withdraw_account", "提现账号不能为空");
+            return call.invalid("withdraw_account", {"提现账号不能为空", "The withdrawal account cannot be empty"});
         if (call.param("withdraw_method") != QStringLiteral("支付宝") && call.param("withdraw_method") != QStringLiteral("USDT"))
-            return call.refuse(500, "不支持的提现方式");
+            return call.refuse(500, {"不支持的提现方式", "Unsupported withdrawal method"});
         if (account.commissionBalance < kWithdrawMinimum)
-            return call.refuse(500, "当前系统要求的提现门槛佣金需为：100 CNY");
+            return call.refuse(500, {"当前系统要求的提现门槛佣金需为：100 CNY", "The minimum commission for a withdrawal is 100 CNY"});
         call.data(true);  // a real panel opens a support ticket
     });
 }
@@ -487,7 +498,7 @@ void DevPanel::route(const char *path, const char *method, bool needLogin, std::
             return LocalHttpServer::write(responder, 405, htmlPage(405, "Method Not Allowed"), kHtml);
         Call call{hit, responder, {}, {}};
         if (m_options.failAll)
-            return call.refuse(500, "服务器错误");
+            return call.refuse(500, kServerError);
         for (const auto &[key, value] : QUrlQuery(hit.url).queryItems(QUrl::FullyDecoded))
             call.params.insert(key, value);
         if (!hit.body.isEmpty()) {
@@ -523,7 +534,7 @@ void DevPanel::route(const char *path, const char *method, bool needLogin, std::
             return LocalHttpServer::write(responder, answer->first, answer->second, kJson);
         handler(call);
         if (!call.answered)
-            call.refuse(500, "服务器错误");
+            call.refuse(500, kServerError);
     });
 }
 
@@ -545,8 +556,10 @@ void DevPanel::serveSubscription(const LocalHttpServer::Hit &hit, QHttpServerRes
         return LocalHttpServer::write(responder, 200, *m_options.linkBody, {{"Content-Type", "text/plain; charset=utf-8"}});
     if (!agent.contains("meta"))
         return LocalHttpServer::write(responder, 200, shareLinks().toBase64(), {{"Content-Type", "text/plain; charset=utf-8"}});
-    const QByteArray userInfo = "upload=" + QByteArray::number(kGiB) + "; download=" + QByteArray::number(3 * kGiB) +
-                                "; total=" + QByteArray::number(100 * kGiB) + "; expire=";
+    const Traffic traffic = trafficOf(*account);
+    const QByteArray userInfo = "upload=" + QByteArray::number(traffic.upload) + "; download=" +
+                                QByteArray::number(traffic.download) + "; total=" + QByteArray::number(traffic.total) +
+                                "; expire=";
     LocalHttpServer::write(responder, 200, clashConfig(),
                            {{"Content-Type", "text/yaml; charset=utf-8"},
                             {"subscription-userinfo", userInfo},
@@ -760,6 +773,21 @@ qint64 DevPanel::demoPlanId() const { return planOf(m_accounts.at(QString::fromL
 
 qint64 DevPanel::planOf(const Account &account) const { return m_options.noPlan ? 0 : account.planId; }
 
+DevPanel::Traffic DevPanel::trafficOf(const Account &account) const {
+    if (planOf(account) == 0)
+        return {};
+    return {account.upload, account.download, account.transferEnable};
+}
+
+DevPanel::Account DevPanel::newAccount(const QString &password) {
+    Account account{password, randomUuid(), randomHex(16)};
+    account.planId = kPlanId;
+    account.transferEnable = planById(kPlanId)["transfer_enable"].get<qint64>() * kGiB;
+    account.upload = kGiB;
+    account.download = 3 * kGiB;
+    return account;
+}
+
 bool DevPanel::pay(const QString &tradeNo) {
     QString email;
     Order *order = findOrder(tradeNo, &email);
@@ -774,8 +802,12 @@ bool DevPanel::pay(const QString &tradeNo) {
             return;
         paid->status = 3;
         paid->updatedAt = QDateTime::currentSecsSinceEpoch();
-        // The bought plan is current: the expiry and no-plan switches describe the plan before.
-        m_accounts.at(email).planId = paid->planId;
+        // The bought plan is current with its traffic, none of it used yet: the expiry and
+        // no-plan switches describe the plan before.
+        Account &account = m_accounts.at(email);
+        account.planId = paid->planId;
+        account.transferEnable = planById(paid->planId)["transfer_enable"].get<qint64>() * kGiB;
+        account.upload = account.download = 0;
         m_options.expired = false;
         m_options.noPlan = false;
     });
@@ -797,22 +829,22 @@ void DevPanel::routeOrders() {
     route("/api/v1/user/order/detail", "GET", true, [this, recordOf](Call &call) {
         const Order *order = findOrder(call.email, call.param("trade_no"));
         if (!order)
-            return call.refuse(500, "订单不存在");
+            return call.refuse(500, kNoOrder);
         call.data(recordOf(*order));
     });
     route("/api/v1/user/order/save", "POST", true, [this](Call &call) {
         Account &account = m_accounts.at(call.email);
         for (const Order &order : account.orders)
             if (order.status == 0 || order.status == 1)
-                return call.refuse(500, kUnpaidRefusal);
+                return call.refuse(500, {kUnpaidRefusal, kUnpaidRefusalEn});
         bool isNumber = false;
         const qint64 planId = call.param("plan_id").toLongLong(&isNumber);
         const ojson plan = isNumber ? planById(planId) : ojson(nullptr);
         if (plan.is_null())
-            return call.refuse(500, "该订阅不存在");
+            return call.refuse(500, {"该订阅不存在", "This subscription does not exist"});
         const std::string period = text(call.param("period"));
         if (period == "reset_price" || !plan.contains(period) || plan[period].is_null())
-            return call.refuse(500, "该订阅周期无法进行购买");
+            return call.refuse(500, {"该订阅周期无法进行购买", "This payment period cannot be purchased, please choose another period"});
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         account.orders.push_back({newTradeNo(), randomHex(8), planId, call.param("period"), plan[period].get<qint64>(), 0,
                                   now, now, std::nullopt});
@@ -821,9 +853,9 @@ void DevPanel::routeOrders() {
     route("/api/v1/user/order/cancel", "POST", true, [this](Call &call) {
         Order *order = findOrder(call.email, call.param("trade_no"));
         if (!order)
-            return call.refuse(500, "订单不存在");
+            return call.refuse(500, kNoOrder);
         if (order->status != 0)
-            return call.refuse(500, "只可以取消待支付订单");
+            return call.refuse(500, {"只可以取消待支付订单", "You can only cancel pending orders"});
         order->status = 2;
         order->updatedAt = QDateTime::currentSecsSinceEpoch();
         call.data(true);
@@ -831,7 +863,7 @@ void DevPanel::routeOrders() {
     route("/api/v1/user/order/checkout", "POST", true, [this](Call &call) {
         Order *order = findOrder(call.email, call.param("trade_no"));
         if (!order || order->status != 0)
-            return call.refuse(500, "订单不存在或已支付");
+            return call.refuse(500, {"订单不存在或已支付", "Order does not exist or has been paid"});
         if (order->totalAmount == 0) {
             const QString tradeNo = order->tradeNo;
             pay(tradeNo);
@@ -841,7 +873,7 @@ void DevPanel::routeOrders() {
         for (const auto &method : kPaymentMethods)
             known = known || QString::number(method["id"].get<int>()) == call.param("method");
         if (!known)
-            return call.refuse(500, "支付方式不可用");
+            return call.refuse(500, {"支付方式不可用", "Payment method is not available"});
         QUrl page = url(QString::fromLatin1(kPayPath));
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("trade_no"), order->tradeNo);

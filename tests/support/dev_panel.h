@@ -4,11 +4,12 @@
 // bootstrap document, guest configuration, sign-in, sign-up, e-mail codes, one demo
 // account's info, configuration, password change and subscription, plans, payment methods,
 // invitation codes and commission (records, transfer, withdrawal), an IP-geolocation lookup
-// and the subscription
-// link, whose servers are SOCKS5 servers it runs itself and which answer every destination
-// from this program: /generate_204, /bytes/<n> and /upload as the core's tests know them,
-// any other path with a short text naming the host, the path
-// and the server that carried it. Used by the tests and by `dev_panel`.
+// and the subscription link, whose servers are SOCKS5 servers it runs itself. They carry
+// connections to this machine's own addresses for real (the panel itself, a local web
+// server) and answer every other destination from this program: /generate_204, /bytes/<n>
+// and /upload as the core's tests know them, any other path with a short text naming the
+// host, the path and the server that carried it. Its messages are in Chinese, or in English
+// for a request whose "Content-Language" names English. Used by the tests and by `dev_panel`.
 
 #include "support/local_http_server.h"
 
@@ -97,6 +98,7 @@ public:
     // "token" in the query).
     static constexpr const char *kPayPath = "/pay";
     static constexpr const char *kUnpaidRefusal = "您有未付款或开通中的订单，请稍后再试或将其取消";
+    static constexpr const char *kUnpaidRefusalEn = "You have an unpaid or pending order, please try again later or cancel it";
     // The stand-in of the live-chat service's loader script, and a notice's picture.
     static constexpr const char *kChatScriptPath = "/chat/loader.js";
     static constexpr const char *kNoticeImagePath = "/notice/banner.svg";
@@ -166,12 +168,17 @@ private:
         QString subscribeToken;
         qint64 planId = 0;  // 0: none
         std::vector<Order> orders;  // oldest first
+        // The plan's traffic and what was used of it, in bytes.
+        qint64 transferEnable = 0, upload = 0, download = 0;
         qint64 balance = 0;  // fen
         qint64 commissionBalance = 0;
         std::vector<InviteCode> inviteCodes;
         std::vector<Commission> commissions;  // newest first
     };
     struct Call;
+    struct Traffic {
+        qint64 upload = 0, download = 0, total = 0;
+    };
 
     void route(const char *path, const char *method, bool needLogin, std::function<void(Call &)> handler);
     void routeInvitations();
@@ -179,6 +186,10 @@ private:
     void servePayPage(const LocalHttpServer::Hit &hit, QHttpServerResponder &&responder);
     void routeOrders();
     qint64 planOf(const Account &account) const;
+    // What the account used of its plan's traffic; nothing without a plan.
+    Traffic trafficOf(const Account &account) const;
+    // A new account: the first plan, some of its traffic used.
+    static Account newAccount(const QString &password);
     Order *findOrder(const QString &email, const QString &tradeNo);
     Order *findOrder(const QString &tradeNo, QString *email = nullptr);
 

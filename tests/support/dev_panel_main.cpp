@@ -29,8 +29,8 @@ int main(int argc, char *argv[]) {
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "A local panel on 127.0.0.1 with one demo account, its subscription and SOCKS5 servers that answer "
-        "every destination themselves."));
+        "A local panel on 127.0.0.1 with one demo account, its subscription and SOCKS5 servers that carry "
+        "connections to this machine's own addresses and answer every other destination themselves."));
     parser.addHelpOption();
     const QCommandLineOption port({QStringLiteral("port")}, QStringLiteral("Port of the panel, 0 for any free one (default 7001)."),
                                   QStringLiteral("port"), QStringLiteral("7001"));

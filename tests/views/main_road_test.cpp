@@ -130,14 +130,15 @@ TEST(MainRoad, SignInConnectWatchTrafficAndPickAServer) {
     ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "indexPage"; }));
     EXPECT_TRUE(waitUntil([&] { return f.textOf("selectedProxyName") == server; }, 5000));
 
-    // A download through the mixed port and that server: the panel answers it, the card counts it.
+    // A download from outside through the mixed port and that server: the panel's server answers
+    // it, the card counts it.
     auto figure = [&](int index) {
         const auto cards = itemsNamed(f.one("flowStats"), QStringLiteral("figureCard"));
         QQuickItem *value = cards.value(index) ? cards[index]->findChild<QQuickItem *>("figureValue") : nullptr;
         return value ? value->property("text").toString() : QString();
     };
     const QString before = figure(0);
-    auto reply = runTask(f.container.get<AppHttpClient>().get(panel.url(QStringLiteral("/bytes/300000"))));
+    auto reply = runTask(f.container.get<AppHttpClient>().get(QUrl(QStringLiteral("http://downloads.varcel.test/bytes/300000"))));
     ASSERT_TRUE(reply) << reply.error().toString().toStdString();
     EXPECT_EQ(reply->data.size(), 300000);
     ASSERT_TRUE(waitUntil([&] { return figure(0) != before; }, 5000)) << before.toStdString();

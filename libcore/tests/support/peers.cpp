@@ -2,7 +2,10 @@
 
 #include <arpa/inet.h>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -103,12 +106,23 @@ void setTimeouts(int fd, int seconds) {
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
 
-void pump(int a, int b) {
+// Carries bytes both ways until both sides ended, 10 s pass without a byte, or `stop` is set
+// (the listener closes: a peer that never ends, such as a server on a loop that waits for
+// the close, must not hold it). A side that ended is no longer polled: its hang-up would
+// wake the loop at once, for ever.
+void pump(int a, int b, const std::atomic<bool>& stop) {
     char buf[65536];
     bool aOpen = true, bOpen = true;
-    while (aOpen || bOpen) {
-        pollfd fds[2] = {{a, static_cast<short>(aOpen ? POLLIN : 0), 0}, {b, static_cast<short>(bOpen ? POLLIN : 0), 0}};
-        if (poll(fds, 2, 10000) <= 0) return;
+    int idleMs = 0;
+    while ((aOpen || bOpen) && !stop) {
+        pollfd fds[2] = {{aOpen ? a : -1, POLLIN, 0}, {bOpen ? b : -1, POLLIN, 0}};
+        const int ready = poll(fds, 2, 100);
+        if (ready < 0) return;
+        if (ready == 0) {
+            if ((idleMs += 100) >= 10000) return;
+            continue;
+        }
+        idleMs = 0;
         for (int i = 0; i < 2; ++i) {
             if (!fds[i].revents) continue;
             int from = i == 0 ? a : b, to = i == 0 ? b : a;
@@ -266,11 +280,12 @@ void Socks5Server::serve(int fd) {
     unsigned char req[4];
     if (!recvExact(fd, req, 4)) return;
     std::string host;
-    if (req[3] == 1) {
-        unsigned char a[4];
-        if (!recvExact(fd, a, 4)) return;
-        char t[INET_ADDRSTRLEN];
-        inet_ntop(AF_INET, a, t, sizeof t);
+    if (req[3] == 1 || req[3] == 4) {
+        const int family = req[3] == 1 ? AF_INET : AF_INET6;
+        unsigned char a[16];
+        if (!recvExact(fd, a, family == AF_INET ? 4 : 16)) return;
+        char t[INET6_ADDRSTRLEN];
+        inet_ntop(family, a, t, sizeof t);
         host = t;
     } else if (req[3] == 3) {
         unsigned char len;
@@ -284,9 +299,8 @@ void Socks5Server::serve(int fd) {
     if (!recvExact(fd, pb, 2)) return;
     int port = (pb[0] << 8) | pb[1];
     ++connects;
-    int up = answerPort_ > 0                                  ? connectLoopback(answerPort_)
-             : host == "localhost" || host == "127.0.0.1" ? connectLoopback(port)
-                                                           : -1;
+    const std::optional<int> own = connectOwnAddress(host, port);
+    const int up = own ? *own : answerPort_ > 0 ? connectLoopback(answerPort_) : -1;
     std::string reply("\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00", 10);
     if (up < 0) {
         reply[1] = 5;
@@ -294,7 +308,7 @@ void Socks5Server::serve(int fd) {
         return;
     }
     sendAll(fd, reply);
-    pump(fd, up);
+    pump(fd, up, closing());
     ::close(up);
 }
 
@@ -316,7 +330,7 @@ void ConnectProxy::serve(int fd) {
     }
     sendAll(fd, "HTTP/1.1 200 Connection established\r\n\r\n");
     if (!rest.empty()) sendAll(up, rest);
-    pump(fd, up);
+    pump(fd, up, closing());
     ::close(up);
 }
 
@@ -331,6 +345,91 @@ int connectLoopback(int port) {
         return -1;
     }
     setTimeouts(fd, 10);
+    return fd;
+}
+
+namespace {
+
+// Whether one of this machine's interfaces has the address (an in_addr or an in6_addr).
+bool isInterfaceAddress(int family, const void* address) {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return false;
+    bool found = false;
+    for (ifaddrs* entry = list; entry != nullptr && !found; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != family) continue;
+        found = family == AF_INET
+                    ? std::memcmp(&reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr, address, 4) == 0
+                    : std::memcmp(&reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr)->sin6_addr, address, 16) == 0;
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+bool isOwnIpv4(const in_addr& address) {
+    const uint32_t value = ntohl(address.s_addr);
+    return (value >> 24) == 127 || value == INADDR_ANY || isInterfaceAddress(AF_INET, &address);
+}
+
+bool isOwnIpv6(const in6_addr& address) {
+    if (IN6_IS_ADDR_V4MAPPED(&address)) {
+        in_addr v4{};
+        std::memcpy(&v4, address.s6_addr + 12, 4);
+        return isOwnIpv4(v4);
+    }
+    return IN6_IS_ADDR_LOOPBACK(&address) || IN6_IS_ADDR_UNSPECIFIED(&address) || isInterfaceAddress(AF_INET6, &address);
+}
+
+// A connection within a few seconds, or -1: a port dropped by a firewall must not hold the
+// caller for the system's two minutes.
+int connectWithin(const sockaddr* address, socklen_t length) {
+    int fd = socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    bool connected = connect(fd, address, length) == 0;
+    if (!connected && errno == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t size = sizeof error;
+        connected = poll(&p, 1, 5000) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+    }
+    if (!connected) {
+        ::close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    setTimeouts(fd, 10);
+    return fd;
+}
+
+}  // namespace
+
+std::optional<int> connectOwnAddress(const std::string& host, int port) {
+    std::string name = host;
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+    sockaddr_in v4{};
+    v4.sin_family = AF_INET;
+    v4.sin_port = htons(static_cast<uint16_t>(port));
+    sockaddr_in6 v6{};
+    v6.sin6_family = AF_INET6;
+    v6.sin6_port = htons(static_cast<uint16_t>(port));
+    bool tryV4 = false, tryV6 = false;
+    const std::string suffix = ".localhost";
+    if (name == "localhost" ||
+        (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)) {
+        v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        v6.sin6_addr = in6addr_loopback;
+        tryV4 = tryV6 = true;
+    } else if (inet_pton(AF_INET, name.c_str(), &v4.sin_addr) == 1) {
+        tryV4 = isOwnIpv4(v4.sin_addr);
+        if (!tryV4) return std::nullopt;
+    } else if (inet_pton(AF_INET6, name.c_str(), &v6.sin6_addr) == 1) {
+        tryV6 = isOwnIpv6(v6.sin6_addr);
+        if (!tryV6) return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    int fd = tryV4 ? connectWithin(reinterpret_cast<sockaddr*>(&v4), sizeof v4) : -1;
+    if (fd < 0 && tryV6) fd = connectWithin(reinterpret_cast<sockaddr*>(&v6), sizeof v6);
     return fd;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,8 @@ protected:
     // Listens on the given port (0: any free one); port() stays 0 when it cannot.
     void startListening(int port = 0);
     virtual void serve(int fd) = 0;
+    // Set once close() began.
+    const std::atomic<bool>& closing() const { return closing_; }
 
 private:
     int fd_ = -1;
@@ -56,8 +59,10 @@ public:
     explicit Socks5Server(std::string user = {}, std::string password = {}) : user_(std::move(user)), password_(std::move(password)) {
         startListening();
     }
-    // On a chosen port (0: any); with answerPort set, every destination is served by
-    // 127.0.0.1:<answerPort> instead, so that nothing leaves the machine.
+    // On a chosen port (0: any); with answerPort set, every destination outside this machine
+    // is served by 127.0.0.1:<answerPort> instead, so that nothing leaves the machine. This
+    // machine's own addresses (loopback, "localhost", its interfaces' addresses) are always
+    // connected for real.
     Socks5Server(std::string user, std::string password, int port, int answerPort)
         : user_(std::move(user)), password_(std::move(password)), answerPort_(answerPort) {
         startListening(port);
@@ -107,5 +112,9 @@ int socks5ConnectReply(int proxyPort, const std::string& host, int targetPort);
 int freePort();
 bool portIsFree(int port);
 int connectLoopback(int port);
+// A connection to the host when it names this machine: an IPv4 or IPv6 address of its own
+// (loopback, unspecified, an interface's) or "localhost"; -1 when nothing answers there in
+// time. No value for any other host, which is never looked up.
+std::optional<int> connectOwnAddress(const std::string& host, int port);
 
 }  // namespace peers

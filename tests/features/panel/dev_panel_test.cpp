@@ -1,5 +1,5 @@
 // The local panel over real HTTP: the shapes a real panel answers in, its switches, the
-// subscription by user agent and its SOCKS5 servers that answer every destination themselves.
+// subscription by user agent and its SOCKS5 servers, which answer outside destinations themselves.
 
 #include "support/async.h"
 #include "support/dev_panel.h"
@@ -10,10 +10,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
+
+#include "peers.h"
 
 namespace {
 
@@ -162,6 +167,45 @@ TEST(DevPanel, RefusalsHaveARealPanelsShapes) {
     EXPECT_TRUE(unknown.body.startsWith("<!DOCTYPE html>"));
 }
 
+// Like a real panel, its messages are in its own language (Chinese) unless the request's
+// "Content-Language" names English, as the English client's does.
+TEST(DevPanel, AnswersInTheLanguageTheRequestNames) {
+    DevPanel panel;
+    const QByteArray token = signIn(panel).toUtf8();
+    struct Case {
+        const char *name;
+        QByteArray method;
+        const char *path;
+        QByteArray body;
+        QByteArray token;
+        QString chinese, english;
+        const char *field;  // where a 422 names the problem; the message otherwise
+    };
+    const std::vector<Case> cases{
+        {"not signed in", "GET", "/api/v1/user/info", {}, {}, "未登录或登陆已过期", "Not logged in or the login has expired", nullptr},
+        {"wrong password", "POST", "/api/v1/passport/auth/login", R"({"email":"demo@varcel.test","password":"nope"})", {},
+         "邮箱或密码错误", "Incorrect email or password", nullptr},
+        {"wrong old password", "POST", "/api/v1/user/changePassword", R"({"old_password":"nope","new_password":"long enough"})",
+         token, "旧密码有误", "The old password is wrong", nullptr},
+        {"short new password", "POST", "/api/v1/user/changePassword", R"({"old_password":"x","new_password":"short"})", token,
+         "密码必须大于8个字符", "Password must be greater than 8 digits", "new_password"},
+    };
+    for (const auto &[language, english] : std::vector<std::pair<QByteArray, bool>>{
+             {{}, false}, {"zh-CN", false}, {"fr-FR", false}, {"en-US", true}, {"en", true}, {"EN-gb", true}}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(language.toStdString() + " " + c.name);
+            QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"}};
+            if (!language.isEmpty())
+                headers.append({"Content-Language", language});
+            if (!c.token.isEmpty())
+                headers.append({"Authorization", c.token});
+            const QJsonObject answer = fetch(c.method, panel.url(c.path), headers, c.body).json();
+            const QString said = c.field ? answer["errors"].toObject()[c.field].toArray()[0].toString() : answer["message"].toString();
+            EXPECT_EQ(said, english ? c.english : c.chinese);
+        }
+    }
+}
+
 TEST(DevPanel, SignUpAndPasswordChangeWithTheEmailedCode) {
     QStringList console;
     DevPanel::Options options;
@@ -238,6 +282,59 @@ TEST(DevPanel, SubscriptionLinkByUserAgentPointsAtItsOwnSocksServers) {
     }
     QNetworkProxy wrong(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), secured.port, secured.user, "wrong");
     EXPECT_EQ(fetch("GET", QUrl("http://nowhere.invalid/generate_204"), {}, {}, wrong).status, 0);
+}
+
+// What a server listening on every address of this machine (as `python3 -m http.server`
+// does) answers: "real", then the end.
+struct AnyAddressServer {
+    AnyAddressServer() {
+        EXPECT_TRUE(server.listen(QHostAddress::Any));
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (!socket->peek(4096).contains("\r\n\r\n"))
+                        return;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nreal");
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QTcpServer server;
+};
+
+// Through every server, this machine's own addresses are carried for real (so the client can
+// sync its subscription from the panel while connected), and a closed port there is refused;
+// any other address keeps the panel's page, and no connection leaves the machine.
+TEST(DevPanel, ItsServersCarryThisMachinesOwnAddressesForReal) {
+    AnyAddressServer local;
+    const QString port = QString::number(local.server.serverPort());
+    // (IPv6 addresses are tried with curl in dev_panel_process_test.sh: Qt's SOCKS5 client
+    // does not reach them.)
+    QStringList own{QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};
+    for (const QHostAddress &address : QNetworkInterface::allAddresses())
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) {
+            own << address.toString();  // an interface's own address
+            break;
+        }
+    DevPanel panel;
+    for (const DevPanel::Server &server : panel.servers()) {
+        SCOPED_TRACE(server.port);
+        QNetworkProxy proxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), server.port, server.user, server.password);
+        for (const QString &host : own) {
+            const Answer answer = fetch("GET", QUrl(QStringLiteral("http://%1:%2/any").arg(host, port)), {}, {}, proxy);
+            EXPECT_EQ(answer.status, 200) << host.toStdString();
+            EXPECT_EQ(answer.body, "real") << host.toStdString();
+        }
+        const Answer document = fetch("GET", panel.bootstrapUrl(), {}, {}, proxy);
+        EXPECT_EQ(document.body, panel.bootstrapDocument().toBase64());
+        EXPECT_EQ(fetch("GET", QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(peers::freePort())), {}, {}, proxy).status, 0);
+        for (const char *outside : {"http://192.0.2.1/", "http://example.localhost.test/"}) {
+            const Answer page = fetch("GET", QUrl(outside), {}, {}, proxy);
+            EXPECT_TRUE(page.body.startsWith("This is the local panel's answer")) << outside << page.body.toStdString();
+        }
+    }
 }
 
 TEST(DevPanel, BootstrapDocumentNamesThePanelItself) {
@@ -336,6 +433,22 @@ TEST(DevPanel, SellsPlansAndKeepsOrdersLikeARealPanel) {
     EXPECT_EQ(history[0].toObject()["status"].toInt(), 2);
     EXPECT_EQ(history[1].toObject()["status"].toInt(), 3);
 
+    // What the plan gives and what was used of it, as the record, the account and the link say.
+    constexpr qint64 GiB = qint64(1) << 30;
+    const auto traffic = [&] {
+        const QJsonObject record = get(panel, QStringLiteral("/api/v1/user/getSubscribe"), token).json()["data"].toObject();
+        const QJsonObject info = get(panel, QStringLiteral("/api/v1/user/info"), token).json()["data"].toObject();
+        Answer link;
+        subscription(panel, "ClashMeta", &link);
+        EXPECT_EQ(info["transfer_enable"].toInteger(), record["transfer_enable"].toInteger());
+        return QStringLiteral("%1 %2 %3 | %4")
+            .arg(record["u"].toInteger())
+            .arg(record["d"].toInteger())
+            .arg(record["transfer_enable"].toInteger())
+            .arg(QString::fromLatin1(link.header("subscription-userinfo")));
+    };
+    EXPECT_EQ(traffic(), QStringLiteral("%1 %2 %3 | upload=%1; download=%2; total=%3; expire=").arg(GiB).arg(3 * GiB).arg(100 * GiB));
+
     const Answer saved = post(QStringLiteral("/api/v1/user/order/save"), R"({"period":"half_year_price","plan_id":2})");
     const QString tradeNo = saved.json()["data"].toString();
     ASSERT_FALSE(tradeNo.isEmpty()) << saved.body.toStdString();
@@ -355,12 +468,16 @@ TEST(DevPanel, SellsPlansAndKeepsOrdersLikeARealPanel) {
     const QJsonObject paid = get(panel, QStringLiteral("/api/v1/user/order/detail?trade_no=") + tradeNo, token).json()["data"].toObject();
     EXPECT_EQ(paid["status"].toInt(), 3);
     EXPECT_EQ(paid["plan"].toObject()["name"].toString(), QStringLiteral("Pro"));
+    // The bought plan's traffic, none of it used yet.
+    EXPECT_EQ(traffic(), QStringLiteral("0 0 %1 | upload=0; download=0; total=%1; expire=").arg(500 * GiB));
 
     // The free plan is paid by its checkout: true, no page.
     const QString free = post(QStringLiteral("/api/v1/user/order/save"), R"({"period":"month_price","plan_id":4})").json()["data"].toString();
     const Answer freeCheckout = post(QStringLiteral("/api/v1/user/order/checkout?trade_no=") + free + QStringLiteral("&method=1"), {});
     EXPECT_EQ(freeCheckout.json()["type"].toInt(), -1);
     EXPECT_EQ(freeCheckout.json()["data"].toBool(), true);
+    EXPECT_TRUE(waitUntil([&] { return panel.demoPlanId() == 4; }));
+    EXPECT_EQ(traffic(), QStringLiteral("0 0 %1 | upload=0; download=0; total=%1; expire=").arg(10 * GiB));
     // Cancelling a paid order is refused.
     EXPECT_EQ(post(QStringLiteral("/api/v1/user/order/cancel?trade_no=") + free, {}).status, 500);
 }

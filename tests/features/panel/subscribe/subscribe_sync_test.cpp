@@ -156,6 +156,22 @@ TEST_F(SubscribeSyncTest, FirstSyncMakesThePlanTheActiveProfile) {
     EXPECT_EQ(reply.body.size(), 5u);  // only the panel's SOCKS servers answer a test address
 }
 
+// While connected, the link is downloaded through the mixed port and the plan's server, which
+// carries it to the panel on this machine: the same content, no failure, the profile kept.
+TEST_F(SubscribeSyncTest, ASyncWhileConnectedReachesThePanelThroughThePlansServer) {
+    lease();
+    ASSERT_EQ(activeIds(), QStringList{kAutoProfileId});
+    ASSERT_TRUE(connectNow());
+    const int before = linkHits();
+    remount();
+    EXPECT_EQ(linkHits(), before + 1);
+    EXPECT_EQ(snapshot(), panel.clashConfig());
+    ASSERT_TRUE(adder());
+    EXPECT_FALSE(adder()->state().hasError()) << adder()->state().toString().toStdString();
+    EXPECT_EQ(forceUpdates("false"), 1);
+    EXPECT_EQ(activeIds(), QStringList{kAutoProfileId});
+}
+
 // Later syncs: the same content forces nothing; new content refreshes the profile; content the
 // core rejects, and the empty answer a real panel gives an expired user, keep the working
 // profile and the old hash, and the next sync tries again. A change of language syncs again.
