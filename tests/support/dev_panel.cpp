@@ -382,7 +382,15 @@ DevPanel::DevPanel(Options options, QObject *parent)
         call.refuse(500, {"订阅计划不存在", "Subscription plan does not exist"});
     });
     route("/api/v1/user/notice/fetch", "GET", true, [this](Call &call) {
-        call.reply(200, ojson{{"data", ojson::parse(notices().toStdString())}});
+        // As the real panel: five a page ("current", from 1), beside the number of them all.
+        const ojson all = ojson::parse(notices().toStdString());
+        if (!all.is_array())
+            return call.data(all);  // a test's data of the wrong shape, as it is
+        const qsizetype current = std::clamp<qsizetype>(call.param("current").toLongLong(), 1, 1 << 20);
+        ojson page = ojson::array();
+        for (size_t i = size_t(current - 1) * kNoticesPerPage; i < all.size() && page.size() < kNoticesPerPage; ++i)
+            page.push_back(all[i]);
+        call.reply(200, ojson{{"data", page}, {"total", all.size()}});
     });
     m_http.raw(kChatScriptPath, [](const LocalHttpServer::Hit &, QHttpServerResponder &&responder) {
         LocalHttpServer::write(responder, 200, chatScript(), {{"Content-Type", "text/javascript; charset=utf-8"}});
@@ -572,13 +580,13 @@ QByteArray DevPanel::notices() const {
         return *m_options.notices;
     const std::string image = text(url(QString::fromLatin1(kNoticeImagePath)).toString());
     const ojson list = ojson::array({
-        {{"id", 3}, {"title", "Maintenance on Saturday"}, {"content",
+        {{"id", 8}, {"title", "Maintenance on Saturday"}, {"content",
           "<p>The servers in <b>Tokyo</b> and <b>Singapore</b> restart on Saturday between 02:00 and 03:00 (UTC). "
           "Connections move to the other servers by themselves; nothing needs to be done on your side.</p>"
           "<p>Questions? Write to <a href=\"mailto:support@varcel.test\">support@varcel.test</a>.</p>"},
          {"show", 1}, {"img_url", image}, {"tags", ojson::array({"Maintenance", "Servers"})},
          {"created_at", 1733011200}, {"updated_at", 1733011200}},
-        {{"id", 2}, {"title", "New prices from next month"}, {"content",
+        {{"id", 7}, {"title", "New prices from next month"}, {"content",
           "<h5>Plans bought before the change keep their price until they end, renewals included, and every "
           "plan keeps its traffic and its number of devices; only the price of a new plan changes.</h5>"
           "<p>From next month the plans cost as below; plans bought before keep their price.</p>"
@@ -589,6 +597,31 @@ QByteArray DevPanel::notices() const {
           "<a href=\"file:///etc/passwd\">a local file</a> (which does not open).</p>"},
          {"show", 1}, {"img_url", nullptr}, {"tags", ojson::array({"Prices"})},
          {"created_at", 1731196800}, {"updated_at", 1731196800}},
+        // The panel pages by five: the ones below come on the second page.
+        {{"id", 6}, {"title", "New servers in Frankfurt"}, {"content",
+          "<p>Two new servers in <b>Frankfurt</b> carry traffic from today. Update your subscription to see them.</p>"},
+         {"show", 1}, {"img_url", nullptr}, {"tags", ojson::array({"Servers"})},
+         {"created_at", 1727740800}, {"updated_at", 1727740800}},
+        {{"id", 5}, {"title", "Apps for every device"}, {"content",
+          "<p>Varcel runs on Windows, macOS and Linux; the same account signs in on each.</p>"
+          "<p><img src=\"" + image + "\" width=\"400\" height=\"125\"></p>"
+          "<p>Each plan names how many devices may be connected at once.</p>"},
+         {"show", 1}, {"img_url", nullptr}, {"tags", ojson::array({"Apps"})},
+         {"created_at", 1722470400}, {"updated_at", 1722470400}},
+        {{"id", 4}, {"title", "Traffic resets on the first"}, {"content",
+          "<p>Monthly traffic starts again on the first day of each month, whatever day the plan was bought.</p>"},
+         {"show", 1}, {"img_url", nullptr}, {"tags", ojson::array({"Plans"})},
+         {"created_at", 1717200000}, {"updated_at", 1717200000}},
+        {{"id", 3}, {"title", "Support hours"}, {"content",
+          "<p>Our staff answer in the chat every day from 09:00 to 21:00 (UTC+8), and by "
+          "<a href=\"mailto:support@varcel.test\">e-mail</a> within a day.</p>"},
+         {"show", 1}, {"img_url", nullptr}, {"tags", ojson::array({"Support"})},
+         {"created_at", 1709251200}, {"updated_at", 1709251200}},
+        {{"id", 2}, {"title", "Invite friends, earn commission"}, {"content",
+          "<p>Share your invitation code: every plan your friends buy earns you a commission, "
+          "which you may transfer to your balance or withdraw.</p>"},
+         {"show", 1}, {"img_url", nullptr}, {"tags", ojson::array({"Invitations"})},
+         {"created_at", 1704067200}, {"updated_at", 1704067200}},
         {{"id", 1}, {"title", "Welcome to Varcel"}, {"content",
           "<p>Thank you for choosing Varcel. Connect with the big button on the home screen; the chat button in its "
           "corner reaches our support staff.</p>"},

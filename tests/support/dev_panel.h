@@ -56,7 +56,7 @@ public:
         int shareLinks = 0;
         // What the subscription link answers instead, as plain text, whatever the user agent.
         std::optional<QByteArray> linkBody;
-        // The notice list's data instead of the demo's three, as a JSON text.
+        // The notice list's data instead of the demo's, as a JSON text (paged as the demo's).
         std::optional<QByteArray> notices;
         // Members of the subscription record replaced by these JSON texts.
         QHash<QString, QByteArray> subscribeMembers;
@@ -102,6 +102,8 @@ public:
     // The stand-in of the live-chat service's loader script, and a notice's picture.
     static constexpr const char *kChatScriptPath = "/chat/loader.js";
     static constexpr const char *kNoticeImagePath = "/notice/banner.svg";
+    // The notice list comes in pages of this many.
+    static constexpr size_t kNoticesPerPage = 5;
     // Where the payment methods' icons are: the method's "payment" and ".svg" follow.
     static constexpr const char *kPaymentIconPath = "/images/payment/";
     static constexpr const char *kLookupPath = "/ip-lookup";

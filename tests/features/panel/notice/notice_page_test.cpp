@@ -2,12 +2,20 @@
 
 #include "core/utils/uri_utils.h"
 #include "features/panel/notice/notice_html.h"
-#include "features/panel/notice/notice_table.h"
+#include "features/panel/notice/notice_document.h"
+#include "features/panel/notice/picture_fetch.h"
 #include "support/local_http_server.h"
 #include "views/panel_view_fixture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkAccessManager>
 #include <QQmlComponent>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -51,6 +59,20 @@ struct NoticePageTest : ::testing::Test, PanelViewFixture {
         return std::nullopt;
     }
 
+    // A notice's details on their own, 800 by 600, in the window.
+    std::unique_ptr<QObject> details(const QString &content, const QString &image = {}) {
+        if (!detailsComponent) {
+            detailsComponent = std::make_unique<QQmlComponent>(view->engine());
+            detailsComponent->setData("import QtQuick\nimport Varcel\nNoticeDetailsContent { width: 800; height: 600 }", QUrl());
+        }
+        std::unique_ptr<QObject> made(detailsComponent->createWithInitialProperties(
+            {{QStringLiteral("content"), content}, {QStringLiteral("image"), image}}));
+        EXPECT_TRUE(made) << detailsComponent->errorString().toStdString();
+        if (auto *item = qobject_cast<QQuickItem *>(made.get()))
+            item->setParentItem(view->contentItem());
+        return made;
+    }
+
     // With VARCEL_SHOTS_DIR set, a grab of the window there, to look at.
     void shot(const char *name) {
         const QString dir = qEnvironmentVariable("VARCEL_SHOTS_DIR");
@@ -61,7 +83,33 @@ struct NoticePageTest : ::testing::Test, PanelViewFixture {
     QByteArray before;
     UriUtils::Launcher previousLauncher;
     QList<QUrl> opened;
+    std::unique_ptr<QQmlComponent> detailsComponent;
 };
+
+// A picture of one colour, as SVG.
+QByteArray svg(const char *colour, int width, int height) {
+    return QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" width="%1" height="%2"><rect width="%1" height="%2" fill="%3"/></svg>)")
+        .arg(width)
+        .arg(height)
+        .arg(QString::fromLatin1(colour))
+        .toUtf8();
+}
+
+bool isBlue(const QColor &c) { return c.blue() > c.red() + 60; }
+bool isRed(const QColor &c) { return c.red() > c.blue() + 60 && c.red() > c.green() + 60; }
+
+// Whether some pixel of the grab inside the rectangle (in scene coordinates) passes.
+template <class Test>
+bool anyPixel(const QImage &grab, const QRectF &area, Test test) {
+    const QRect r = area.toAlignedRect().intersected(grab.rect());
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2)
+            if (test(grab.pixelColor(x, y)))
+                return true;
+    return false;
+}
+
+QRectF sceneRect(QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
 }  // namespace
 
@@ -121,8 +169,9 @@ TEST_F(NoticePageTest, LongBodyStopsAfterTwoLinesAndATapOpensTheDetailsWithTheVa
     EXPECT_TRUE(location.contains(QStringLiteral("notice-title=Long"))) << location.toStdString();
 }
 
-// A failed fetch stays on the loading indicator; an empty list shows the empty box.
-TEST_F(NoticePageTest, FailureKeepsLoadingAndEmptyShowsTheEmptyBox) {
+// A failed fetch says so and offers to fetch again, which shows the list; an empty list shows
+// the empty box.
+TEST_F(NoticePageTest, FailureOffersRetryAndEmptyShowsTheEmptyBox) {
     signIn();
     load();
     ASSERT_TRUE(waitUntil([&] { return router().location() == QStringLiteral("/index"); }));
@@ -133,13 +182,18 @@ TEST_F(NoticePageTest, FailureKeepsLoadingAndEmptyShowsTheEmptyBox) {
     }, 15000));
     panel.options().failAll = true;
     router().go(QStringLiteral("/notice"));
-    ASSERT_TRUE(waitUntil([&] { return requestsTo("/api/v1/user/notice/fetch") == 1; }, 10000));
-    QTest::qWait(200);
-    EXPECT_TRUE(one("noticeLoading"));
+    ASSERT_TRUE(waitUntil([&] { return one("noticeFailure") != nullptr; }, 10000));
+    EXPECT_EQ(itemsNamed(one("noticeFailure"), QStringLiteral("errorText")).value(0)->property("text").toString(),
+              QStringLiteral("服务器错误"));
+    EXPECT_FALSE(one("noticeLoading"));
     EXPECT_FALSE(one("noticeList"));
-    EXPECT_FALSE(one("noticeEmpty"));
 
     panel.options().failAll = false;
+    click(one("retryButton"));
+    ASSERT_TRUE(waitUntil([&] { return one("noticeList") && one("noticeList")->property("count").toInt() == 8; }, 10000));
+    EXPECT_FALSE(one("noticeFailure"));
+    EXPECT_EQ(requestsTo("/api/v1/user/notice/fetch"), 3);  // the failed one, then both pages
+
     panel.options().notices = "[]";
     router().go(QStringLiteral("/index"));
     ASSERT_TRUE(pagesInPlace());
@@ -217,16 +271,8 @@ TEST_F(NoticePageTest, HugeBodiesDoNotFreezeTheDetails) {
     const QString huge = QStringLiteral("<p>") + QStringLiteral("lorem ipsum <b>dolor</b> ").repeated(40000) +
                          QStringLiteral("</p>");
     const QString deep = QStringLiteral("<div>").repeated(10000) + QStringLiteral("deep") + QStringLiteral("</div>").repeated(10000);
-    QQmlComponent component(view->engine());
-    component.setData("import QtQuick\nimport Varcel\nNoticeDetailsContent { width: 800; height: 600 }", QUrl());
     // Made once first, so that the timing below holds the body's work, not the view's compile.
-    const auto make = [&](const QString &content) {
-        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("content"), content}}));
-        EXPECT_TRUE(made) << component.errorString().toStdString();
-        if (auto *item = qobject_cast<QQuickItem *>(made.get()))
-            item->setParentItem(view->contentItem());
-        return made;
-    };
+    const auto make = [&](const QString &content) { return details(content); };
     make(QStringLiteral("<p>warm</p>"));
     for (const QString &body : {huge, deep}) {
         const qsizetype pieces = notice_html::details(body).size();
@@ -249,11 +295,11 @@ TEST_F(NoticePageTest, HugeBodiesDoNotFreezeTheDetails) {
     }
 }
 
-// The local panel's own notices: three cards, the first with its picture, the second with a
+// The local panel's own notices, on two pages: the first with its picture, the second with a
 // table that scrolls sideways.
 TEST_F(NoticePageTest, DemoNoticesShowTheirPictureAndTable) {
     openNotices();
-    ASSERT_TRUE(waitUntil([&] { return countOf("noticeCard") == 3; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return one("noticeList") && one("noticeList")->property("count").toInt() == 8; }, 10000));
     shot("10-notice-list.png");
     const QList<QQuickItem *> cards = itemsNamed(view->contentItem(), QStringLiteral("noticeCard"), true);
     click(itemsNamed(cards[0], QStringLiteral("noticeTitle")).value(0));
@@ -267,7 +313,7 @@ TEST_F(NoticePageTest, DemoNoticesShowTheirPictureAndTable) {
 
     router().pop();
     ASSERT_TRUE(pagesInPlace());
-    ASSERT_TRUE(waitUntil([&] { return countOf("noticeCard") == 3; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return countOf("noticeCard") >= 2; }, 10000));
     click(itemsNamed(itemsNamed(view->contentItem(), QStringLiteral("noticeCard"), true)[1], QStringLiteral("noticeTitle")).value(0));
     ASSERT_TRUE(waitUntil([&] { return topPageName("shellNavigator") == "noticeDetailsPage" && one("noticeTable"); }, 10000));
     ASSERT_TRUE(pagesInPlace());
@@ -284,15 +330,11 @@ TEST_F(NoticePageTest, PicturesInATableAreFetchedAndDrawnInTheirCells) {
                                         "<td><img src=\"%2\" width=\"40\" height=\"40\">missing</td>"
                                         "<td><img src=\"%1\" width=\"16\" height=\"5\"></td></tr></table>")
                              .arg(picture, panel.url(QStringLiteral("/missing.png")).toString());
-    QQmlComponent component(view->engine());
-    component.setData("import QtQuick\nimport Varcel\nNoticeDetailsContent { width: 800; height: 600 }", QUrl());
-    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("content"), body}}));
-    ASSERT_TRUE(made) << component.errorString().toStdString();
+    const auto made = details(body);
     auto *root = qobject_cast<QQuickItem *>(made.get());
-    root->setParentItem(view->contentItem());
+    ASSERT_TRUE(root);
     ASSERT_TRUE(waitUntil([&] { return !itemsNamed(root, QStringLiteral("noticeTableText")).isEmpty(); }));
     QQuickItem *table = itemsNamed(root, QStringLiteral("noticeTableText")).value(0);
-    const auto isBlue = [](const QColor &c) { return c.blue() > c.red() + 60; };
     // Where the first picture stands in its cell: inside the table's padding, left of its middle.
     const QPoint inPicture = table->mapToScene(QPointF(40, table->height() / 2)).toPoint();
     ASSERT_TRUE(waitUntil([&] { return isBlue(view->grabWindow().pixelColor(inPicture)); }, 10000))
@@ -315,32 +357,26 @@ TEST_F(NoticePageTest, TablePicturesShareOneBudgetOfFetchesAndPictures) {
     server.reply("/stall.svg", {.stall = true});
     server.reply("/mark.svg", {200, R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4"/></svg>)",
                                {{"Content-Type", "image/svg+xml"}}});
-    QQmlComponent component(view->engine());
-    component.setData("import QtQuick\nimport Varcel\nNoticeDetailsContent { width: 800; height: 600 }", QUrl());
     // One table per picture, each at an address of its own.
     const auto notice = [&](const char *path, int pictures) {
         QString body;
         for (int i = 0; i < pictures; ++i)
             body += QStringLiteral("<table><tr><td><img src=\"%1\"></td></tr></table>")
                         .arg(server.url(QString::fromLatin1(path) + QStringLiteral("?n=%1").arg(i)).toString());
-        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("content"), body}}));
-        EXPECT_TRUE(made) << component.errorString().toStdString();
-        if (auto *item = qobject_cast<QQuickItem *>(made.get()))
-            item->setParentItem(view->contentItem());
-        return made;
+        return details(body);
     };
 
     auto stalled = notice("/stall.svg", 10);
-    EXPECT_TRUE(waitUntil([&] { return server.hits("/stall.svg") >= NoticeTable::kFetchesAtOnce; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return server.hits("/stall.svg") >= NoticeDocument::kFetchesAtOnce; }, 10000));
     QTest::qWait(300);
-    EXPECT_EQ(server.hits("/stall.svg"), NoticeTable::kFetchesAtOnce);
+    EXPECT_EQ(server.hits("/stall.svg"), NoticeDocument::kFetchesAtOnce);
     stalled.reset();  // the waiting ones are never fetched; the running ones end
 
-    auto many = notice("/mark.svg", NoticeTable::kPicturesHeld + 8);
-    EXPECT_TRUE(waitUntil([&] { return server.hits("/mark.svg") >= NoticeTable::kPicturesHeld; }, 10000));
+    auto many = notice("/mark.svg", NoticeDocument::kPicturesHeld + 8);
+    EXPECT_TRUE(waitUntil([&] { return server.hits("/mark.svg") >= NoticeDocument::kPicturesHeld; }, 10000));
     QTest::qWait(300);
-    EXPECT_EQ(server.hits("/mark.svg"), NoticeTable::kPicturesHeld);
-    EXPECT_EQ(server.hits("/stall.svg"), NoticeTable::kFetchesAtOnce);
+    EXPECT_EQ(server.hits("/mark.svg"), NoticeDocument::kPicturesHeld);
+    EXPECT_EQ(server.hits("/stall.svg"), NoticeDocument::kFetchesAtOnce);
     many.reset();
 
     // Room again; a picture far wider than the table's limit is decoded down to fit it.
@@ -351,6 +387,127 @@ TEST_F(NoticePageTest, TablePicturesShareOneBudgetOfFetchesAndPictures) {
     ASSERT_TRUE(waitUntil([&] { return !itemsNamed(root, QStringLiteral("noticeTableText")).isEmpty(); }));
     QQuickItem *table = itemsNamed(root, QStringLiteral("noticeTableText")).value(0);
     EXPECT_TRUE(waitUntil([&] { return table->implicitWidth() > 500; }, 10000)) << table->implicitWidth();
-    EXPECT_LE(table->implicitWidth(), NoticeTable::kPictureSide + 20);
+    EXPECT_LE(table->implicitWidth(), PictureFetch::kMaxSide + 20);
     EXPECT_EQ(server.hits("/wide.svg"), 1);
+}
+
+// A picture in the body outside tables goes through the same bounded fetch as a table's: each
+// address fetched once, a reply past the size bound given up, a local file never read; no
+// Text is handed a picture to load itself.
+TEST_F(NoticePageTest, BodyPicturesAreFetchedWithinTheirBoundsAndLocalOnesNever) {
+    load();
+    LocalHttpServer server;
+    server.reply("/blue.svg", {200, svg("#1565C0", 200, 50), {{"Content-Type", "image/svg+xml"}}});
+    server.reply("/huge.svg", {200, QByteArray(PictureFetch::kMaxBytes + 1, ' '), {{"Content-Type", "image/svg+xml"}}});
+    QTemporaryDir dir;
+    QFile local(dir.filePath(QStringLiteral("red.svg")));
+    ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+    local.write(svg("#FF0000", 200, 50));
+    local.close();
+    const QString blue = server.url(QStringLiteral("/blue.svg")).toString();
+    const QString body = QStringLiteral("<p>before <img src=\"%1\" width=\"200\" height=\"50\"> after</p>"
+                                        "<p><img src=\"%2\" width=\"200\" height=\"50\"> local</p>"
+                                        "<p><img src=\"%3\"> and <img src=\"%1\"></p>")
+                             .arg(blue, QUrl::fromLocalFile(local.fileName()).toString(), server.url(QStringLiteral("/huge.svg")).toString());
+    const auto made = details(body);
+    auto *root = qobject_cast<QQuickItem *>(made.get());
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(waitUntil([&] { return !itemsNamed(root, QStringLiteral("noticePictures")).isEmpty(); }));
+    QQuickItem *pictures = itemsNamed(root, QStringLiteral("noticePictures")).value(0);
+    ASSERT_TRUE(waitUntil([&] { return anyPixel(view->grabWindow(), sceneRect(pictures), isBlue); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return server.hits("/huge.svg") == 1; }, 10000));
+    QTest::qWait(300);
+    shot("15-notice-body-pictures.png");
+    EXPECT_EQ(server.hits("/blue.svg"), 1);
+    EXPECT_EQ(server.hits("/huge.svg"), 1);
+    EXPECT_FALSE(anyPixel(view->grabWindow(), sceneRect(root), isRed));
+    for (QQuickItem *text : itemsNamed(root, QStringLiteral("noticeBody")))
+        EXPECT_FALSE(text->property("text").toString().contains(QStringLiteral("<img"))) << text->property("text").toString().toStdString();
+}
+
+// A picture's declared size never sizes the drawing past the decoding bound, and a table far
+// wider than the window (a cell of 40,000 letters) paints only about what the window shows,
+// wherever it is scrolled to.
+TEST_F(NoticePageTest, DeclaredSizesAndLongCellsPaintNoMoreThanTheWindowShows) {
+    load();
+    LocalHttpServer server;
+    server.reply("/tiny.svg", {200, svg("#1565C0", 4, 4), {{"Content-Type", "image/svg+xml"}}});
+    const QString body = QStringLiteral("<table><tr><td><img src=\"%1\" width=\"30000\" height=\"9000\"></td></tr></table>"
+                                        "<table><tr><td>%2</td></tr></table>")
+                             .arg(server.url(QStringLiteral("/tiny.svg")).toString(), QStringLiteral("W").repeated(40000));
+    const auto made = details(body);
+    auto *root = qobject_cast<QQuickItem *>(made.get());
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(waitUntil([&] { return itemsNamed(root, QStringLiteral("noticeTableText")).size() == 2; }));
+    const QList<QQuickItem *> tables = itemsNamed(root, QStringLiteral("noticeTableText"));
+    ASSERT_TRUE(waitUntil([&] { return server.hits("/tiny.svg") == 1; }, 10000));
+    QTest::qWait(200);
+    EXPECT_LE(tables[0]->implicitWidth(), PictureFetch::kMaxSide + 20);
+    EXPECT_LE(tables[0]->implicitHeight(), PictureFetch::kMaxSide + 20);
+
+    auto *wide = qobject_cast<NoticeDocument *>(tables[1]);
+    ASSERT_TRUE(wide);
+    EXPECT_GT(wide->implicitWidth(), 100000);
+    const QSizeF most(view->width() + 2 * NoticeDocument::kPaintMargin, view->height() + 2 * NoticeDocument::kPaintMargin);
+    for (auto *table : tables) {
+        const QRectF painted = qobject_cast<NoticeDocument *>(table)->paintedRect();
+        EXPECT_LE(painted.width(), most.width());
+        EXPECT_LE(painted.height(), most.height());
+    }
+    // Scrolled to its end, the end is painted.
+    QQuickItem *flick = wide->parentItem()->parentItem();
+    ASSERT_TRUE(flick->inherits("QQuickFlickable"));
+    flick->setProperty("contentX", flick->property("contentWidth").toReal() - flick->width());
+    const QRectF shown = sceneRect(flick);
+    EXPECT_TRUE(waitUntil([&] {
+        return anyPixel(view->grabWindow(), shown, [](const QColor &c) { return c.lightness() < 100; });
+    })) << "nothing painted at the end";
+    EXPECT_GT(wide->paintedRect().left(), 90000);
+    EXPECT_LE(wide->paintedRect().width(), most.width());
+}
+
+// While the header picture loads, its progress is a ring of the loaded fraction.
+TEST_F(NoticePageTest, PictureProgressIsARingOfTheLoadedFraction) {
+    load();
+    LocalHttpServer server;
+    const QByteArray picture = svg("#1565C0", 800, 250) + QByteArray(4000, ' ');
+    server.reply("/half.svg", {200, picture, {{"Content-Type", "image/svg+xml"}}, 0, false, picture.size() / 2});
+    const auto made = details(QStringLiteral("<p>x</p>"), server.url(QStringLiteral("/half.svg")).toString());
+    auto *root = qobject_cast<QQuickItem *>(made.get());
+    ASSERT_TRUE(root);
+    QQuickItem *ring = itemsNamed(root, QStringLiteral("noticeImageProgress")).value(0);
+    ASSERT_TRUE(ring);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(ring->property("value").toReal() - 0.5) < 0.01; }, 10000))
+        << ring->property("value").toReal();
+    QTest::qWait(100);
+    const QImage grab = view->grabWindow();
+    shot("16-notice-picture-ring.png");
+    const QPointF centre = ring->mapToScene(QPointF(ring->width() / 2, ring->height() / 2));
+    const qreal radius = ring->width() / 2 - 2;
+    // Half a turn from the top, clockwise: the right side drawn, the left side not.
+    EXPECT_TRUE(anyPixel(grab, QRectF(centre.x() + radius - 2, centre.y() - 2, 4, 4), isBlue));
+    EXPECT_FALSE(anyPixel(grab, QRectF(centre.x() - radius - 2, centre.y() - 2, 4, 4), isBlue));
+}
+
+// A picture that trickles in is given up at the deadline over its whole exchange, however
+// steadily it arrives, and ends missing.
+TEST(PictureFetchTest, ATricklingPictureEndsMissingAtTheDeadline) {
+    QTcpServer trickle;
+    ASSERT_TRUE(trickle.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&trickle, &QTcpServer::newConnection, &trickle, [&trickle] {
+        QTcpSocket *socket = trickle.nextPendingConnection();
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/svg+xml\r\nContent-Length: 100000\r\n\r\n");
+        auto *drip = new QTimer(socket);
+        QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+        drip->start(50);
+    });
+    QNetworkAccessManager network;
+    QElapsedTimer watch;
+    watch.start();
+    PictureFetch fetch(&network, QUrl(QStringLiteral("http://127.0.0.1:%1/p.svg").arg(trickle.serverPort())), {},
+                       Qt::KeepAspectRatio, nullptr, 600);
+    QSignalSpy finished(&fetch, &PictureFetch::finished);
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_LT(watch.elapsed(), 2000);
+    EXPECT_TRUE(finished.value(0).value(0).value<QImage>().isNull());
 }

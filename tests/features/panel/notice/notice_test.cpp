@@ -2,9 +2,12 @@
 // and the pass that makes a notice body safe to show.
 
 #include "core/utils/uri_utils.h"
+#include "features/panel/http/json_text_clipper.h"
+#include "features/panel/notice/notice_css.h"
 #include "features/panel/notice/notice_html.h"
 #include "features/panel/notice/notice_list_notifier.h"
 #include "features/panel/notice/notice_repository.h"
+#include "features/panel/notice/picture_fetch.h"
 #include "features/panel/notice/user_notice_entity.h"
 #include "features/panel/panel_fixture.h"
 #include "features/panel/user/user_repository.h"
@@ -14,6 +17,7 @@
 
 #include <QElapsedTimer>
 #include <QUrl>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -77,19 +81,48 @@ TEST(NoticeRecord, CardRowCarriesTheDetailsLocation) {
     EXPECT_EQ(bareRow["date"], QString());
 }
 
-TEST(NoticeRepositoryTest, ReadsThePanelsListAndMapsItsFailures) {
+namespace {
+
+// The repository against the local panel, signed in as its demo account.
+struct NoticeRepositoryFixture {
+    NoticeRepositoryFixture() {
+        f.cache().setBaseUrl(panel.url().toString());
+        const auto token = runTask(f.container.get<UserRepository>()
+                                       .login(QString::fromLatin1(DevPanel::kDemoEmail), QString::fromLatin1(DevPanel::kDemoPassword)));
+        EXPECT_TRUE(token);
+        if (token)
+            f.auth().login(token->authData);
+    }
+    // The "current" of every notice request, in order ("" for none).
+    QStringList pagesAsked() const {
+        QStringList pages;
+        for (const auto &hit : panel.requests())
+            if (hit.path == "/api/v1/user/notice/fetch")
+                pages << QUrlQuery(hit.url).queryItemValue(QStringLiteral("current"));
+        return pages;
+    }
     PanelFixture f;
     DevPanel panel;
-    f.cache().setBaseUrl(panel.url().toString());
-    const auto token = runTask(f.container.get<UserRepository>()
-                                   .login(QString::fromLatin1(DevPanel::kDemoEmail), QString::fromLatin1(DevPanel::kDemoPassword)));
-    ASSERT_TRUE(token);
-    f.auth().login(token->authData);
+    NoticeRepositoryImpl repository{f.api()};
+};
 
-    NoticeRepositoryImpl repository(f.api());
+// A list of `count` notices titled "N1", "N2", ... as the panel's JSON.
+QByteArray numberedNotices(int count, const QByteArray &content = "<p>x</p>") {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 1; i <= count; ++i)
+        list.push_back({{"id", i}, {"title", "N" + std::to_string(i)}, {"content", content.toStdString()}});
+    return QByteArray::fromStdString(list.dump());
+}
+
+}  // namespace
+
+TEST(NoticeRepositoryTest, ReadsThePanelsListAndMapsItsFailures) {
+    NoticeRepositoryFixture fixture;
+    DevPanel &panel = fixture.panel;
+    NoticeRepositoryImpl &repository = fixture.repository;
     const auto demo = runTask(repository.selectAll());
     ASSERT_TRUE(demo) << demo.error().toString().toStdString();
-    ASSERT_EQ(demo->size(), 3);
+    ASSERT_EQ(demo->size(), 8);  // two pages
     EXPECT_EQ(demo->first().imgUrl, panel.url(QString::fromLatin1(DevPanel::kNoticeImagePath)).toString());
 
     panel.options().notices = R"([{"title": "T1", "tags": ["a"]}, {"title": "T2"}])";
@@ -252,12 +285,186 @@ TEST(NoticeHtmlTest, OnlyWebAndMailLinksOpen) {
         opened << url;
         return true;
     });
+    ScopedLogCapture logs;
     for (const auto &[link, openable] : cases) {
         opened.clear();
+        logs->records.clear();
         EXPECT_EQ(NoticeHtml::openLink(QString::fromUtf8(link)), openable) << link;
         EXPECT_EQ(opened.size(), openable ? 1 : 0) << link;
         if (openable)
             EXPECT_EQ(opened.value(0), QUrl(QString::fromUtf8(link)));
+        // Every tap on a link with an address is noted in the debug log, opened or not.
+        const QStringList noted = logs->messages(QStringLiteral("NoticeHtml"));
+        EXPECT_EQ(noted, *link ? QStringList{QStringLiteral("Opening %1...").arg(QString::fromUtf8(link))} : QStringList()) << link;
+        if (*link)
+            EXPECT_EQ(logs->records.front().level, LogLevel::Debug);
     }
     UriUtils::setLauncher(before);
+}
+
+// The panel answers five notices a page beside their "total": the pages that follow are read
+// in turn, in the panel's order, until the total and never past the page bound; a page that
+// fails fails the list.
+TEST(NoticeRepositoryTest, ReadsEveryPageUpToTheTotalWithinTheBound) {
+    NoticeRepositoryFixture fixture;
+    fixture.panel.options().notices = numberedNotices(12);
+    const auto twelve = runTask(fixture.repository.selectAll());
+    ASSERT_TRUE(twelve) << twelve.error().toString().toStdString();
+    QStringList titles;
+    for (const auto &notice : *twelve)
+        titles << notice.title.value_or(QString());
+    EXPECT_EQ(titles.join(u','), QStringLiteral("N1,N2,N3,N4,N5,N6,N7,N8,N9,N10,N11,N12"));
+    EXPECT_EQ(fixture.pagesAsked(), (QStringList{"", "2", "3"}));
+
+    // Exactly five: one page is the whole list.
+    fixture.panel.options().notices = numberedNotices(5);
+    const qsizetype before = fixture.pagesAsked().size();
+    ASSERT_EQ(runTask(fixture.repository.selectAll())->size(), 5);
+    EXPECT_EQ(fixture.pagesAsked().size(), before + 1);
+
+    fixture.panel.options().notices = numberedNotices(500);
+    const auto bounded = runTask(fixture.repository.selectAll());
+    ASSERT_TRUE(bounded);
+    EXPECT_EQ(bounded->size(), NoticeRepository::kMaxPages * int(DevPanel::kNoticesPerPage));
+    EXPECT_EQ(bounded->last().title, QStringLiteral("N100"));
+
+    fixture.panel.options().notices = numberedNotices(12);
+    fixture.panel.options().scripts.insert(QStringLiteral("/api/v1/user/notice/fetch"), [](const LocalHttpServer::Hit &hit) {
+        return hit.query.contains("current=2") ? std::optional(DevPanel::Options::Scripted{500, R"({"message":"服务器错误"})"})
+                                               : std::nullopt;
+    });
+    const auto failed = runTask(fixture.repository.selectAll());
+    ASSERT_FALSE(failed);
+    ASSERT_TRUE(failed.error().as<UserExceptionError>());
+}
+
+// A notice far larger than the reply's bound is cut where the reply is read: the list and
+// every other notice arrive whole.
+TEST(NoticeRepositoryTest, AnOversizedNoticeIsCutAndTheRestArriveWhole) {
+    NoticeRepositoryFixture fixture;
+    nlohmann::json list = nlohmann::json::array();
+    list.push_back({{"title", "before"}, {"content", "<p>a</p>"}});
+    // Larger than the whole reply may be, in characters of two and three bytes.
+    std::string huge = "<p>";
+    while (qint64(huge.size()) <= ApiProvider::kMaxReplyBytes + 1024)
+        huge += "\xC3\xA9\xE4\xB8\xAD";
+    list.push_back({{"title", "huge"}, {"content", huge + "</p>"}, {"tags", {"kept"}}});
+    list.push_back({{"title", "after"}, {"content", "<p>b</p>"}});
+    fixture.panel.options().notices = QByteArray::fromStdString(list.dump());
+    const auto read = runTask(fixture.repository.selectAll());
+    ASSERT_TRUE(read) << read.error().toString().toStdString();
+    ASSERT_EQ(read->size(), 3);
+    EXPECT_EQ(read->value(0).content, QStringLiteral("<p>a</p>"));
+    EXPECT_EQ(read->value(2).content, QStringLiteral("<p>b</p>"));
+    const QString cut = read->value(1).content.value_or(QString());
+    EXPECT_GT(cut.toUtf8().size(), notice_html::kMaxInput - 8);
+    EXPECT_LE(cut.toUtf8().size(), notice_html::kMaxInput + 3);  // the character across the bound is kept whole
+    EXPECT_TRUE(QString(huge.c_str()).startsWith(cut.left(1000)));
+    EXPECT_EQ(read->value(1).tags, QStringList{QStringLiteral("kept")});
+}
+
+// Texts are cut at the bound on a whole character, escape or surrogate pair, however the
+// stream is split: what comes out is the same JSON with its long texts shortened.
+TEST(JsonTextClipperTest, CutsLongTextsOnWholeCharactersHoweverTheStreamIsSplit) {
+    struct Case {
+        const char *json;
+        const char *kept;  // the first text as it comes out
+    };
+    const Case cases[] = {
+        {R"(["abcdefgh"])", "abcd"},
+        {R"(["ab\u00e9cdef"])", "ab\\u00e9"},            // an escape is whole or left out
+        {"[\"ab\xC3\xA9\xC3\xA9\"]", "ab\xC3\xA9"},
+        {"[\"abc\xE4\xB8\xAD" "d\"]", "abc\xE4\xB8\xAD"},  // a character across the bound is kept whole
+        {R"(["abc\ud83d\ude00xyz"])", "abc\\ud83d\\ude00"},  // a pair stays a pair
+        {R"(["a\"b\\cdefg"])", "a\\\"b"},                   // an escaped quote does not end the text
+        {R"({"long-key": "v", "k": ["abcdefgh", 12345678]})", "long"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray json(c.json);
+        for (int step : {1, 2, 3, 1000}) {
+            JsonTextClipper clipper(4);
+            QByteArray out;
+            for (qsizetype at = 0; at < json.size(); at += step)
+                clipper.feed(QByteArrayView(json).sliced(at, qMin<qsizetype>(step, json.size() - at)), out);
+            const nlohmann::json parsed = nlohmann::json::parse(out.toStdString(), nullptr, false);
+            ASSERT_FALSE(parsed.is_discarded()) << c.json << " -> " << out.toStdString();
+            EXPECT_TRUE(out.contains(QByteArray("\"") + c.kept + "\"")) << c.json << " step " << step << " -> " << out.toStdString();
+            EXPECT_TRUE(clipper.clipped());
+        }
+    }
+    JsonTextClipper loose(100);
+    QByteArray same;
+    loose.feed(R"({"a": ["x\u00e9", 1.5, null]})", same);
+    EXPECT_EQ(same, QByteArray(R"({"a": ["x\u00e9", 1.5, null]})"));
+    EXPECT_FALSE(loose.clipped());
+}
+
+// Only tables and pieces marked as holding pictures carry <img>: a Text never gets one to
+// load itself. Declared sizes are scaled together to fit the decoding bound; a size that is
+// not a plain number, and a picture's style, are dropped.
+TEST(NoticeHtmlTest, PicturesGoOnlyToPiecesThatFetchThemWithinBounds) {
+    const auto segments = notice_html::details(QStringLiteral(
+        "<p>first</p><p>text <img src=\"https://x.test/a.png\" width=\"30000\" height=\"9000\" style=\"width: 30000px\"> more</p>"
+        "<p><img src=\"file:///tmp/x.png\">local</p><img src=\"https://x.test/b.png\" width=\"50%\" height=\"20px\">"));
+    bool sawPictures = false;
+    for (const auto &segment : segments) {
+        if (!segment.table && !segment.pictures)
+            EXPECT_FALSE(segment.html.contains(QStringLiteral("<img"))) << segment.html.toStdString();
+        sawPictures = sawPictures || segment.pictures;
+    }
+    EXPECT_TRUE(sawPictures);
+    const QString all = joined(segments);
+    EXPECT_TRUE(all.contains(QStringLiteral("<img width=\"1024\" height=\"307\" src=\"https://x.test/a.png\" />"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("<img height=\"20\" src=\"https://x.test/b.png\" />"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("file:")));
+    EXPECT_FALSE(all.contains(QStringLiteral("30000")));
+
+    // A short body with no picture is one plain piece; a heading and a card never keep one.
+    EXPECT_FALSE(notice_html::details(QStringLiteral("<p>plain</p>")).value(0).pictures);
+    EXPECT_FALSE(notice_html::excerpt(QStringLiteral("<p>a<img src=\"https://x.test/a.png\"></p>")).contains(QStringLiteral("img")));
+}
+
+// Style texts are read strictly: what reads is written again from its parts; anything else
+// is left out whole, each problem placed by line and column.
+TEST(NoticeHtmlTest, StyleTextsThatDoNotReadAreLeftOutWithTheirProblems) {
+    const struct {
+        const char *css;
+        bool sheet;
+        const char *kept;     // the text written again; empty when left out
+        const char *problem;  // a problem it names
+    } cases[] = {
+        {"p { color: red }\n.a > b, td:first-child { font-weight: 700; color: rgb(1, 2, 3) }", true,
+         "p { color: red } .a > b, td:first-child { font-weight: 700; color: rgb(1, 2, 3) }", ""},
+        {"/* note */ h5 { color: #333; }", true, "h5 { color: #333 }", ""},
+        {"p { color red }", true, "", "line 1, column 11: expected ':' after 'color'"},
+        {"p {\n  color: red;\n  margin: 0\n", true, "", "line 4, column 1: expected '}' at the end"},
+        {"@import url(x.css); p { color: red }", true, "", "line 1, column 1: '@import' rules are not read"},
+        {"p { background: url(file:///x) }", true, "", "'url()' is not read"},
+        {"p { color: \\72 ed }", true, "", "escapes are not read"},
+        {"p { color: red } }", true, "", "unexpected '}'"},
+        {"p { font-family: \"Noto", true, "", "a text without its closing quote"},
+        {"p { color: red } /* open", true, "", "a comment without its end"},
+        {"color: red; font-weight: bold", false, "color: red; font-weight: bold", ""},
+        {"color: red; background-image: url(http://x/y.png)", false, "", "'url()' is not read"},
+        {"color: ", false, "", "'color' has no value"},
+    };
+    for (const auto &c : cases) {
+        const notice_css::Reading read = c.sheet ? notice_css::styleSheet(QString::fromUtf8(c.css))
+                                                 : notice_css::declarations(QString::fromUtf8(c.css));
+        EXPECT_EQ(read.css, QString::fromUtf8(c.kept)) << c.css;
+        if (*c.problem)
+            EXPECT_TRUE(read.problems.join(u'|').contains(QString::fromUtf8(c.problem))) << c.css << " -> " << read.problems.join(u'|').toStdString();
+        else
+            EXPECT_TRUE(read.problems.isEmpty()) << c.css << " -> " << read.problems.join(u'|').toStdString();
+    }
+
+    // Through the body: the style text that reads stays, the one that does not is left out
+    // and its problems come back.
+    QStringList problems;
+    const QString out = joined(notice_html::details(
+        QStringLiteral("<style>p { color: red }</style><style>p { color red }</style><p style=\"margin: 0; x\">a</p>"), &problems));
+    EXPECT_TRUE(out.contains(QStringLiteral("<style>p { color: red }</style>"))) << out.toStdString();
+    EXPECT_EQ(out.count(QStringLiteral("<style>")), 2);  // the page's own rules and the one that reads
+    EXPECT_TRUE(out.contains(QStringLiteral("<p>a</p>"))) << out.toStdString();
+    EXPECT_EQ(problems.size(), 2) << problems.join(u'|').toStdString();
 }

@@ -3,6 +3,7 @@
 #include "core/session/auth_state_provider.h"
 #include "features/panel/cache/cache_manager.h"
 #include "features/panel/http/bare_http_get.h"
+#include "features/panel/http/json_text_clipper.h"
 #include "features/panel/http/network_status.h"
 
 #include "core/container/app_container.h"
@@ -130,12 +131,13 @@ QCoro::Task<APIResponse> ApiProvider::request(BaseRequest request) {
     }
     const HttpMethod method = request.httpMethod;
     const BaseRequest::Headers headers = request.headers;
-    const Exchange exchange = co_await send(method, *url, headers, body);
+    const qsizetype maxTextBytes = request.maxTextBytes;
+    const Exchange exchange = co_await send(method, *url, headers, body, maxTextBytes);
     co_return answer(exchange, request);
 }
 
 QCoro::Task<ApiProvider::Exchange> ApiProvider::send(HttpMethod method, QUrl url, BaseRequest::Headers headers,
-                                                     std::optional<QByteArray> body) {
+                                                     std::optional<QByteArray> body, qsizetype maxTextBytes) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -154,11 +156,20 @@ QCoro::Task<ApiProvider::Exchange> ApiProvider::send(HttpMethod method, QUrl url
     QNetworkReply *const r = reply.get();
 
     Exchange exchange;
-    const auto drain = [r, &exchange] {
+    std::optional<JsonTextClipper> clipper;
+    if (maxTextBytes > 0)
+        clipper.emplace(maxTextBytes);
+    qint64 received = 0;
+    const auto drain = [r, &exchange, &clipper, &received] {
         if (!r->isOpen() || exchange.tooLarge)
             return;
-        exchange.body += r->readAll();
-        if (exchange.body.size() > kMaxReplyBytes) {
+        const QByteArray piece = r->readAll();
+        received += piece.size();
+        if (clipper)
+            clipper->feed(piece, exchange.body);
+        else
+            exchange.body += piece;
+        if (exchange.body.size() > kMaxReplyBytes || received > kMaxClippedReplyBytes) {
             exchange.tooLarge = true;
             exchange.body.clear();
             QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
@@ -193,14 +204,16 @@ APIResponse ApiProvider::answer(const Exchange &exchange, const BaseRequest &req
         log().warning(QStringLiteral("panel request [%1] answered status %2").arg(request.path).arg(status));
         return onError(exchange);
     }
-    return verifyStatusCode(status, exchange.body, request.needLogin);
+    return verifyStatusCode(status, exchange.body, request.needLogin, request.wholeReply);
 }
 
-APIResponse ApiProvider::verifyStatusCode(int status, const QByteArray &body, bool needLogin) {
+APIResponse ApiProvider::verifyStatusCode(int status, const QByteArray &body, bool needLogin, bool wholeReply) {
     if (status >= 300 && status < 400)
         return APIError{text(QT_TRID_NOOP("request.networkRequestException"))};
     if (status < 300) {
         nlohmann::json reply = decodeReply(body);
+        if (wholeReply)
+            return APISuccess{std::move(reply)};
         const auto data = reply.find("data");
         if (data == reply.end() || data->is_null())
             return APISuccess{std::move(reply)};

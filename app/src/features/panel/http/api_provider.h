@@ -34,6 +34,8 @@ class ApiProvider : public QObject {
 public:
     using milliseconds = std::chrono::milliseconds;
     static constexpr qint64 kMaxReplyBytes = qint64(4) << 20;
+    // A reply whose long texts are cut as it is read may send this much before the cut.
+    static constexpr qint64 kMaxClippedReplyBytes = 16 * kMaxReplyBytes;
     // The longest a whole exchange may take, however steadily the panel sends.
     static constexpr milliseconds kTimeout{20000};
 
@@ -52,8 +54,8 @@ public:
     QCoro::Task<APIResponse> request(BaseRequest request);
 
     // The answer for a reply with a status up to 500 (3xx excepted). `needLogin`: a 403
-    // signs the user out.
-    APIResponse verifyStatusCode(int status, const QByteArray &body, bool needLogin);
+    // signs the user out. `wholeReply`: a success answers the whole reply, not its "data".
+    APIResponse verifyStatusCode(int status, const QByteArray &body, bool needLogin, bool wholeReply = false);
 
     // The bootstrap document at an absolute address: its Base64 body decoded to text, fetched
     // with no request header of ours or of the HTTP stack (only "Host"). Fails by throwing: "Failed to load base64" for a status other than 200, "Error during
@@ -68,7 +70,8 @@ private:
         bool tooLarge = false;
     };
 
-    QCoro::Task<Exchange> send(HttpMethod method, QUrl url, BaseRequest::Headers headers, std::optional<QByteArray> body);
+    QCoro::Task<Exchange> send(HttpMethod method, QUrl url, BaseRequest::Headers headers, std::optional<QByteArray> body,
+                               qsizetype maxTextBytes);
     APIResponse answer(const Exchange &exchange, const BaseRequest &request);
     APIResponse onError(const Exchange &exchange);
     static QString transportText(const Exchange &exchange);

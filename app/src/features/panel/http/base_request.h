@@ -32,6 +32,12 @@ public:
     Headers headers{{"accept", "*/*"}, {"Content-Type", "application/json"}};
     // Parameters that travel in the JSON body only, never in the address (passwords).
     QStringList bodyOnly;
+    // Texts of the reply longer than this many bytes are cut where the reply is read, so that
+    // one long text does not make the reply too large to read; 0: none are.
+    qsizetype maxTextBytes = 0;
+    // The answer is the whole reply, not only its "data" (for members beside it, as a page's
+    // "total").
+    bool wholeReply = false;
 
     BaseRequest &addParam(const QString &key, nlohmann::ordered_json value);
     // "Authorization" with the token exactly as held, no scheme word in front.

@@ -35,12 +35,11 @@ ScrollView {
                 anchors.fill: parent
                 source: view.image
             }
-            ProgressBar {
+            ProgressRing {
                 objectName: "noticeImageProgress"
                 anchors.centerIn: parent
                 visible: picture.status === NoticeImage.Loading
-                indeterminate: picture.progress < 0
-                value: Math.max(0, picture.progress)
+                value: picture.progress
             }
             Label {
                 objectName: "noticeImageError"
@@ -82,7 +81,8 @@ ScrollView {
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
-                sourceComponent: modelData.table ? tableBlock : modelData.heading ? headingBlock : textBlock
+                sourceComponent: modelData.table ? tableBlock : modelData.heading ? headingBlock
+                                                                   : modelData.pictures ? picturesBlock : textBlock
                 property string html: modelData.html
             }
         }
@@ -100,6 +100,24 @@ ScrollView {
             color: "#212121"
             linkColor: Theme.primary
             onLinkActivated: (link) => NoticeHtml.openLink(link)
+        }
+    }
+    Component {
+        id: picturesBlock
+        // Text with pictures: drawn like a table, which fetches its pictures within their
+        // bounds; a Text would load them itself.
+        NoticeDocument {
+            objectName: "noticePictures"
+            width: parent ? parent.width : 0
+            height: implicitHeight
+            wrapWidth: width
+            text: parent ? parent.html : ""
+            color: "#212121"
+            linkColor: Theme.primary
+            onLinkActivated: (link) => NoticeHtml.openLink(link)
+            HoverHandler {
+                cursorShape: parent.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+            }
         }
     }
     Component {
@@ -136,7 +154,7 @@ ScrollView {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
-            NoticeTable {
+            NoticeDocument {
                 id: tableText
                 objectName: "noticeTableText"
                 width: implicitWidth

@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Varcel.Core
 import Varcel.Panel
 
-// The panel's notices as cards, fetched each time the page is opened. While they load, and
-// when the fetch failed, only the loading indicator shows.
+// The panel's notices as cards, fetched each time the page is opened. While they load only
+// the loading indicator shows; a fetch that failed says so and offers to fetch again.
 Page {
     id: page
     objectName: "noticePage"
@@ -14,62 +14,95 @@ Page {
 
     Lease { id: lease; holder: Holders.NoticeList }
     readonly property NoticeListNotifier notices: lease.object as NoticeListNotifier
-    readonly property bool ready: notices !== null && notices.state.hasData
 
-    LoadingWidget {
-        objectName: "noticeLoading"
-        anchors.centerIn: parent
-        visible: !page.ready
+    AsyncStateView {
+        anchors.fill: parent
+        asyncState: page.notices !== null ? page.notices.state : null
+        loading: loadingView
+        error: failedView
+        content: listView
     }
 
-    ListView {
-        id: list
-        objectName: "noticeList"
-        anchors.fill: parent
-        visible: page.ready
-        model: page.ready ? page.notices.notices : null
-        spacing: 12
-        clip: true
-        // Always scrollable, however short the list.
-        boundsBehavior: Flickable.DragOverBounds
-        header: ColumnLayout {
-            width: list.width
-            spacing: 0
-            NestedAppBar {
-                id: bar
-                Layout.fillWidth: true
+    Component {
+        id: loadingView
+        Item {
+            LoadingWidget {
+                objectName: "noticeLoading"
+                anchors.centerIn: parent
             }
-            // The bar's title: the notices icon, a 10-point gap and the name.
-            RowLayout {
-                parent: bar
-                anchors.left: parent.left
-                anchors.leftMargin: 16
-                anchors.verticalCenter: parent.verticalCenter
-                z: 2
-                spacing: 10
-                DuotoneIcon { glyph: MenuIcons.NEWSANDANNOUNCEMENTS }
-                Label {
-                    text: qsTrId("menu.newsAndAnnouncements")
-                    font.pixelSize: 20
+        }
+    }
+
+    Component {
+        id: failedView
+        Item {
+            SliverErrorBodyPlaceholder {
+                objectName: "noticeFailure"
+                anchors.fill: parent
+                text: page.notices.state.errorMessage !== "" ? page.notices.state.errorMessage : qsTrId("failure.unexpected")
+            }
+            Button {
+                objectName: "retryButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                // Below the centred text.
+                anchors.top: parent.verticalCenter
+                anchors.topMargin: 24
+                flat: true
+                text: qsTrId("general.retry")
+                onClicked: page.notices.retry()
+            }
+        }
+    }
+
+    Component {
+        id: listView
+        ListView {
+            id: list
+            objectName: "noticeList"
+            model: page.notices.notices
+            spacing: 12
+            clip: true
+            // Always scrollable, however short the list.
+            boundsBehavior: Flickable.DragOverBounds
+            header: ColumnLayout {
+                width: list.width
+                spacing: 0
+                NestedAppBar {
+                    id: bar
+                    Layout.fillWidth: true
+                }
+                // The bar's title: the notices icon, a 10-point gap and the name.
+                RowLayout {
+                    parent: bar
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    z: 2
+                    spacing: 10
+                    DuotoneIcon { glyph: MenuIcons.NEWSANDANNOUNCEMENTS }
+                    Label {
+                        text: qsTrId("menu.newsAndAnnouncements")
+                        font.pixelSize: 20
+                    }
+                }
+                EmptyWidget {
+                    objectName: "noticeEmpty"
+                    visible: list.count === 0
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredHeight: visible ? Math.max(200, page.height - 56) : 0
                 }
             }
-            EmptyWidget {
-                objectName: "noticeEmpty"
-                visible: list.count === 0
-                Layout.alignment: Qt.AlignHCenter
-                Layout.preferredHeight: visible ? Math.max(200, page.height - 56) : 0
+            delegate: NoticeCard {
+                required property var model
+                width: ListView.view.width - 32
+                x: 16
+                noticeTitle: model.title ?? ""
+                excerpt: model.excerpt
+                date: model.date
+                firstTag: model.firstTag
+                onTapped: Router.pushPage(model.detailsLocation)
             }
+            footer: Item { width: 1; height: 16 }
         }
-        delegate: NoticeCard {
-            required property var model
-            width: ListView.view.width - 32
-            x: 16
-            noticeTitle: model.title ?? ""
-            excerpt: model.excerpt
-            date: model.date
-            firstTag: model.firstTag
-            onTapped: Router.pushPage(model.detailsLocation)
-        }
-        footer: Item { width: 1; height: 16 }
     }
 }

@@ -1,5 +1,7 @@
 #include "features/panel/notice/notice_html.h"
 
+#include "features/panel/notice/notice_css.h"
+#include "features/panel/notice/picture_fetch.h"
 #include "features/panel/utils/panel_format.h"
 
 #include "core/utils/uri_utils.h"
@@ -7,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QVariantMap>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -58,11 +62,34 @@ bool isWebAddress(const QString &text) {
     return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
-// A style text that could fetch something (url(), @import) or is not plain CSS is dropped.
-bool isInertStyle(const QString &css) {
-    const QString lower = css.toLower();
-    return !lower.contains(u"url(") && !lower.contains(u"@import") && !lower.contains(u"expression") &&
-           !lower.contains(u'\\') && !lower.contains(u'<');
+// A picture's declared size in pixels: a plain number, "px" allowed; nothing for any other.
+std::optional<double> pictureLength(QString value) {
+    value = value.trimmed();
+    if (value.endsWith(QStringLiteral("px"), Qt::CaseInsensitive))
+        value.chop(2);
+    bool ok = false;
+    const double length = value.toDouble(&ok);
+    return ok && std::isfinite(length) && length >= 0 ? std::optional<double>(length) : std::nullopt;
+}
+
+// The width and height a picture declares, scaled together to fit the decoding bound: a
+// declared size never makes the drawing larger than the decoded picture may be.
+QString pictureSizeAttributes(const QList<QPair<QString, QString>> &attributes) {
+    std::optional<double> width, height;
+    for (const auto &[name, value] : attributes) {
+        if (name == u"width")
+            width = pictureLength(value);
+        else if (name == u"height")
+            height = pictureLength(value);
+    }
+    const double largest = qMax(width.value_or(0), height.value_or(0));
+    const double scale = largest > PictureFetch::kMaxSide ? PictureFetch::kMaxSide / largest : 1.0;
+    QString out;
+    if (width)
+        out += QStringLiteral(" width=\"%1\"").arg(qRound(*width * scale));
+    if (height)
+        out += QStringLiteral(" height=\"%1\"").arg(qRound(*height * scale));
+    return out;
 }
 
 QString escaped(const QString &text) { return text.toHtmlEscaped(); }
@@ -252,7 +279,8 @@ private:
 class Writer {
 public:
     enum class Mode { details, excerpt };
-    Writer(Mode mode, qsizetype budget) : m_mode(mode), m_budget(budget) {}
+    Writer(Mode mode, qsizetype budget, QStringList *styleProblems = nullptr)
+        : m_mode(mode), m_budget(budget), m_styleProblems(styleProblems) {}
 
     QList<Segment> run(const QString &html) {
         Reader reader(html);
@@ -265,8 +293,11 @@ public:
                 continue;
             if (!tag->closing && droppedTags().contains(tag->name)) {
                 const QString raw = tag->selfClosing ? QString() : reader.rawUntilClose(tag->name);
-                if (tag->name == u"style" && m_mode == Mode::details && !m_heading && isInertStyle(raw))
-                    append(QStringLiteral("<style>") + raw + QStringLiteral("</style>"));  // holds no "<"
+                if (tag->name == u"style" && m_mode == Mode::details && !m_heading) {
+                    const std::optional<QString> rules = readStyle(notice_css::styleSheet(raw));
+                    if (rules)
+                        append(QStringLiteral("<style>") + *rules + QStringLiteral("</style>"));  // holds no "<"
+                }
                 continue;
             }
             if (m_mode == Mode::excerpt)
@@ -476,19 +507,30 @@ private:
             finishSegment();
             m_segmentIsTable = true;
         }
-        QString attributes;
+        const bool picture = tag.name == u"img";
+        QString attributes = picture ? pictureSizeAttributes(tag.attributes) : QString();
         bool secondTable = false;
         for (const auto &[name, value] : tag.attributes) {
             if (!keptAttributes().contains(name))
                 continue;
-            if ((name == u"href" && tag.name != u"a") || (name == u"src" && tag.name != u"img"))
+            if ((name == u"href" && tag.name != u"a") || (name == u"src" && !picture))
                 continue;
-            if (name == u"style" && !isInertStyle(value))
+            // A picture's size is what it declares, bounded above; no style may make it larger.
+            if (picture && (name == u"width" || name == u"height" || name == u"style"))
                 continue;
+            QString kept = value;
+            if (name == u"style") {
+                const std::optional<QString> declarations = readStyle(notice_css::declarations(value));
+                if (!declarations)
+                    continue;
+                kept = *declarations;
+            }
             if (name == u"class" && tag.name == u"table" && value.split(u' ').contains(QStringLiteral("second-table")))
                 secondTable = true;
-            attributes += u' ' + name + QStringLiteral("=\"") + escaped(value) + u'"';
+            attributes += u' ' + name + QStringLiteral("=\"") + escaped(kept) + u'"';
         }
+        if (picture && m_tableDepth == 0)
+            m_segmentHasPictures = true;
         if (tag.name == u"td" && !m_tables.isEmpty() && m_tables.last().second && m_tables.last().cell++ == 0)
             attributes += QStringLiteral(" align=\"right\" style=\"font-weight: 700\"");
         if (tag.name == u"tr" && !m_tables.isEmpty())
@@ -502,6 +544,15 @@ private:
             ++m_tableDepth;
             m_tables.append({secondTable, 0});
         }
+    }
+
+    // The style text as read, or nothing when it could not be read (its problems noted).
+    std::optional<QString> readStyle(const notice_css::Reading &reading) {
+        if (reading.problems.isEmpty())
+            return reading.css;
+        if (m_styleProblems)
+            *m_styleProblems += reading.problems;
+        return std::nullopt;
     }
 
     static bool hasWebSource(const Tag &tag) {
@@ -537,12 +588,13 @@ private:
     void finishSegment() {
         if (!m_current.trimmed().isEmpty()) {
             if (m_mode == Mode::details)
-                m_segments.append({m_segmentIsTable, kDetailsStyle + m_current});
+                m_segments.append({m_segmentIsTable, kDetailsStyle + m_current, false, m_segmentHasPictures && !m_segmentIsTable});
             else
                 m_segments.append({false, m_current.simplified()});
         }
         m_current.clear();
         m_segmentIsTable = false;
+        m_segmentHasPictures = false;
     }
 
     struct Open {
@@ -557,6 +609,7 @@ private:
 
     Mode m_mode;
     qsizetype m_budget;
+    QStringList *m_styleProblems;
     qsizetype m_written = 0;
     bool m_full = false;
     QList<Open> m_open;
@@ -569,6 +622,7 @@ private:
     QHash<QString, int> m_headingTags;  // elements opened inside the heading and not yet closed
     QString m_current;
     bool m_segmentIsTable = false;
+    bool m_segmentHasPictures = false;
     QList<Segment> m_segments;
 };
 
@@ -576,7 +630,9 @@ private:
 
 namespace notice_html {
 
-QList<Segment> details(const QString &html) { return Writer(Writer::Mode::details, kMaxDetails).run(html); }
+QList<Segment> details(const QString &html, QStringList *styleProblems) {
+    return Writer(Writer::Mode::details, kMaxDetails, styleProblems).run(html);
+}
 
 QString excerpt(const QString &html) {
     const QList<Segment> pieces = Writer(Writer::Mode::excerpt, kMaxExcerpt).run(html);
@@ -586,11 +642,16 @@ QString excerpt(const QString &html) {
 }  // namespace notice_html
 
 QVariantList NoticeHtml::detailsSegments(const QString &html) {
+    QStringList styleProblems;
     QVariantList list;
-    for (const notice_html::Segment &segment : notice_html::details(html))
+    for (const notice_html::Segment &segment : notice_html::details(html, &styleProblems))
         list.append(QVariantMap{{QStringLiteral("table"), segment.table},
                                 {QStringLiteral("heading"), segment.heading},
+                                {QStringLiteral("pictures"), segment.pictures},
                                 {QStringLiteral("html"), segment.html}});
+    // What the page's style reader could not read, as it read it; that style text is left out.
+    for (const QString &problem : std::as_const(styleProblems))
+        log().debug(QStringLiteral("A style text of the notice was not read: %1").arg(problem));
     return list;
 }
 
@@ -603,8 +664,12 @@ QString NoticeHtml::dateText(const QVariant &seconds) {
 }
 
 bool NoticeHtml::openLink(const QString &link) {
+    const QString address = link.trimmed();
+    if (address.isEmpty())
+        return false;
+    log().debug(QStringLiteral("Opening %1...").arg(address));
     // The one opener of outside addresses decides, logs and refuses.
-    return UriUtils::tryLaunchText(link.trimmed());
+    return UriUtils::tryLaunchText(address);
 }
 
 #include "moc_notice_html.cpp"

@@ -12,8 +12,9 @@
 
 // Notice bodies are HTML from the panel, shown through Qt's rich text. Nothing of them is
 // shown as it came: a bounded pass keeps the elements rich text draws (no scripts, frames or
-// forms), drops images and style texts that would load anything but http(s), caps the
-// nesting depth and the size, and writes every attribute escaped again.
+// forms), keeps only http(s) pictures with their declared sizes scaled to fit the decoding
+// bound, keeps only style texts it can read (which load nothing), caps the nesting depth and
+// the size, and writes every attribute escaped again.
 namespace notice_html {
 
 // Of a body longer than this only the start is read.
@@ -30,17 +31,21 @@ inline constexpr qsizetype kMaxExcerpt = 2048;
 
 // One piece of a details body: rich text, one table (which scrolls on its own), or one h5
 // heading outside tables, which shows at most two lines: its links and inline emphasis in
-// Qt's StyledText (which can elide), as on a card.
+// Qt's StyledText (which can elide), as on a card. Only a table or a piece with `pictures`
+// holds <img>: what draws those fetches them within the pictures' bounds, where a Text would
+// load them itself.
 struct Segment {
     bool table = false;
     QString html;
     bool heading = false;
+    bool pictures = false;
     bool operator==(const Segment &) const = default;
 };
 
 // The details body, with the page's style rules, cut into pieces around its tables and
-// between elements every kPieceSize or so.
-QList<Segment> details(const QString &html);
+// between elements every kPieceSize or so. A style text that cannot be read is left out, and
+// its problems are added to `styleProblems`.
+QList<Segment> details(const QString &html, QStringList *styleProblems = nullptr);
 // The card's text: links and inline emphasis only (Qt's StyledText, which can elide),
 // every block boundary a space.
 QString excerpt(const QString &html);
@@ -59,6 +64,7 @@ public:
     Q_INVOKABLE static QString excerpt(const QString &html) { return notice_html::excerpt(html); }
     // "yyyy-MM-dd" in local time; empty for a notice without a time.
     Q_INVOKABLE static QString dateText(const QVariant &seconds);
-    // A tapped link goes to the opener of outside addresses (http, https and mailto).
+    // A tapped link goes to the opener of outside addresses (http, https and mailto), noted
+    // in the debug log.
     Q_INVOKABLE static bool openLink(const QString &link);
 };

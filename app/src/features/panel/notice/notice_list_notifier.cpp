@@ -38,6 +38,7 @@ QVariantMap noticeCardTexts(const UserNoticeEntity &notice) {
 
 NoticeListNotifier::NoticeListNotifier(NoticeRepository &repository, const Translations &t, QObject *parent)
     : QObject(parent),
+      m_repository(repository),
       m_model(RecordListModel::rolesOf<UserNoticeEntity>(noticeCardRoles())),
       m_value(t, [this] {
           if (m_value.state().hasData())
@@ -45,6 +46,11 @@ NoticeListNotifier::NoticeListNotifier(NoticeRepository &repository, const Trans
           Q_EMIT changed();
       }) {
     m_value.load(repository.selectAll());
+}
+
+void NoticeListNotifier::retry() {
+    if (!m_value.state().isLoading())
+        m_value.load(m_repository.selectAll());
 }
 
 void registerNoticeHolders(AppContainer &container) {

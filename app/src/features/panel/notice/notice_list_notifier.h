@@ -17,7 +17,8 @@ class NoticeRepository;
 QVariantMap noticeCardTexts(const UserNoticeEntity &notice);
 
 // The panel's notices, read once per holder: the list page fetches afresh each time it is
-// opened. The list's roles are the record's JSON keys and the card's texts.
+// opened, and again when a failed read is retried. The list's roles are the record's JSON
+// keys and the card's texts.
 class NoticeListNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -32,11 +33,14 @@ public:
     AsyncState state() const { return m_value.state(); }
     const QList<UserNoticeEntity> &value() const { return m_value.value(); }
     RecordListModel *notices() { return &m_model; }
+    // Reads the list again after a failure; nothing while it loads.
+    Q_INVOKABLE void retry();
 
 Q_SIGNALS:
     void changed();
 
 private:
+    NoticeRepository &m_repository;
     RecordListModel m_model;
     AsyncValue<QList<UserNoticeEntity>> m_value;
 };

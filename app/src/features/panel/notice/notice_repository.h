@@ -18,9 +18,12 @@ public:
     virtual ~NoticeRepository() = default;
     static std::unique_ptr<NoticeRepository> create(AppContainer &container);
 
-    // The notices in the panel's order. An error reply is UserExceptionError with the panel's
-    // message; anything else that goes wrong (a reply of the wrong shape, a broken
-    // exchange) the unexpected case.
+    // Pages read at most: the panel answers five notices a page.
+    static constexpr int kMaxPages = 20;
+
+    // The notices in the panel's order, page after page until the panel's "total" (or
+    // kMaxPages). An error reply is UserExceptionError with the panel's message; anything else
+    // that goes wrong (a reply of the wrong shape, a broken exchange) the unexpected case.
     virtual QCoro::Task<Result<QList<UserNoticeEntity>, UserFailure>> selectAll() = 0;
 };
 

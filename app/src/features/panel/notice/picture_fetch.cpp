@@ -14,7 +14,7 @@ bool PictureFetch::fetchable(const QUrl &source) {
 }
 
 PictureFetch::PictureFetch(QNetworkAccessManager *network, const QUrl &source, Size size, Qt::AspectRatioMode mode,
-                           QObject *parent)
+                           QObject *parent, int deadlineMs)
     : QObject(parent), m_size(std::move(size)), m_mode(mode) {
     if (!fetchable(source) || network == nullptr) {
         // Reported after the caller has connected.
@@ -24,8 +24,13 @@ PictureFetch::PictureFetch(QNetworkAccessManager *network, const QUrl &source, S
     QNetworkRequest request(source);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
-    request.setTransferTimeout(kTimeoutMs);
+    request.setTransferTimeout(deadlineMs);
     m_reply = network->get(request);
+    // The transfer time-out ends a fetch that stalls; this ends one that trickles.
+    QTimer::singleShot(deadlineMs, this, [this] {
+        if (m_reply && !m_reply->isFinished())
+            fail();
+    });
     QNetworkReply *reply = m_reply;
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         if (received > kMaxBytes || total > kMaxBytes)
