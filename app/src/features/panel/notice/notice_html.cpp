@@ -604,7 +604,7 @@ QString NoticeHtml::dateText(const QVariant &seconds) {
 
 bool NoticeHtml::openLink(const QString &link) {
     // The one opener of outside addresses decides, logs and refuses.
-    return UriUtils::tryLaunchText(link.trimmed());
+    return UriUtils::tryLaunchText(link.trimmed(), UriUtils::linkSchemes());
 }
 
 #include "moc_notice_html.cpp"
