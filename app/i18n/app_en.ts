@@ -1455,6 +1455,18 @@ Privacy: analytics and crash reports are sent only with your consent, which Varc
         <source>Pay Now</source>
         <translation>Pay Now</translation>
     </message>
+    <message id="v2b.paymentPageNotOpened">
+        <source>The payment page could not be opened</source>
+        <translation>The payment page could not be opened</translation>
+    </message>
+    <message id="v2b.paymentPageAddress">
+        <source>No browser could be opened here. Open this address in a browser to pay the order:</source>
+        <translation>No browser could be opened here. Open this address in a browser to pay the order:</translation>
+    </message>
+    <message id="v2b.copyAddress">
+        <source>Copy Address</source>
+        <translation>Copy Address</translation>
+    </message>
     <message id="v2b.cancelSuccesses">
         <source>Order cancel successful</source>
         <translation>Order cancel successful</translation>

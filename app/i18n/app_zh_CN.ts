@@ -1446,6 +1446,18 @@ Varcel 本身不提供任何服务器：请使用您信任的服务商提供的�
         <source>Pay Now</source>
         <translation>立即支付</translation>
     </message>
+    <message id="v2b.paymentPageNotOpened">
+        <source>The payment page could not be opened</source>
+        <translation>无法打开支付页面</translation>
+    </message>
+    <message id="v2b.paymentPageAddress">
+        <source>No browser could be opened here. Open this address in a browser to pay the order:</source>
+        <translation>此处无法打开浏览器。请在浏览器中打开以下地址以支付订单：</translation>
+    </message>
+    <message id="v2b.copyAddress">
+        <source>Copy Address</source>
+        <translation>复制地址</translation>
+    </message>
     <message id="v2b.cancelSuccesses">
         <source>Order cancel successful</source>
         <translation>取消成功 </translation>

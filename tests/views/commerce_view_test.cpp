@@ -8,7 +8,9 @@
 #include "features/panel/plan/payment_method_notifier.h"
 #include "views/panel_view_fixture.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <algorithm>
 #include <QElapsedTimer>
 #include <QUrlQuery>
@@ -70,6 +72,28 @@ struct CommerceFixture : PanelViewFixture {
         return out;
     }
     QList<QQuickItem *> visible(const char *name) { return itemsNamed(view->contentItem(), QString::fromLatin1(name), true); }
+
+    // The panel's only order, "A", unpaid, in the list and in its details; these payment methods.
+    static void oneUnpaidOrder(DevPanel::Options &options, const ojson &methods) {
+        options.scripts.insert(QStringLiteral("/api/v1/user/order/fetch"), [](const LocalHttpServer::Hit &) {
+            return std::optional(scriptedReply(200, ojson{{"data", ojson::array({commerceOrder("A", 0)})}}));
+        });
+        options.scripts.insert(QStringLiteral("/api/v1/user/order/detail"), [](const LocalHttpServer::Hit &) {
+            return std::optional(scriptedReply(200, ojson{{"data", commerceOrder("A", 0)}}));
+        });
+        options.scripts.insert(QStringLiteral("/api/v1/user/order/getPaymentMethod"), [methods](const LocalHttpServer::Hit &) {
+            return std::optional(scriptedReply(200, ojson{{"data", methods}}));
+        });
+    }
+    // Opens the orders and presses "Pay Now" once the payment methods are in.
+    bool payFromTheOrders() {
+        if (!open(QStringLiteral("/order"), "userOrderPage") || !waitUntil([&] { return one("payNowButton") != nullptr; }, 5000))
+            return false;
+        waitUntil([&] { return container.peek<PaymentMethodNotifier>() != nullptr &&
+                               !container.peek<PaymentMethodNotifier>()->property("state").value<AsyncState>().isLoading(); });
+        click(one("payNowButton"));
+        return true;
+    }
 
     UriUtils::Launcher before;
     QStringList opened;
@@ -171,6 +195,21 @@ TEST(PlanDetailsView, PricesPeriodsAndARefusedPlanLeavesForTheStore) {
             << f.topPageName("shellNavigator").toStdString();
         EXPECT_EQ(f.router().location(), QStringLiteral("/subscription"));
     }
+}
+
+// Opening a plan's details reads that plan once, by its id (nothing before the id is known).
+TEST(PlanDetailsView, OpeningReadsThePlanOnce) {
+    CommerceFixture f;
+    f.load();
+    ASSERT_TRUE(f.open(QStringLiteral("/subscription"), "subscriptionPage"));
+    f.router().pushPage(QStringLiteral("/subscription/subscription-details?id=1"));
+    ASSERT_TRUE(waitUntil([&] { return f.one("payButton") != nullptr; }));
+    QTest::qWait(500);
+    QStringList reads;
+    for (const auto &hit : f.panel.requests())
+        if (hit.path == "/api/v1/user/plan/fetch" && !hit.query.isEmpty())
+            reads << QString::fromLatin1(hit.query);
+    EXPECT_EQ(reads, QStringList{QStringLiteral("id=1")});
 }
 
 TEST(PlanDetailsView, PayCancelsUnpaidOrdersSavesChecksOutAndOpensTheAddressOnce) {
@@ -331,9 +370,11 @@ TEST(OrdersView, SelectsTheFirstOrderAndFollowsAnUnpaidOne) {
 
     // Another language re-labels periods, states and buttons.
     f.container.get<TranslationsProvider>().changeLocale(QStringLiteral("zhCn"));
-    EXPECT_TRUE(waitUntil([&] { return f.textOf("detailStatus") != QStringLiteral("Unpaid"); }));
-    EXPECT_NE(f.textOf("detailPeriod"), QStringLiteral("Monthly"));
-    EXPECT_NE(f.textOf("payNowButton"), QStringLiteral("Pay Now"));
+    EXPECT_TRUE(waitUntil([&] { return f.textOf("detailStatus") == QStringLiteral("未付款"); })) << f.textOf("detailStatus").toStdString();
+    EXPECT_EQ(f.textOf("detailPeriod"), QStringLiteral("月付"));
+    EXPECT_EQ(f.visible("cardPeriod")[0]->property("text").toString(), QStringLiteral("月付"));
+    EXPECT_EQ(f.textOf("payNowButton"), QStringLiteral("立即支付"));
+    EXPECT_EQ(f.textOf("cancelOrderButton"), QStringLiteral("取消"));
 
     // The completed order is no longer followed.
     f.click(f.visible("orderCard")[2]);
@@ -341,6 +382,160 @@ TEST(OrdersView, SelectsTheFirstOrderAndFollowsAnUnpaidOne) {
     const int settled = f.requestsTo("/api/v1/user/order/detail");
     QTest::qWait(2500);
     EXPECT_LE(f.requestsTo("/api/v1/user/order/detail") - settled, 1);  // A's last re-fetch at most
+}
+
+// A pulled refresh that returns as many orders as before, another one first: the details
+// follow the selected card's new order, and the old order's answers no longer reach its card.
+// No details are asked for without a trade number.
+TEST(OrdersView, ARefreshOfTheSameLengthFollowsTheSelectedCard) {
+    DevPanel::Options options;
+    auto fetches = std::make_shared<int>(0);
+    options.scripts.insert(QStringLiteral("/api/v1/user/order/fetch"), [fetches](const LocalHttpServer::Hit &) {
+        const ojson first = ojson::array({commerceOrder("A", 0), commerceOrder("B", 3)});
+        const ojson second = ojson::array({commerceOrder("X", 3), commerceOrder("A", 0)});
+        return std::optional(scriptedReply(200, ojson{{"data", ++*fetches == 1 ? first : second}}));
+    });
+    options.scripts.insert(QStringLiteral("/api/v1/user/order/detail"), [](const LocalHttpServer::Hit &hit) {
+        const QString tradeNo = QUrlQuery(hit.url).queryItemValue(QStringLiteral("trade_no"));
+        return std::optional(scriptedReply(200, ojson{{"data", commerceOrder(tradeNo.toUtf8().constData(), tradeNo == u"A" ? 0 : 3)}}));
+    });
+    CommerceFixture f(options);
+    f.load();
+    ASSERT_TRUE(f.open(QStringLiteral("/order"), "userOrderPage"));
+    ASSERT_TRUE(waitUntil([&] { return f.textOf("detailTradeNo") == QStringLiteral("A"); }));
+    QMetaObject::invokeMethod(f.one("userOrderPage"), "fetchOrders");
+    ASSERT_TRUE(waitUntil([&] { return *fetches == 2 && f.one("ordersLoading") == nullptr; }));
+    const auto cardTradeNo = [&](int i) { return f.visible("orderCard").value(i) ? f.visible("orderCard")[i]->property("tradeNoText").toString() : QString(); };
+    EXPECT_TRUE(waitUntil([&] { return f.textOf("detailTradeNo") == QStringLiteral("X"); })) << f.textOf("detailTradeNo").toStdString();
+    EXPECT_EQ(f.textOf("detailStatus"), QStringLiteral("Completed"));
+    // A's holder lingers and reads A again within 2 s: its answer stays off X's card.
+    QTest::qWait(2500);
+    EXPECT_EQ(cardTradeNo(0), QStringLiteral("X"));
+    EXPECT_EQ(cardTradeNo(1), QStringLiteral("A"));
+    EXPECT_EQ(f.textOf("detailTradeNo"), QStringLiteral("X"));
+    for (const QString &call : f.orderCalls())
+        EXPECT_FALSE(call.endsWith(QStringLiteral("trade_no="))) << call.toStdString();
+}
+
+// Details that lack the plan and the period show "--" for them and keep both actions.
+TEST(OrdersView, AnOrderWithoutPlanOrPeriodShowsDashesAndKeepsItsActions) {
+    DevPanel::Options options;
+    ojson bare = commerceOrder("A", 0);
+    bare.erase("plan");
+    bare.erase("period");
+    options.scripts.insert(QStringLiteral("/api/v1/user/order/fetch"), [bare](const LocalHttpServer::Hit &) {
+        return std::optional(scriptedReply(200, ojson{{"data", ojson::array({bare})}}));
+    });
+    options.scripts.insert(QStringLiteral("/api/v1/user/order/detail"), [bare](const LocalHttpServer::Hit &) {
+        return std::optional(scriptedReply(200, ojson{{"data", bare}}));
+    });
+    CommerceFixture f(options);
+    f.load();
+    ASSERT_TRUE(f.open(QStringLiteral("/order"), "userOrderPage"));
+    ASSERT_TRUE(waitUntil([&] { return f.textOf("detailTradeNo") == QStringLiteral("A"); }, 5000));
+    EXPECT_EQ(f.one("orderDetailsLoading"), nullptr);
+    for (const char *name : {"detailPlanName", "detailPeriod", "detailPackagePrice"})
+        EXPECT_EQ(f.textOf(name), QStringLiteral("--")) << name;
+    EXPECT_EQ(f.textOf("detailPackageData"), QStringLiteral("--"));
+    EXPECT_TRUE(f.textOf("detailTotal").endsWith(QStringLiteral("15.00"))) << f.textOf("detailTotal").toStdString();
+    EXPECT_TRUE(f.one("payNowButton"));
+    EXPECT_TRUE(f.one("cancelOrderButton"));
+}
+
+// Where no browser can be opened, "Pay Now" says so and gives the payment address to copy;
+// the message stays when the page goes.
+TEST(OrdersView, PayWhereNoBrowserOpensGivesTheAddressToCopy) {
+    const QString address = QStringLiteral("https://pay.example/checkout?trade_no=A");
+    DevPanel::Options options;
+    CommerceFixture::oneUnpaidOrder(options, ojson::array({{{"id", 1}, {"name", "Alipay"}}}));
+    options.scripts.insert(QStringLiteral("/api/v1/user/order/checkout"), [address](const LocalHttpServer::Hit &) {
+        return std::optional(scriptedReply(200, ojson{{"type", 1}, {"data", address.toStdString()}}));
+    });
+    CommerceFixture f(options);
+    QStringList tried;
+    UriUtils::setLauncher([&](const QUrl &url) {
+        tried << url.toString();
+        return false;
+    });
+    f.load();
+    ASSERT_TRUE(f.payFromTheOrders());
+    ASSERT_TRUE(waitUntil([&] { return f.one("paymentAddress") != nullptr; }, 5000));
+    EXPECT_EQ(tried, QStringList{address});
+    EXPECT_EQ(f.textOf("paymentAddress"), address);
+    EXPECT_EQ(f.textOf("dialogTitle"), QStringLiteral("The payment page could not be opened"));
+    f.click(f.one("copyAddressButton"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+    EXPECT_TRUE(waitUntil([&] { return f.toasts().contains(QStringLiteral("Copied to Clipboard")); }));
+    // The page goes; the message stays until it is closed.
+    ASSERT_TRUE(f.open(QStringLiteral("/index"), "indexPage"));
+    ASSERT_TRUE(f.one("paymentAddress"));
+    f.click(itemsNamed(f.one("paymentAddress")->window()->contentItem(), QStringLiteral("okButton"), true).value(0));
+    EXPECT_TRUE(waitUntil([&] { return f.one("paymentAddress") == nullptr; }));
+}
+
+// A payment method's row shows the error glyph in place of an icon that failed or has no
+// address, not while its icon is still loading.
+TEST(OrdersView, PaymentRowsShowTheErrorGlyphOnlyForAFailedIcon) {
+    LocalHttpServer icons;
+    icons.reply("/slow.svg", {200, R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)", {}, 0, true});
+    icons.reply("/gone.svg", {404, "no"});
+    const ojson methods = ojson::array({{{"id", 1}, {"name", "Slow"}, {"icon", icons.url(QStringLiteral("/slow.svg")).toString().toStdString()}},
+                                        {{"id", 2}, {"name", "Gone"}, {"icon", icons.url(QStringLiteral("/gone.svg")).toString().toStdString()}},
+                                        {{"id", 3}, {"name", "None"}}});
+    DevPanel::Options options;
+    CommerceFixture::oneUnpaidOrder(options, methods);
+    CommerceFixture f(options);
+    f.load();
+    ASSERT_TRUE(f.payFromTheOrders());
+    ASSERT_TRUE(waitUntil([&] { return f.visible("paymentMethodRow").size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return icons.hits("/gone.svg") == 1 && icons.hits("/slow.svg") == 1; }));
+    const auto glyphShown = [&](int row) {
+        return !itemsNamed(f.visible("paymentMethodRow")[row], QStringLiteral("paymentMethodIconError"), true).isEmpty();
+    };
+    EXPECT_TRUE(waitUntil([&] { return glyphShown(1); }));
+    EXPECT_TRUE(glyphShown(2));
+    EXPECT_FALSE(glyphShown(0));
+    EXPECT_EQ(itemsNamed(f.visible("paymentMethodRow")[0], QStringLiteral("paymentMethodIcon")).value(0)->property("status").toInt(),
+              int(NoticeImage::Status::Loading));
+    f.click(f.one("paymentCancelButton"));
+}
+
+// In the 860x540 window: the cards have their shadow, the details' Cancel (black at half
+// opacity) is shown whole, and toasts stand beside the rail, not over it. The details' own
+// page has no title bar.
+TEST(OrdersView, CardsDetailsAndToastsFitTheWindow) {
+    DevPanel::Options options;
+    options.scripts.insert(QStringLiteral("/api/v1/user/order/fetch"), [](const LocalHttpServer::Hit &) {
+        return std::optional(scriptedReply(200, ojson{{"data", ojson::array({commerceOrder("A", 0), commerceOrder("B", 3)})}}));
+    });
+    options.scripts.insert(QStringLiteral("/api/v1/user/order/detail"), [](const LocalHttpServer::Hit &hit) {
+        const QString tradeNo = QUrlQuery(hit.url).queryItemValue(QStringLiteral("trade_no"));
+        return std::optional(scriptedReply(200, ojson{{"data", commerceOrder(tradeNo.toUtf8().constData(), tradeNo == u"A" ? 0 : 3)}}));
+    });
+    CommerceFixture f(options);
+    f.load();
+    ASSERT_EQ(f.view->size(), QSize(860, 540));
+    ASSERT_TRUE(f.open(QStringLiteral("/order"), "userOrderPage"));
+    ASSERT_TRUE(waitUntil([&] { return f.textOf("detailTradeNo") == QStringLiteral("A") && f.one("cancelOrderButton"); }));
+    EXPECT_EQ(f.visible("orderCardShadow").size(), 2);
+    QQuickItem *cancel = f.one("cancelOrderButton");
+    EXPECT_EQ(cancel->property("contentItem").value<QQuickItem *>()->property("color").value<QColor>().name(QColor::HexArgb),
+              QStringLiteral("#80000000"));
+    const QRectF shown = cancel->mapRectToScene(QRectF(0, 0, cancel->width(), cancel->height()));
+    EXPECT_LE(shown.bottom(), 540) << "Cancel ends at " << shown.bottom();
+    EXPECT_GE(shown.top(), 0);
+
+    f.container.get<ToastOverlay>().showInfo(QStringLiteral("A toast"));
+    ASSERT_TRUE(waitUntil([&] { return f.one("toastColumn") && f.one("toastColumn")->height() > 0; }));
+    QQuickItem *toasts = f.one("toastColumn");
+    QQuickItem *pages = f.one("shellBody");
+    EXPECT_GE(toasts->mapToScene(QPointF(0, 0)).x(), pages->mapToScene(QPointF(0, 0)).x());
+    EXPECT_LE(toasts->mapToScene(QPointF(toasts->width(), toasts->height())).y(), 540);
+    f.view->grabWindow().save(QStringLiteral(VARCEL_BINARY_DIR "/Testing/orders-860x540.png"));
+
+    ASSERT_TRUE(f.open(QStringLiteral("/subscription/user-order-details?trade-no=B"), "userOrderDetailsPage"));
+    EXPECT_EQ(f.one("userOrderDetailsPage")->property("header").value<QObject *>(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return f.textOf("detailTradeNo") == QStringLiteral("B"); }));
 }
 
 TEST(OrdersView, AnUnknownStatusEmptiesTheList) {
@@ -429,6 +624,9 @@ TEST(PurchaseRoad, BuyAPlanPayOnThePanelsPageAndSeeItCompleted) {
     ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     reply->deleteLater();
+    // The panel opens a paid order for a moment, then completes it; only an unpaid order's
+    // details are read again, so the orders are opened once it is done.
+    QTest::qWait(f.panel.options().openingMs + 200);
 
     ASSERT_TRUE(f.open(QStringLiteral("/order"), "userOrderPage"));
     EXPECT_TRUE(waitUntil([&] { return f.textOf("detailStatus") == QStringLiteral("Completed") &&

@@ -298,6 +298,29 @@ TEST_F(LeaseViewTest, ANewKeyLeasesAgainAndLetsTheOldHolderGo) {
     EXPECT_EQ(warnings.size(), 1);
 }
 
+// A family holder is leased only with a key: a view whose key arrives after it is made (or
+// whose holder binding turns before its key binding) asks for the key it gets, and nothing before.
+TEST_F(LeaseViewTest, AFamilyIsLeasedOnlyOnceItsKeyIsSet) {
+    container.registerHolder(Holders::name(Holders::OrderDetail), [this](AppContainer &, const QVariant &key) {
+        made << key;
+        return new Holder(key);
+    }, std::chrono::milliseconds(0));
+    auto view = load(R"(QtObject {
+        property string tradeNo: ""
+        property var planId
+        property Lease byText: Lease { holder: tradeNo.length > 0 ? Holders.OrderDetail : Holders.None; key: tradeNo }
+        property Lease plain: Lease { holder: Holders.OrderDetail; key: planId }
+    })");
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(made.isEmpty());
+    view->setProperty("tradeNo", QStringLiteral("A"));
+    view->setProperty("planId", 7);
+    EXPECT_EQ(made, (QVariantList{QStringLiteral("A"), 7}));
+    view->setProperty("planId", QVariant());
+    EXPECT_EQ(made.size(), 2);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("; ").toStdString();
+}
+
 // A view names the holder's type once and binds to its typed properties.
 TEST_F(LeaseViewTest, AViewReadsARegisteredHolderTyped) {
     QTemporaryDir dir;

@@ -73,8 +73,8 @@ TEST(Formatters, TextDirection) {
 
 TEST(UriUtilsTest, AnAddressThePlatformCannotOpenIsRefusedAndLoggedWithoutItsQuery) {
     ScopedLogCapture logs;
-    EXPECT_FALSE(UriUtils::tryLaunch(QUrl(QStringLiteral("no scheme here"))));
-    EXPECT_FALSE(UriUtils::tryLaunch(QUrl(QStringLiteral("pay.example.com/order?token=s3cret#x"))));
+    EXPECT_FALSE(UriUtils::tryLaunch(QUrl(QStringLiteral("no scheme here")), UriUtils::webSchemes()));
+    EXPECT_FALSE(UriUtils::tryLaunch(QUrl(QStringLiteral("pay.example.com/order?token=s3cret#x")), UriUtils::webSchemes()));
     EXPECT_EQ(logs->messages(QStringLiteral("UriUtils")),
               (QStringList{QStringLiteral("launching [no scheme here]"), QStringLiteral("can't launch [no scheme here]"),
                            QStringLiteral("launching [pay.example.com/order]"),

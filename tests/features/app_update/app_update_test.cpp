@@ -77,6 +77,34 @@ TEST(Appcast, NewestReadableVersionWinsAndBadFeedsFail) {
         EXPECT_FALSE(readAppcast(text)) << text.toStdString();
 }
 
+// Release notes of 2 MiB are cut when the feed is read, to a few KiB ending on a whole
+// character: here every character is a surrogate pair, and the cut falls inside one.
+TEST(Appcast, LongReleaseNotesAreCutOnACharacterBoundary) {
+    const QString pair = QStringLiteral("\U0001F600");
+    QString notes;
+    notes.reserve(2 * 1024 * 1024);
+    notes += u'x';  // puts every pair at an odd offset
+    while (notes.size() < 2 * 1024 * 1024)
+        notes += pair;
+    const QByteArray xml = "<rss><channel><item><description>" + notes.toUtf8() +
+                           "</description><enclosure url=\"https://a/\" version=\"2.0\"/></item></channel></rss>";
+    const auto best = readAppcast(xml);
+    ASSERT_TRUE(best);
+    const QString &read = best->releaseNotes;
+    EXPECT_LE(read.size(), AppcastItem::kMaxReleaseNotes);
+    EXPECT_GT(read.size(), AppcastItem::kMaxReleaseNotes - 4);
+    ASSERT_TRUE(read.endsWith(QChar(0x2026)));
+    const QString kept = read.chopped(1);
+    EXPECT_TRUE(notes.startsWith(kept));
+    EXPECT_FALSE(kept.back().isHighSurrogate());
+    EXPECT_TRUE(kept.back().isLowSurrogate());
+
+    // Notes within the bound stay whole.
+    const auto small = readAppcast(feed({{"2.0", "https://a/"}}));
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->releaseNotes, "notes of 2.0");
+}
+
 // 100,000 items are read in one pass.
 TEST(Appcast, ManyItemsAreReadQuickly) {
     QByteArray xml = "<rss><channel>";
@@ -119,7 +147,9 @@ TEST(AppUpdateNotifier, CheckReadsTheFeedAndTellsFailuresApart) {
         {server.url(QStringLiteral("/broken")), AppUpdateState::Kind::failed},
         {server.url(QStringLiteral("/huge")), AppUpdateState::Kind::failed},
         {closed, AppUpdateState::Kind::failed},
-        {QUrl(), AppUpdateState::Kind::failed},
+        // A build that names no feed (or one it would not read) has nothing to check.
+        {QUrl(), AppUpdateState::Kind::disabled},
+        {QUrl(QStringLiteral("file:///etc/feed.xml")), AppUpdateState::Kind::disabled},
     };
     for (const auto &c : cases) {
         NewVersionDialog dialog(nullptr);
@@ -130,6 +160,7 @@ TEST(AppUpdateNotifier, CheckReadsTheFeedAndTellsFailuresApart) {
         EXPECT_EQ(state.kind(), c.kind) << c.url.toString().toStdString() << " " << state.toString().toStdString();
         EXPECT_EQ(seen.value(0), AppUpdateState::Kind::checking);
         EXPECT_EQ(seen.value(1), c.kind);
+        EXPECT_EQ(notifier.checksAllowed(), c.kind != AppUpdateState::Kind::disabled) << c.url.toString().toStdString();
         if (c.kind == AppUpdateState::Kind::available) {
             ASSERT_TRUE(state.versionInfo());
             EXPECT_EQ(state.versionInfo()->version, "1.10.0");

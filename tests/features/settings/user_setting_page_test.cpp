@@ -3,7 +3,10 @@
 
 #include "core/widget/custom_toast.h"
 #include "features/panel/cache/cache_manager.h"
+#include "core/utils/uri_utils.h"
+#include "features/auto_start/auto_start_notifier.h"
 #include "features/settings/user_setting_actions.h"
+#include "platform/launch_at_login.h"
 #include "views/panel_view_fixture.h"
 
 #include <QFont>
@@ -70,6 +73,14 @@ struct SettingPageTest : ::testing::Test, PanelViewFixture {
         click(one("changePasswordButton"));
     }
     PreferencesStore &store() { return container.get<PreferencesStore>(); }
+};
+
+// A launch-at-login service that refuses every change.
+struct RefusingLaunchAtLogin : LaunchAtLogin {
+    void setup(const QString &, const QString &) override {}
+    Result<bool, QString> isEnabled() const override { return false; }
+    Result<void, QString> enable() override { return failure(QStringLiteral("the autostart folder cannot be made")); }
+    Result<void, QString> disable() override { return failure(QStringLiteral("the autostart entry cannot be removed")); }
 };
 
 struct OfferingPanelTest : SettingPageTest {
@@ -157,13 +168,72 @@ TEST_F(OfferingPanelTest, AlertShowsOnceAfterStartUp) {
     load();
     ASSERT_TRUE(waitUntil([&] { return shownPopup("newVersionDialog") != nullptr; }, 10000));
     EXPECT_EQ(shownPopups("newVersionDialog"), 1);
-    EXPECT_EQ(textOf("newVersionLine"), "New Version: " + panel.offeredVersion());
+    EXPECT_EQ(textOf("newVersionValue"), panel.offeredVersion());
     EXPECT_TRUE(one("releaseNotes"));
     EXPECT_TRUE(one("laterButton"));
     click(one("laterButton"));
     EXPECT_TRUE(waitUntil([&] { return shownPopup("newVersionDialog") == nullptr; }));
     QTest::qWait(300);
     EXPECT_EQ(shownPopups("newVersionDialog"), 0);
+}
+
+// The settings road: the check finds a newer version and offers it in the dialog (without
+// the alert's release notes); an address the desktop cannot open gives the dialog's error
+// toast and closes it.
+TEST_F(OfferingPanelTest, CheckOffersTheNewVersionInTheDialogAndAFailedOpeningToasts) {
+    useFeed(panel.url(QString::fromLatin1(DevPanel::kAppcastPath)));
+    open("/setting", "userSettingPage");
+    // The start-up alert comes first; Later.
+    ASSERT_TRUE(waitUntil([&] { return shownPopup("newVersionDialog") != nullptr; }, 10000));
+    click(one("laterButton"));
+    ASSERT_TRUE(waitUntil([&] { return shownPopup("newVersionDialog") == nullptr; }));
+
+    click(one("checkForUpdateTile"));
+    ASSERT_TRUE(waitUntil([&] { return shownPopup("newVersionDialog") != nullptr; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return one("newVersionValue") != nullptr; }));
+    EXPECT_EQ(textOf("newVersionValue"), panel.offeredVersion());
+    EXPECT_EQ(textOf("currentVersionValue"), container.get<AppInfoEntity>().presentVersion());
+    EXPECT_EQ(one("releaseNotes"), nullptr);
+    // Each line: the label in the small body style, the version in the medium label style.
+    const QFont label = one("versionLabel")->property("font").value<QFont>();
+    const QFont value = one("newVersionValue")->property("font").value<QFont>();
+    EXPECT_EQ(label.pixelSize(), 12);
+    EXPECT_EQ(label.weight(), QFont::Normal);
+    EXPECT_EQ(value.pixelSize(), 12);
+    EXPECT_EQ(value.weight(), QFont::Medium);
+
+    const UriUtils::Launcher before = UriUtils::setLauncher([](const QUrl &) { return false; });
+    click(one("updateNowButton"));
+    EXPECT_TRUE(waitUntil([&] { return toasts().contains(QStringLiteral("Invalid request, please retry.")); }))
+        << toasts().join(", ").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return shownPopup("newVersionDialog") == nullptr; }));
+    UriUtils::setLauncher(before);
+}
+
+// A build that names no update feed leaves the check out rather than blame the network.
+TEST_F(SettingPageTest, NoFeedLeavesTheCheckOut) {
+    open("/setting", "userSettingPage");
+    EXPECT_EQ(one("checkForUpdateTile"), nullptr);
+    EXPECT_TRUE(one("autoStartSwitch"));
+}
+
+// A refused start-at-login change shows the service's reason in the error toast and leaves
+// the switch as it was.
+TEST_F(SettingPageTest, ARefusedStartAtLoginChangeToastsAndKeepsTheSwitch) {
+    container.provide<AutoStartNotifier>([](AppContainer &c) {
+        auto notifier = std::make_unique<AutoStartNotifier>(std::make_unique<RefusingLaunchAtLogin>(), QStringLiteral("Varcel"),
+                                                            QStringLiteral("/usr/bin/varcel"),
+                                                            &c.get<TranslationsProvider>().translations());
+        (void)notifier->build();
+        return notifier;
+    });
+    open("/setting", "userSettingPage");
+    ASSERT_TRUE(one("autoStartSwitch"));
+    EXPECT_FALSE(one("autoStartSwitch")->property("checked").toBool());
+    click(one("autoStartSwitch"));
+    EXPECT_TRUE(waitUntil([&] { return toasts().contains(QStringLiteral("the autostart folder cannot be made")); }))
+        << toasts().join(", ").toStdString();
+    EXPECT_FALSE(one("autoStartSwitch")->property("checked").toBool());
 }
 
 // Logging out while connected: the core has stopped when "/login" shows, the signed-in records

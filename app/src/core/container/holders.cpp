@@ -71,3 +71,5 @@ QString Holders::name(Holder holder) {
 }
 
 #include "moc_holders.cpp"
+
+bool Holders::isFamily(Holder holder) { return holder == OrderDetail || holder == PlanDetail; }

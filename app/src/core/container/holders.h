@@ -50,4 +50,7 @@ Q_ENUM_NS(Holder)
 
 // The registered name of `holder`; empty for None and for a value that names no holder.
 QString name(Holder holder);
+// Whether `holder` is a family, one instance per key (an order's trade number, a plan's id):
+// such a holder is leased only with a key.
+bool isFamily(Holder holder);
 }  // namespace Holders

@@ -24,12 +24,18 @@ void LeaseItem::componentComplete() {
     renew();
 }
 
+namespace {
+bool isSet(const QVariant &key) {
+    return key.isValid() && !key.isNull() && !(key.typeId() == QMetaType::QString && key.toString().isEmpty());
+}
+}  // namespace
+
 void LeaseItem::renew() {
     if (!m_complete)
         return;
     // Take the new lease before dropping the old one, so a holder shared by both stays.
     HolderLease next;
-    if (m_holder != Holders::None) {
+    if (m_holder != Holders::None && (!Holders::isFamily(m_holder) || isSet(m_key))) {
         const QString name = Holders::name(m_holder);
         const auto warn = [this, &name](const char *error) {
             if (name.isEmpty())

@@ -9,7 +9,9 @@
 
 // A view's lease on a state holder of the root container: the holder lives while the view
 // that declares the lease does (and lingers after, as registered). It leases once the
-// element is complete, and again when `holder` or `key` change afterwards. A holder that
+// element is complete, and again when `holder` or `key` change afterwards. A family holder
+// (Holders::isFamily) is leased only once its key is set (not undefined, null or an empty
+// text), so a view whose key arrives after it is made asks for nothing before. A holder that
 // cannot be leased (one not registered, a value that names no holder, a factory that fails)
 // is a QML warning and no object.
 //   Lease { id: stats; holder: Holders.Stats }

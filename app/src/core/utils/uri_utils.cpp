@@ -48,36 +48,52 @@ UriUtils::Launcher UriUtils::setLauncher(Launcher launcher) {
     return before;
 }
 
-bool UriUtils::isOpenable(const QString &address) {
+const QStringList &UriUtils::webSchemes() {
+    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https")};
+    return schemes;
+}
+
+const QStringList &UriUtils::linkSchemes() {
+    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto")};
+    return schemes;
+}
+
+bool UriUtils::isOpenable(const QString &address, const QStringList &schemes) {
     if (address.isEmpty() || address.size() > kMaxAddressLength || hasControlCharacter(address))
         return false;
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid())
+    if (!url.isValid() || !schemes.contains(scheme))
         return false;
     if (scheme == u"mailto")
         return !url.path().isEmpty();
     return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
-bool UriUtils::tryLaunch(const QUrl &uri) { return tryLaunchText(uri.toString()); }
+bool UriUtils::tryLaunch(const QUrl &uri, const QStringList &schemes) { return tryLaunchText(uri.toString(), schemes); }
 
-bool UriUtils::tryLaunchText(const QString &address) {
+bool UriUtils::tryLaunchText(const QString &address, const QStringList &schemes) {
+    return launch(address, schemes) == Launch::opened;
+}
+
+UriUtils::Launch UriUtils::launch(const QString &address, const QStringList &schemes) {
     const QString text = logForm(address);
     try {
         log().debug(QStringLiteral("launching [%1]").arg(text));
-        if (!isOpenable(address)) {
+        if (!isOpenable(address, schemes)) {
             log().warning(QStringLiteral("can't launch [%1]").arg(text));
             showRefusal();
-            return false;
+            return Launch::refused;
         }
         const QUrl url(address, QUrl::StrictMode);
-        if (const Launcher &launcher = installedLauncher())
-            return launcher(url);
-        return QDesktopServices::openUrl(url);
+        const Launcher &launcher = installedLauncher();
+        if (launcher ? launcher(url) : QDesktopServices::openUrl(url))
+            return Launch::opened;
+        log().warning(QStringLiteral("the desktop could not open [%1]").arg(text));
+        return Launch::failed;
     } catch (const std::exception &e) {
         log().warning(QStringLiteral("error launching [%1]").arg(text), QString::fromUtf8(e.what()));
-        return false;
+        return Launch::failed;
     }
 }
 

@@ -1,7 +1,9 @@
 import QtQuick
 import Varcel.Core
 
-// The window's toast overlay: toasts stack at the bottom-left corner, newest at the bottom.
+// The window's toast overlay: toasts stack at the bottom-left corner of the page area (past a
+// navigation rail, whose entries they would cover), newest at the bottom, never wider than
+// the room there.
 Item {
     id: host
     property var overlay: Toasts
@@ -9,9 +11,11 @@ Item {
     z: 1000
 
     Column {
+        objectName: "toastColumn"
         anchors.left: parent.left
         anchors.bottom: parent.bottom
         anchors.margins: 16
+        anchors.leftMargin: 16 + host.overlay.leftInset
         spacing: 8
         move: Transition { NumberAnimation { properties: "y"; duration: 150 } }
 

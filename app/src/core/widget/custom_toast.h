@@ -40,6 +40,9 @@ class ToastOverlay : public QAbstractListModel {
     QML_NAMED_ELEMENT(Toasts)
     QML_SINGLETON
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // Where the pages start from the window's left edge: toasts stack at the bottom-left
+    // corner of the page area, clear of a navigation rail beside it (0: the window's corner).
+    Q_PROPERTY(qreal leftInset MEMBER m_leftInset NOTIFY leftInsetChanged)
 public:
     enum Role { IdRole = Qt::UserRole + 1, MessageRole, TypeRole, DurationRole };
 
@@ -67,6 +70,7 @@ public:
 
 Q_SIGNALS:
     void countChanged();
+    void leftInsetChanged();
 
 private:
     struct Shown {
@@ -76,4 +80,5 @@ private:
     };
     std::vector<Shown> m_toasts;
     int m_nextId = 1;
+    qreal m_leftInset = 0;
 };

@@ -41,15 +41,45 @@ Dialog {
             wrapMode: Text.Wrap
         }
         Item { implicitHeight: 8 }
-        Label {
-            objectName: "currentVersionLine"
-            textFormat: Text.PlainText
-            text: qsTrId("appUpdate.currentVersionLbl") + ": " + VersionDialog.currentVersion
+        // Each version line: its label in the small body style, the version in the medium
+        // label style.
+        component VersionLine: Row {
+            id: line
+            property string label
+            property string value
+            property string valueName
+            Layout.fillWidth: true
+            Label {
+                objectName: "versionLabel"
+                anchors.baseline: valueText.baseline
+                text: line.label + ": "
+                textFormat: Text.PlainText
+                font.pixelSize: FontSize.SMALL_SIZE
+                font.letterSpacing: 0.4
+            }
+            Label {
+                id: valueText
+                objectName: line.valueName
+                width: Math.max(0, line.width - x)
+                text: line.value
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: FontSize.SMALL_SIZE
+                font.weight: Font.Medium
+                font.letterSpacing: 0.5
+            }
         }
-        Label {
+        VersionLine {
+            objectName: "currentVersionLine"
+            label: qsTrId("appUpdate.currentVersionLbl")
+            value: VersionDialog.currentVersion
+            valueName: "currentVersionValue"
+        }
+        VersionLine {
             objectName: "newVersionLine"
-            textFormat: Text.PlainText
-            text: qsTrId("appUpdate.newVersionLbl") + ": " + VersionDialog.newVersion
+            label: qsTrId("appUpdate.newVersionLbl")
+            value: VersionDialog.newVersion
+            valueName: "newVersionValue"
         }
         ScrollView {
             objectName: "releaseNotes"

@@ -36,6 +36,11 @@ AppUpdateNotifier *AppUpdateNotifier::create(QQmlEngine *, QJSEngine *) {
     return AppContainer::qmlSingleton<AppUpdateNotifier>();
 }
 
+bool AppUpdateNotifier::namesFeed() const {
+    return m_feed.isValid() && !m_feed.host().isEmpty() &&
+           (m_feed.scheme() == QLatin1String("http") || m_feed.scheme() == QLatin1String("https"));
+}
+
 void AppUpdateNotifier::publish(AppUpdateState state) {
     m_state = std::move(state);
     Q_EMIT answered();
@@ -56,8 +61,13 @@ QCoro::Task<AppUpdateState> AppUpdateNotifier::checkForUpdates() {
     const QPointer<AppUpdateNotifier> self(this);
     log().debug(QStringLiteral("checking for update"));
     publish(AppUpdateState::checking());
-    if (!checksAllowed()) {
+    if (m_info.release != Release::general) {
         log().debug(QStringLiteral("custom update checkers are not allowed for [%1] release").arg(memberName(m_info.release)));
+        publish(AppUpdateState::disabled());
+        co_return AppUpdateState::disabled();
+    }
+    if (!namesFeed()) {
+        log().debug(QStringLiteral("this build names no update feed"));
         publish(AppUpdateState::disabled());
         co_return AppUpdateState::disabled();
     }

@@ -20,7 +20,8 @@ class UpdateChecker;
 // shows once after it is first shown and after each change of language, at most once per
 // offered version in a run. A check reads the feed when the checker holds none; a feed that
 // cannot be fetched or read ends in `failed`, never in `notAvailable`. Only a `general`
-// build checks. Views reach it as the QML singleton AppUpdateNotifier.
+// build that names an update feed (http or https) checks; any other ends in `disabled`, and
+// the settings page leaves its check out. Views reach it as the QML singleton AppUpdateNotifier.
 class AppUpdateNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -40,7 +41,9 @@ public:
 
     const AppUpdateState &state() const { return m_state; }
     Kind status() const { return Kind(int(m_state.kind())); }
-    bool checksAllowed() const { return m_info.release == Release::general; }
+    bool checksAllowed() const { return m_info.release == Release::general && namesFeed(); }
+    // Whether this build names an update feed it could read.
+    bool namesFeed() const;
 
     // The state it ends in, also published; every call starts again from `checking`.
     QCoro::Task<AppUpdateState> checkForUpdates();

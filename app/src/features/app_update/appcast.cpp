@@ -1,6 +1,7 @@
 #include "features/app_update/appcast.h"
 
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QXmlStreamReader>
 
 std::optional<QVersionNumber> parseFeedVersion(const QString &text) {
@@ -12,6 +13,19 @@ std::optional<QVersionNumber> parseFeedVersion(const QString &text) {
 }
 
 namespace {
+
+// The notes cut to the bound at the last character boundary before it (never inside a
+// surrogate pair or between a letter and its marks).
+QString boundedNotes(const QString &notes) {
+    if (notes.size() <= AppcastItem::kMaxReleaseNotes)
+        return notes;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, notes);
+    characters.setPosition(AppcastItem::kMaxReleaseNotes - 1);
+    if (!characters.isAtBoundary())
+        characters.toPreviousBoundary();
+    const qsizetype end = qMax<qsizetype>(0, characters.position());
+    return notes.left(end) + QChar(0x2026);
+}
 
 struct ItemReading {
     QString version;
@@ -49,7 +63,7 @@ Result<AppcastItem, QString> readAppcast(const QByteArray &feed) {
         } else if (token == QXmlStreamReader::EndElement && item && xml.name() == QLatin1String("item")) {
             const std::optional<QVersionNumber> number = parseFeedVersion(item->version);
             if (number && (!best || *number > best->number))
-                best = AppcastItem{item->version.trimmed(), *number, item->url.trimmed(), item->notes.trimmed()};
+                best = AppcastItem{item->version.trimmed(), *number, item->url.trimmed(), boundedNotes(item->notes.trimmed())};
             item.reset();
         }
     }

@@ -8,10 +8,14 @@
 
 // One release offered by the update feed.
 struct AppcastItem {
+    // Release notes longer than this many UTF-16 units are cut (on a character boundary) when
+    // the feed is read: the alert lays them out on the window's thread.
+    static constexpr qsizetype kMaxReleaseNotes = 4096;
+
     QString version;  // the feed's text
     QVersionNumber number;
     QString url;           // the enclosure's address
-    QString releaseNotes;  // the item's description
+    QString releaseNotes;  // the item's description, at most kMaxReleaseNotes, "…" where cut
 };
 
 // Reads an RSS appcast and answers its newest release: the item whose version (an element

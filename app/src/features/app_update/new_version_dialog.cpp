@@ -3,8 +3,6 @@
 #include "core/container/app_container.h"
 #include "core/utils/uri_utils.h"
 
-#include <QUrl>
-
 NewVersionDialog::NewVersionDialog(QObject *parent) : QObject(parent) {}
 
 std::unique_ptr<NewVersionDialog> NewVersionDialog::create(AppContainer &) {
@@ -40,11 +38,10 @@ void NewVersionDialog::later() { close(); }
 void NewVersionDialog::updateNow() {
     if (!m_open)
         return;
-    // Only a web address leaves the application; a feed naming anything else opens nothing.
-    const QUrl url(m_offered.url, QUrl::StrictMode);
-    const bool web = url.isValid() && !url.host().isEmpty() &&
-                     (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
-    if (!web || !UriUtils::tryLaunch(url))
+    // Only a web address leaves the application; a feed naming anything else opens nothing
+    // (and gets the dialog's toast, not the opener's as well).
+    const QStringList &web = UriUtils::webSchemes();
+    if (!UriUtils::isOpenable(m_offered.url, web) || !UriUtils::tryLaunchText(m_offered.url, web))
         Q_EMIT launchFailed();
     close();
 }

@@ -196,6 +196,15 @@ Item {
         height: shell.height
     }
 
+    // Toasts stack beside the rail, not over its last entries.
+    Binding {
+        target: Toasts
+        property: "leftInset"
+        value: body.x
+        when: shell.visible
+    }
+    Component.onDestruction: Toasts.leftInset = 0
+
     Drawer {
         id: drawer
         objectName: "railDrawer"

@@ -111,6 +111,18 @@ TEST(OrderRepositoryTest, ListMapsStatusesAndFailsAsAWholeOnAnUnknownOne) {
         f.server.reply(kOrderFetch, reply);
         EXPECT_FALSE(runTask(f.repo().watchAll())) << what;
     }
+
+    // The screen then shows no orders; the log names the record that failed the list.
+    f.server.reply(kOrderFetch, failing[0].second);
+    OrderListNotifier list(f.repo());
+    EXPECT_FALSE(runTask(list.selectAll()));
+    const QStringList logged = f.logs->messages(QStringLiteral("OrderListNotifier"));
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().contains(QStringLiteral("order 2 of the list (trade number b)"))) << logged.first().toStdString();
+    EXPECT_TRUE(logged.first().contains(QStringLiteral("code 5"))) << logged.first().toStdString();
+    f.server.reply(kOrderFetch, failing[3].second);
+    EXPECT_FALSE(runTask(list.selectAll()));
+    EXPECT_TRUE(f.logs->messages(QStringLiteral("OrderListNotifier")).value(1).contains(QStringLiteral("order 1 of the list")));
     f.server.reply(kOrderFetch, refusalReply("no"));
     auto refused = runTask(f.repo().watchAll());
     ASSERT_TRUE(refused);
@@ -122,7 +134,10 @@ TEST(OrderRepositoryTest, DetailFillsPricesAndCarriesThePanelsMessage) {
     ojson paid = orderJson("T1", 3);
     paid["period"] = "year_price";  // the plan has no yearly price
     paid["balance_amount"] = 250;
-    f.server.replies(kOrderDetail, {dataReply(orderJson("T1", 0)), dataReply(paid), refusalReply("订单不存在")});
+    ojson bare = orderJson("T1", 0);
+    bare.erase("plan");
+    bare.erase("period");
+    f.server.replies(kOrderDetail, {dataReply(orderJson("T1", 0)), dataReply(paid), dataReply(bare), refusalReply("订单不存在")});
     auto first = runTask(f.repo().selectOrderDetail(QStringLiteral("T1")));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->packagePriceText, QStringLiteral("30.00"));
@@ -132,10 +147,30 @@ TEST(OrderRepositoryTest, DetailFillsPricesAndCarriesThePanelsMessage) {
     ASSERT_TRUE(second);
     EXPECT_EQ(second->packagePriceText, QStringLiteral("0.00"));
     EXPECT_EQ(second->balancePriceText, QStringLiteral("2.50"));
+    // Without its plan or period the price is unknown, the rest is there.
+    auto withoutPlan = runTask(f.repo().selectOrderDetail(QStringLiteral("T1")));
+    ASSERT_TRUE(withoutPlan) << withoutPlan.error().toString().toStdString();
+    EXPECT_FALSE(withoutPlan->packagePriceText);
+    EXPECT_EQ(withoutPlan->statusEnum, OrderStateEnum::unpaid);
+    EXPECT_EQ(withoutPlan->totalAmountText, QStringLiteral("30.00"));
+    EXPECT_EQ(withoutPlan->discountAmountText, QStringLiteral("0.00"));
     auto refused = runTask(f.repo().selectOrderDetail(QStringLiteral("T1")));
     ASSERT_FALSE(refused);
     EXPECT_EQ(f.presented(refused.error()), QStringLiteral("订单不存在"));
     EXPECT_EQ(f.server.requests(kOrderDetail).front().query, "trade_no=T1");
+}
+
+// A save answered with anything but a trade number text reads "The operation failed".
+TEST(OrderRepositoryTest, ASaveWhoseDataIsNoTextFailsAsTheOperation) {
+    OrderFixture f;
+    f.server.replies(kOrderSave, {dataReply(5), dataReply(ojson::object()), dataReply(nullptr), dataReply(true),
+                                  Reply{200, R"({"type":1})"}, dataReply("T9")});
+    for (int i = 0; i < 5; ++i) {
+        auto saved = runTask(f.repo().saveOrder(QString(), 1, QStringLiteral("month_price")));
+        ASSERT_FALSE(saved) << i;
+        EXPECT_EQ(f.presented(saved.error()), QStringLiteral("The operation failed")) << i;
+    }
+    EXPECT_EQ(runTask(f.repo().saveOrder(QString(), 1, QStringLiteral("month_price"))), QStringLiteral("T9"));
 }
 
 TEST(OrderActionTest, CheckoutOutcomeTakesOnlyATextOrTrue) {
@@ -239,6 +274,23 @@ TEST(OrderDetailTest, AnUnpaidOrderIsReadAgainUntilItIsPaidAndNotAfterItsHolderI
     EXPECT_EQ(f.server.hits(kOrderDetail), hits);
 }
 
+// Only an unpaid order is followed: one that is processing, or in any other state, is read once.
+TEST(OrderDetailTest, OnlyAnUnpaidOrderIsReadAgain) {
+    OrderFixture f;
+    registerOrderHolders(f.container, std::chrono::milliseconds(0), std::chrono::milliseconds(100));
+    for (int status : {1, 2, 3, 4}) {
+        const QString tradeNo = QStringLiteral("S%1").arg(status);
+        f.server.reply(kOrderDetail, dataReply(orderJson(tradeNo.toUtf8().constData(), status)));
+        const int before = f.server.hits(kOrderDetail);
+        HolderLease lease = f.container.lease<OrderDetailNotifier>(tradeNo);
+        auto *detail = lease.as<OrderDetailNotifier>();
+        ASSERT_TRUE(waitUntil([&] { return detail->hasOrder(); })) << status;
+        QTest::qWait(400);
+        EXPECT_EQ(f.server.hits(kOrderDetail) - before, 1) << status;
+        EXPECT_FALSE(detail->refetchPending()) << status;
+    }
+}
+
 TEST(OrderFormatTest, MissingValuesReadAsDashes) {
     EXPECT_EQ(OrderFormat::periodName(QVariant()), QStringLiteral("--"));
     EXPECT_EQ(OrderFormat::date(QVariant()), QStringLiteral("--"));
@@ -272,8 +324,16 @@ TEST(UriUtilsTest, OnlyWebAddressesAreOpened) {
         {QString(), false},
     };
     for (const auto &[address, opens] : cases)
-        EXPECT_EQ(UriUtils::tryLaunchText(address), opens) << address.left(60).toStdString();
+        EXPECT_EQ(UriUtils::tryLaunchText(address, UriUtils::linkSchemes()), opens) << address.left(60).toStdString();
     EXPECT_EQ(opened.size(), 4);
+
+    // Each caller names what it allows: a payment page or a download is a web address only.
+    EXPECT_EQ(UriUtils::launch(QStringLiteral("mailto:support@varcel.test"), UriUtils::webSchemes()), UriUtils::Launch::refused);
+    EXPECT_EQ(UriUtils::launch(QStringLiteral("https://pay.example/p"), UriUtils::webSchemes()), UriUtils::Launch::opened);
+    EXPECT_EQ(opened.size(), 5);
+    // An allowed address the desktop could not open is told apart from a refused one.
+    UriUtils::setLauncher([](const QUrl &) { return false; });
+    EXPECT_EQ(UriUtils::launch(QStringLiteral("https://pay.example/p"), UriUtils::webSchemes()), UriUtils::Launch::failed);
     for (const QString &line : logs->messages(QStringLiteral("UriUtils"))) {
         EXPECT_FALSE(line.contains(u'\n'));
         EXPECT_LT(line.size(), 300);

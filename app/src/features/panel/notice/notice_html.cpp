@@ -669,7 +669,7 @@ bool NoticeHtml::openLink(const QString &link) {
         return false;
     log().debug(QStringLiteral("Opening %1...").arg(address));
     // The one opener of outside addresses decides, logs and refuses.
-    return UriUtils::tryLaunchText(address);
+    return UriUtils::tryLaunchText(address, UriUtils::linkSchemes());
 }
 
 #include "moc_notice_html.cpp"

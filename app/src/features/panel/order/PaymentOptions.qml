@@ -79,7 +79,8 @@ Item {
                         }
                         Label {
                             objectName: "paymentMethodIconError"
-                            visible: icon.status !== NoticeImage.Ready
+                            // Only for an icon that failed, or that has no address: not while it loads.
+                            visible: icon.status === NoticeImage.Error || icon.status === NoticeImage.Null
                             anchors.centerIn: parent
                             font.family: Icons.fontFamily
                             font.pixelSize: 18

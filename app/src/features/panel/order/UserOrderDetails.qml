@@ -13,7 +13,8 @@ Item {
     property string tradeNo
     signal delivered(var order)
 
-    Lease { id: detailLease; holder: details.tradeNo.length > 0 ? Holders.OrderDetail : Holders.None; key: details.tradeNo }
+    // Leased once the trade number is known: nothing is asked for without one.
+    Lease { id: detailLease; holder: Holders.OrderDetail; key: details.tradeNo }
     Lease { id: methodsLease; holder: Holders.PaymentMethod }
     Lease { id: actionLease; holder: Holders.Order }
     readonly property OrderDetailNotifier detail: detailLease.object as OrderDetailNotifier
@@ -39,7 +40,7 @@ Item {
             else if (holder.kind === OrderActionNotifier.Cancelled)
                 Toasts.showSuccess(qsTrId("v2b.cancelSuccesses"))
             else if (holder.kind === OrderActionNotifier.Payment)
-                UriUtils.tryLaunchText(holder.url)
+                holder.openPaymentPage(details)
             else if (holder.kind === OrderActionNotifier.Success)
                 Toasts.showSuccess(qsTrId("v2b.paymentSuccesses"))
         }
@@ -141,7 +142,8 @@ Item {
             MenuSeparator { width: parent.width }
             Field {
                 label: qsTrId("v2b.packagePriceText")
-                value: details.symbol + (details.order.packagePriceText || "0.00")
+                // Unknown without the order's plan or period.
+                value: details.order.packagePriceText ? details.symbol + details.order.packagePriceText : "--"
                 valueName: "detailPackagePrice"
             }
             Field {
@@ -176,9 +178,18 @@ Item {
                     }
                 }
                 CancelButton {
+                    id: cancelButton
                     objectName: "cancelOrderButton"
                     width: Math.min(410, fields.width)
                     text: qsTrId("v2b.cancel")
+                    contentItem: Label {
+                        text: cancelButton.text
+                        textFormat: Text.PlainText
+                        font: cancelButton.font
+                        color: Qt.rgba(0, 0, 0, 0.5)
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
                     onClicked: {
                         if (details.action !== null)
                             details.action.orderCancel(details.order.trade_no || "")

@@ -10,6 +10,9 @@ Page {
     id: page
     objectName: "userOrderPage"
     property int selectedIndex: 0
+    // The trade number of the selected card, taken anew from the list on every refresh and
+    // every tap: the details follow it, not whatever the index pointed at before.
+    property string selectedTradeNo: ""
     property bool loading: false
 
     Lease { id: listLease; holder: Holders.OrderList }
@@ -17,6 +20,12 @@ Page {
     readonly property RecordListModel orders: holder !== null ? holder.orders : null
     readonly property int orderCount: orders !== null ? orders.count : 0
     onHolderChanged: fetchOrders()
+
+    function select(index) {
+        selectedIndex = index
+        const order = orders !== null && index < orderCount ? orders.get(index) : ({})
+        selectedTradeNo = order.trade_no || ""
+    }
 
     function fetchOrders() {
         if (holder === null)
@@ -28,8 +37,8 @@ Page {
     Connections {
         target: page.holder
         function onFetched(ok) {
-            if (ok && page.selectedIndex >= page.orderCount)
-                page.selectedIndex = 0
+            if (ok)
+                page.select(page.selectedIndex < page.orderCount ? page.selectedIndex : 0)
             page.loading = false
         }
     }
@@ -95,6 +104,17 @@ Page {
                 border.width: index === page.selectedIndex ? 2 : 0
                 border.color: "#1E88E5"
 
+                // A faint shadow under the card.
+                Rectangle {
+                    objectName: "orderCardShadow"
+                    z: -1
+                    anchors.fill: parent
+                    anchors.topMargin: 2
+                    anchors.bottomMargin: -2
+                    radius: parent.radius
+                    color: "#14000000"
+                }
+
                 Column {
                     id: cardColumn
                     x: 12
@@ -148,7 +168,7 @@ Page {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: page.selectedIndex = orderCard.index
+                    onClicked: page.select(orderCard.index)
                 }
             }
         }
@@ -157,12 +177,13 @@ Page {
             objectName: "orderDetailsPane"
             width: parent.width - list.width
             height: parent.height
-            tradeNo: {
-                page.orderCount
-                const order = page.orders !== null ? page.orders.get(page.selectedIndex) : {}
-                return order.trade_no || ""
+            tradeNo: page.selectedTradeNo
+            // Only onto the card it belongs to: a refresh may have put another order there.
+            onDelivered: (order) => {
+                if (page.orders !== null && page.selectedIndex < page.orderCount
+                        && page.orders.get(page.selectedIndex).trade_no === order.trade_no)
+                    page.orders.replace(page.selectedIndex, order)
             }
-            onDelivered: (order) => { if (page.orders !== null) page.orders.replace(page.selectedIndex, order) }
         }
     }
 }

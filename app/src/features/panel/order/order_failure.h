@@ -11,3 +11,7 @@ public:
     static constexpr const char *name = "OrderFailure";
     using MessageFailureFamily::MessageFailureFamily;
 };
+
+// "The operation failed": a placement or checkout answer that the panel gave no meaning to,
+// wrapped like every action failure so that the user reads the sentence.
+OrderFailure operationFailed();

@@ -3,8 +3,15 @@
 #include "features/panel/order/order_repository.h"
 #include "features/panel/plan/plan_repository.h"
 
+#include "core/async/detached.h"
 #include "core/container/app_container.h"
 #include "core/localization/translations_provider.h"
+#include "core/router/app_routes.h"
+#include "core/utils/uri_utils.h"
+#include "core/widget/dialog_view.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
 
 #include <stdexcept>
 
@@ -62,7 +69,26 @@ OrderState OrderNotifier::checkoutOutcome(const nlohmann::json &data) {
     if (data.is_boolean() && data.get<bool>())
         return OrderState{Success, {}, {}, {}};
     // Anything else (false, null, a number, a whole reply without "data") is no payment.
-    return OrderState{Error, {}, {}, OrderFailure::unexpected(ErrorObject(OrderFailure(OrderError(QStringLiteral("The operation failed")))))};
+    return OrderState{Error, {}, {}, operationFailed()};
+}
+
+void OrderNotifier::openPaymentPage(QQuickItem *context) {
+    if (kind() != Payment || UriUtils::launch(url(), UriUtils::webSchemes()) != UriUtils::Launch::failed)
+        return;
+    log().warning(QStringLiteral("the payment page could not be opened: the address is shown to copy"));
+    if (!context || !context->window())
+        return;
+    QVariantMap properties;
+    properties.insert(QStringLiteral("address"), url());
+    runDetached(
+        [](QPointer<QQuickItem> over, QVariantMap shown) -> QCoro::Task<void> {
+            if (!over)
+                co_return;
+            QCoro::Task<QVariant> showing =
+                showDialogView(over, QUrl(Routes::viewUrl(u"features/panel/order/PaymentPageDialog.qml")), shown);
+            co_await std::move(showing);
+        }(context, properties),
+        QStringLiteral("telling that the payment page could not be opened"));
 }
 
 QCoro::Task<Result<void, OrderFailure>> OrderNotifier::cancel(QPointer<OrderNotifier> self, OrderRepository &repository,
@@ -184,7 +210,15 @@ QCoro::Task<Result<void, OrderFailure>> OrderPackageNotifier::save(QPointer<Orde
 OrderListNotifier::OrderListNotifier(OrderRepository &repository, QObject *parent)
     : QObject(parent), m_repository(repository) {}
 
-QCoro::Task<Result<QList<UserOrderEntity>, OrderFailure>> OrderListNotifier::selectAll() { return m_repository.watchAll(); }
+QCoro::Task<Result<QList<UserOrderEntity>, OrderFailure>> OrderListNotifier::selectAll() {
+    const Logger logger = log();
+    QCoro::Task<Result<QList<UserOrderEntity>, OrderFailure>> listing = m_repository.watchAll();
+    Result<QList<UserOrderEntity>, OrderFailure> orders = co_await std::move(listing);
+    // The screen then shows no orders: the log says which record was refused.
+    if (!orders)
+        logger.warning(QStringLiteral("the order list could not be read: ") + orders.error().toString(), ErrorObject(orders.error()));
+    co_return orders;
+}
 
 void OrderListNotifier::refresh() {
     QCoro::connect(selectAll(), this, [this](const Result<QList<UserOrderEntity>, OrderFailure> &orders) {
@@ -218,8 +252,8 @@ QCoro::Task<Result<UserOrderEntity, OrderFailure>> OrderDetailNotifier::fetch() 
     Result<UserOrderEntity, OrderFailure> order = co_await std::move(call);
     if (self && order) {
         self->m_hasOrder = true;
-        // Unpaid, or paid and still opening: the panel moves it on by itself.
-        if (order->status == 0 || order->status == 1)
+        // Only an unpaid order is followed: the user pays it on the panel's page.
+        if (order->status == 0)
             self->m_timer.start();
         // Delivered once the value holds it.
         QMetaObject::invokeMethod(

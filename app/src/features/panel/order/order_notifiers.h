@@ -15,6 +15,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QTimer>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -84,6 +85,7 @@ class OrderNotifier : public OrderActionNotifier {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("leased as \"order\"")
+    VARCEL_APP_LOGGER(OrderNotifier)
 public:
     static constexpr const char *kHolder = "order";
 
@@ -98,6 +100,11 @@ public:
 
     // What a checkout's data mean: a text is the address, only true is paid.
     static OrderState checkoutOutcome(const nlohmann::json &data);
+
+    // Opens the payment address of the `payment` state in the browser, as an http or https
+    // address only. Where the desktop cannot open it, a dialog over the window of `context`
+    // says so and gives the address to copy, so the order can still be paid.
+    Q_INVOKABLE void openPaymentPage(QQuickItem *context);
 
 private:
     static QCoro::Task<Result<void, OrderFailure>> cancel(QPointer<OrderNotifier> self, OrderRepository &repository,
@@ -144,6 +151,7 @@ private:
 class OrderListNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    VARCEL_APP_LOGGER(OrderListNotifier)
     QML_UNCREATABLE("leased as \"orderList\"")
     Q_PROPERTY(RecordListModel *orders READ orders CONSTANT)
 public:
@@ -164,9 +172,8 @@ private:
     RecordListModel m_orders{RecordListModel::rolesOf<UserOrderEntity>()};
 };
 
-// One order's details (a family by trade number). An unpaid order, and a paid one the panel
-// is still opening, is read again 2 s after each answer while the holder lives; the timer
-// goes with the holder.
+// One order's details (a family by trade number). An unpaid order is read again 2 s after
+// each answer while the holder lives; the timer goes with the holder.
 class OrderDetailNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT

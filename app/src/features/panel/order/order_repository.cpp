@@ -12,14 +12,33 @@
 
 namespace {
 
+// Names one order of the list for the log: its place and, when it has a readable one, its
+// trade number.
+QString orderPlace(qsizetype index, const std::optional<QString> &tradeNo) {
+    QString place = QStringLiteral("order %1 of the list").arg(index + 1);
+    if (tradeNo)
+        place += QStringLiteral(" (trade number %1)").arg(tradeNo->left(64));
+    return place;
+}
+
+std::optional<QString> tradeNoOf(const nlohmann::json &element) {
+    if (!element.is_object() || !element.contains("trade_no") || !element["trade_no"].is_string())
+        return std::nullopt;
+    return QString::fromStdString(element["trade_no"].get<std::string>());
+}
+
 QList<UserOrderEntity> readOrders(const nlohmann::json &data) {
     if (!data.is_array())
         throw FormatError("the panel's orders must be a list");
     QList<UserOrderEntity> orders;
     for (const nlohmann::json &element : data) {
-        if (!element.is_object())
-            throw FormatError("the panel's orders must be a list of objects");
-        orders << UserOrderEntity::fromJson(element);
+        try {
+            if (!element.is_object())
+                throw FormatError("not an object");
+            orders << UserOrderEntity::fromJson(element);
+        } catch (const std::exception &e) {
+            throw FormatError((orderPlace(orders.size(), tradeNoOf(element)) + QStringLiteral(": ") + QString::fromUtf8(e.what())).toStdString());
+        }
     }
     return orders;
 }
@@ -34,13 +53,18 @@ bool readCancelled(const nlohmann::json &data) {
     return data.get<bool>();
 }
 
-QString readTradeNo(const nlohmann::json &data) {
+// The new order's trade number; no text is no order.
+std::optional<QString> readTradeNo(const nlohmann::json &data) {
     if (!data.is_string())
-        throw FormatError("the panel's new order must be a trade number text");
+        return std::nullopt;
     return QString::fromStdString(data.get<std::string>());
 }
 
 }  // namespace
+
+OrderFailure operationFailed() {
+    return OrderFailure::unexpected(ErrorObject(OrderFailure(OrderError(QStringLiteral("The operation failed")))));
+}
 
 std::unique_ptr<OrderRepository> OrderRepository::create(AppContainer &container) {
     return std::make_unique<OrderRepositoryImpl>(container.get<ApiProvider>(), container.get<CacheManager>());
@@ -69,9 +93,10 @@ QCoro::Task<Result<QList<UserOrderEntity>, OrderFailure>> OrderRepositoryImpl::w
     if (!orders)
         co_return orders.error().isUnexpected() ? orders : QList<UserOrderEntity>();
     const QString symbol = getCurrencySymbol();
-    for (UserOrderEntity &order : *orders) {
+    for (qsizetype i = 0; i < orders->size(); ++i) {
+        UserOrderEntity &order = (*orders)[i];
         if (auto filled = builderOrderText(order); !filled)
-            co_return failure(filled.error());
+            co_return failure(OrderFailure::unexpected(orderPlace(i, order.tradeNo) + QStringLiteral(": ") + filled.error().toString()));
         order.currencySymbol = symbol;
     }
     co_return orders;
@@ -88,9 +113,10 @@ QCoro::Task<Result<UserOrderEntity, OrderFailure>> OrderRepositoryImpl::selectOr
     UserOrderEntity &order = *read;
     if (auto filled = builderOrderText(order); !filled)
         co_return failure(filled.error());
-    if (!order.plan || !order.period)
-        co_return failure(OrderFailure::unexpected(QStringLiteral("an order needs its \"plan\" and \"period\"")));
-    order.packagePriceText = panel_format::packageCycleNamePrice(*order.plan, *order.period);
+    // Without its plan or period the order's price is unknown and stays null ("--" on screen);
+    // the order can still be paid or cancelled.
+    if (order.plan && order.period)
+        order.packagePriceText = panel_format::packageCycleNamePrice(*order.plan, *order.period);
     order.balancePriceText = panel_format::moneyFormat(order.balanceAmount);
     order.discountAmountText = panel_format::moneyFormat(order.discountAmount);
     order.currencySymbol = getCurrencySymbol();
@@ -113,9 +139,14 @@ QCoro::Task<Result<QString, OrderFailure>> OrderRepositoryImpl::saveOrder(QStrin
     request.addParam(QStringLiteral("plan_id"), planId);
     if (!coupon.isEmpty())
         request.addParam(QStringLiteral("coupon"), coupon.toStdString());
-    QCoro::Task<Result<QString, OrderFailure>> called = panelCall<QString, OrderFailure>(m_api, std::move(request), readTradeNo);
+    QCoro::Task<Result<std::optional<QString>, OrderFailure>> called =
+        panelCall<std::optional<QString>, OrderFailure>(m_api, std::move(request), readTradeNo);
     auto answer = co_await std::move(called);
-    co_return unexpectedOnly(std::move(answer));
+    if (answer && !*answer)
+        co_return failure(operationFailed());
+    if (!answer)
+        co_return unexpectedOnly(Result<QString, OrderFailure>(failure(answer.error())));
+    co_return **answer;
 }
 
 QCoro::Task<Result<nlohmann::json, OrderFailure>> OrderRepositoryImpl::orderCheckout(QString tradeNo, qint64 methodId) {

@@ -63,7 +63,9 @@ QString OrderFormat::stateBackgroundColor(const QVariant &status) {
 QString OrderFormat::packageData(const QVariant &period, const QVariant &gigabytes, const QString &locale) {
     const QString name = periodName(period, locale);
     const std::optional<qint64> amount = integerOf(gigabytes);
-    return amount ? panel_format::packageCycleNameTraffic(name, *amount) : name + QStringLiteral("/") + kMissing;
+    if (amount)
+        return panel_format::packageCycleNameTraffic(name, *amount);
+    return name == kMissing ? kMissing : name + QStringLiteral("/") + kMissing;
 }
 
 #include "moc_order_views.cpp"

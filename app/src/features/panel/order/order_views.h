@@ -27,6 +27,6 @@ public:
     Q_INVOKABLE static QString stateText(const QVariant &status, const QString &locale = {});
     Q_INVOKABLE static QString stateTextColor(const QVariant &status);
     Q_INVOKABLE static QString stateBackgroundColor(const QVariant &status);
-    // "Monthly/100GB".
+    // "Monthly/100GB"; "Monthly/--" without the traffic, "--" without either.
     Q_INVOKABLE static QString packageData(const QVariant &period, const QVariant &gigabytes, const QString &locale = {});
 };

@@ -15,7 +15,8 @@ Page {
     property int selectedIndex: 0
     property bool busy: false
 
-    Lease { id: detailLease; holder: Holders.PlanDetail; key: page.planId }
+    // Leased once the route has given the id; the new holder reads the plan (once).
+    Lease { id: detailLease; holder: Holders.PlanDetail; key: page.routeParams.id }
     Lease { id: methodsLease; holder: Holders.PaymentMethod }
     Lease { id: packageLease; holder: Holders.OrderPackage }
     Lease { id: actionLease; holder: Holders.Order }
@@ -34,7 +35,6 @@ Page {
                                     ? plan.packages[Math.min(selectedIndex, plan.packages.length - 1)] : null
 
     onPlanIdChanged: selectedIndex = 0
-    onDetailChanged: if (detail !== null) Qt.callLater(() => { if (page.detail !== null) page.detail.fetch() })
 
     function pay() {
         if (selected === null || placement === null)
@@ -74,7 +74,7 @@ Page {
             const holder = page.checkout
             page.busy = false
             if (holder.kind === OrderActionNotifier.Payment)
-                UriUtils.tryLaunchText(holder.url)
+                holder.openPaymentPage(page)
             else if (holder.kind === OrderActionNotifier.Success)
                 Toasts.showSuccess(qsTrId("v2b.paymentSuccesses"))
             else if (holder.kind === OrderActionNotifier.Cancelled)

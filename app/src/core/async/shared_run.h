@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/async/task_outcome.h"
+
+#include <QCoroSignal>
+#include <QCoroTask>
+#include <memory>
+
+// One run of a task for every caller that asks while it is under way: the first `join`
+// starts it, later ones wait for the same outcome (its value, or what it threw). A `join`
+// after it ended starts a new run. Lives on the UI thread.
+template <class T>
+class SharedRun {
+public:
+    template <class Start>
+    QCoro::Task<T> join(Start start) {
+        std::shared_ptr<TaskOutcome<T>> out = m_running;
+        if (!out || out->done) {
+            out = std::make_shared<TaskOutcome<T>>();
+            m_running = out;
+            collectOutcome<T>(std::move(start), out);
+        }
+        if (!out->done)
+            co_await qCoro(&out->signal, &TaskDoneSignal::done);
+        if (out->error)
+            std::rethrow_exception(out->error);
+        co_return *out->value;
+    }
+
+    bool running() const { return m_running && !m_running->done; }
+
+private:
+    std::shared_ptr<TaskOutcome<T>> m_running;
+};
