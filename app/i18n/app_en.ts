@@ -1835,6 +1835,14 @@ usable for your next purchase.</translation>
         <source>Details</source>
         <translation>Details</translation>
     </message>
+    <message id="subscriptionStore.notOnSale">
+        <source>This plan is not on sale at the moment.</source>
+        <translation>This plan is not on sale at the moment.</translation>
+    </message>
+    <message id="subscriptionStore.backToStore">
+        <source>Back to Plans</source>
+        <translation>Back to Plans</translation>
+    </message>
     <message id="verificationWidget.verificationCode">
         <source>Verification Code</source>
         <translation>Verification Code</translation>

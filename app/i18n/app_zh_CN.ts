@@ -1826,6 +1826,14 @@ usable for your next purchase.</source>
         <source>Details</source>
         <translation>详情</translation>
     </message>
+    <message id="subscriptionStore.notOnSale">
+        <source>This plan is not on sale at the moment.</source>
+        <translation>该套餐暂未开放购买。</translation>
+    </message>
+    <message id="subscriptionStore.backToStore">
+        <source>Back to Plans</source>
+        <translation>返回套餐列表</translation>
+    </message>
     <message id="verificationWidget.verificationCode">
         <source>Verification Code</source>
         <translation>验证码</translation>

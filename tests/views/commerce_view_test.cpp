@@ -6,6 +6,7 @@
 #include "features/panel/notice/notice_image.h"
 #include "features/panel/order/order_notifiers.h"
 #include "features/panel/plan/payment_method_notifier.h"
+#include "support/thread_clock.h"
 #include "views/panel_view_fixture.h"
 
 #include <QClipboard>
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <QElapsedTimer>
 #include <QUrlQuery>
+#include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,6 +154,248 @@ TEST(StoreView, AnEmptyListAndARefusalBothShowTheTipAndTheEmptyView) {
         EXPECT_TRUE(f.one("storeTip"));
         EXPECT_FALSE(f.one("planCard"));
     }
+}
+
+namespace {
+
+// The longest turn of the event loop, in this thread's own work, until `done` holds.
+double longestTurnUntil(const std::function<bool()> &done, int timeoutMs = 15000) {
+    double longest = 0;
+    QElapsedTimer overall;
+    overall.start();
+    while (!done() && overall.elapsed() < timeoutMs) {
+        const double turn = threadWorkMs();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        longest = qMax(longest, threadWorkMs() - turn);
+        QTest::qWait(1);
+    }
+    return longest;
+}
+
+// A plan for the store: its content as the panel keeps it and its prices (fen).
+ojson storePlan(int id, const char *name, const std::string &content, std::initializer_list<std::pair<const char *, qint64>> prices) {
+    ojson plan{{"id", id}, {"name", name}, {"transfer_enable", 100}, {"content", content}};
+    for (const auto &[key, price] : prices)
+        plan[key] = price;
+    return plan;
+}
+// With VARCEL_SHOTS_DIR set, a grab of the window there, to look at.
+void storeShot(QQuickWindow *window, const char *name) {
+    const QString dir = qEnvironmentVariable("VARCEL_SHOTS_DIR");
+    if (!dir.isEmpty())
+        window->grabWindow().save(dir + u'/' + QString::fromLatin1(name));
+}
+std::string featureList(const std::vector<std::string> &features) {
+    ojson list = ojson::array();
+    for (const std::string &feature : features)
+        list.push_back({{"feature", feature}, {"support", true}});
+    return list.dump();
+}
+
+// Answers the plan list, and one plan by its id, from `plans` as it is at each request.
+void servePlans(DevPanel::Options &options, std::shared_ptr<ojson> plans) {
+    options.scripts.insert(QStringLiteral("/api/v1/user/plan/fetch"), [plans](const LocalHttpServer::Hit &hit) {
+        const QString id = QUrlQuery(hit.url).queryItemValue(QStringLiteral("id"));
+        if (id.isEmpty())
+            return std::optional(scriptedReply(200, ojson{{"data", *plans}}));
+        for (const ojson &plan : *plans)
+            if (QString::number(plan["id"].get<int>()) == id)
+                return std::optional(scriptedReply(200, ojson{{"data", plan}}));
+        return std::optional(scriptedReply(500, ojson{{"message", "订阅计划不存在"}}));
+    });
+}
+
+}  // namespace
+
+// Feature lines are sanitised: no picture is fetched, remote or file; and lines of 64 KiB,
+// of 1 MiB of words or of 1 MiB inside 10,000 nested <b> never hold the store or the details
+// up over 50 ms of the window thread's work in one turn.
+TEST(StoreView, FeatureLinesFetchNoPictureAndHugeOnesDoNotStall) {
+    LocalHttpServer pictures;
+    pictures.reply("/p.png", {200, QByteArray(64, 'x'), {{"Content-Type", "image/png"}}});
+    QTemporaryDir dir;
+    QFile local(dir.filePath(QStringLiteral("p.png")));
+    ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+    local.close();
+    const std::string remote = pictures.url(QStringLiteral("/p.png")).toString().toStdString();
+    const std::string file = QUrl::fromLocalFile(local.fileName()).toString().toStdString();
+    auto plans = std::make_shared<ojson>(ojson::array({storePlan(1, "Starter",
+        featureList({"<img src=\"" + remote + "\" width=\"30000\" height=\"9000\">remote", "<img src='" + file + "'>file",
+                     "<b>Fast</b> servers"}), {{"month_price", 1500}})}));
+    DevPanel::Options options;
+    servePlans(options, plans);
+    CommerceFixture f(options);
+    f.load();
+    ASSERT_TRUE(f.open(QStringLiteral("/subscription"), "subscriptionPage"));
+    ASSERT_TRUE(waitUntil([&] { return f.visible("featureText").size() == 3; }));
+    f.router().pushPage(QStringLiteral("/subscription/subscription-details?id=1"));
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "subscriptionDetailsPage" && f.visible("featureText").size() == 3; }));
+    QTest::qWait(300);
+    EXPECT_EQ(pictures.hits("/p.png"), 0);
+    for (QQuickItem *line : f.visible("featureText")) {
+        EXPECT_FALSE(line->property("text").toString().contains(QStringLiteral("<img"))) << line->property("text").toString().toStdString();
+        EXPECT_EQ(line->property("textFormat").toInt(), int(Qt::StyledText));
+    }
+    EXPECT_EQ(f.visible("featureText")[2]->property("text").toString(), QStringLiteral("<b>Fast</b> servers"));
+
+    const std::string words = [] {
+        std::string text;
+        while (text.size() < 1024 * 1024)
+            text += "lorem ipsum dolor ";
+        return text;
+    }();
+    std::string nested;
+    for (int i = 0; i < 10000; ++i)
+        nested += "<b>";
+    nested += std::string(1024 * 1024, 'x');
+    for (int i = 0; i < 10000; ++i)
+        nested += "</b>";
+    for (const std::string &line : {std::string(64 * 1024, 'w'), words, nested}) {
+        SCOPED_TRACE(line.size());
+        // Another plan beside the current one, so that only the huge line is new work.
+        *plans = ojson::array({(*plans)[0], storePlan(2, "Huge", featureList({line, "short"}), {{"month_price", 3000}})});
+        ASSERT_TRUE(f.open(QStringLiteral("/order"), "userOrderPage"));
+        f.router().go(QStringLiteral("/subscription"));
+        EXPECT_LT(longestTurnUntil([&] { return f.visible("planCard").size() == 2 && f.visible("featureText").size() == 5; }), 50);
+        ASSERT_EQ(f.visible("featureText").size(), 5);
+        f.router().pushPage(QStringLiteral("/subscription/subscription-details?id=2"));
+        EXPECT_LT(longestTurnUntil([&] { return f.topPageName("shellNavigator") == "subscriptionDetailsPage" &&
+                                                f.visible("priceCard").size() == 1 && f.visible("featureText").size() == 2; }), 50);
+        ASSERT_EQ(f.visible("featureText").size(), 2);
+        QQuickItem *huge = f.visible("featureText")[0];
+        EXPECT_TRUE(huge->property("truncated").toBool());
+        EXPECT_LE(huge->height(), 4 * huge->property("font").value<QFont>().pixelSize() * 2);
+    }
+}
+
+// Content that is no JSON list shows as plain lines; a name loses its bidi controls; a plan
+// with a negative or no price offers nothing: its details show its lines, say so and lead back.
+TEST(StoreView, PlainContentAndPlansWithNothingOnSale) {
+    auto plans = std::make_shared<ojson>(ojson::array({
+        storePlan(1, "Starter", "<p>Fast <b>servers</b> &amp; more</p><ul><li>Two devices<img src=\"file:///etc/hosts\"></li></ul>",
+                  {{"month_price", 1500}}),
+        storePlan(2, "\u202EProfessional", "# Pro\n- **500 GB** a month\n- [Support](https://x.test) all day", {{"month_price", -1500}}),
+        storePlan(3, "Free", featureList({"<i>Everything</i>"}), {}),
+    }));
+    DevPanel::Options options;
+    servePlans(options, plans);
+    CommerceFixture f(options);
+    f.load();
+    ASSERT_TRUE(f.open(QStringLiteral("/subscription"), "subscriptionPage"));
+    ASSERT_TRUE(waitUntil([&] { return f.visible("planCard").size() == 3; }));
+    const auto linesOf = [&](QQuickItem *within) {
+        QStringList lines;
+        for (QQuickItem *line : itemsNamed(within, QStringLiteral("featureText"), true))
+            lines << line->property("text").toString();
+        return lines;
+    };
+    storeShot(f.view.get(), "store-plain-content.png");
+    const QList<QQuickItem *> cards = f.visible("planCard");
+    EXPECT_EQ(linesOf(cards[0]), (QStringList{"Fast servers &amp; more", "Two devices"}));
+    EXPECT_EQ(linesOf(cards[1]), (QStringList{"Pro", "500 GB a month", "Support all day"}));
+    EXPECT_EQ(cards[1]->findChild<QQuickItem *>("planCardName")->property("text").toString(), QStringLiteral("Professional"));
+    EXPECT_EQ(cards[1]->findChild<QQuickItem *>("planPrice")->property("text").toString(), QStringLiteral("\uFFE50.00"));
+    EXPECT_EQ(cards[1]->findChild<QQuickItem *>("planCycle")->property("text").toString(), QStringLiteral("/"));
+
+    for (const char *id : {"2", "3"}) {
+        SCOPED_TRACE(id);
+        f.router().pushPage(QStringLiteral("/subscription/subscription-details?id=") + QLatin1String(id));
+        ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "subscriptionDetailsPage" && f.one("notOnSale") != nullptr; }));
+        ASSERT_TRUE(f.pagesInPlace());
+        EXPECT_EQ(f.textOf("notOnSaleText"), QStringLiteral("This plan is not on sale at the moment."));
+        storeShot(f.view.get(), QByteArray(id) == "2" ? "details-not-on-sale-markdown.png" : "details-not-on-sale.png");
+        EXPECT_FALSE(f.one("payButton"));
+        EXPECT_EQ(f.countOf("priceCard"), 0);
+        EXPECT_EQ(linesOf(f.one("subscriptionDetailsPage")),
+                  QByteArray(id) == "2" ? (QStringList{"Pro", "500 GB a month", "Support all day"}) : QStringList{"<i>Everything</i>"});
+        f.click(f.one("backToStoreButton"));
+        ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "subscriptionPage"; }));
+        ASSERT_TRUE(f.pagesInPlace());
+    }
+    EXPECT_EQ(f.router().location(), QStringLiteral("/subscription"));
+}
+
+// Each card goes to the shorter column, in list order; feature lines stand 5 apart.
+TEST(StoreView, CardsGoToTheShorterColumnAndLinesStandFiveApart) {
+    auto plans = std::make_shared<ojson>(ojson::array({
+        storePlan(1, "Tall", featureList(std::vector<std::string>(16, "line")), {{"month_price", 1500}}),
+        storePlan(2, "B", featureList({"one"}), {{"month_price", 1500}}),
+        storePlan(3, "C", featureList({"one"}), {{"month_price", 1500}}),
+        storePlan(4, "D", featureList({"one"}), {{"month_price", 1500}}),
+    }));
+    DevPanel::Options options;
+    servePlans(options, plans);
+    CommerceFixture f(options);
+    f.load();
+    ASSERT_TRUE(f.open(QStringLiteral("/subscription"), "subscriptionPage"));
+    ASSERT_TRUE(waitUntil([&] { return f.visible("planCard").size() == 4; }));
+    QTest::qWait(100);
+    QQuickItem *grid = f.one("planGrid");
+    ASSERT_TRUE(grid);
+    storeShot(f.view.get(), "store-masonry.png");
+    const auto place = [&](int i) {
+        QQuickItem *card = f.visible("planCard")[i];
+        return card->mapRectToItem(grid, QRectF(0, 0, card->width(), card->height()));
+    };
+    const qreal half = grid->width() / 2;
+    EXPECT_LT(place(0).left(), half);
+    for (int i : {1, 2, 3})
+        EXPECT_GE(place(i).left(), half) << i;  // beside the tall one, one under the other
+    EXPECT_NEAR(place(2).top(), place(1).bottom() + 4, 1);
+    EXPECT_NEAR(place(3).top(), place(2).bottom() + 4, 1);
+
+    const QList<QQuickItem *> lines = itemsNamed(f.visible("planCard")[0], QStringLiteral("featureText"), true);
+    ASSERT_EQ(lines.size(), 16);
+    for (int i = 1; i < lines.size(); ++i) {
+        QQuickItem *above = lines[i - 1]->parentItem();
+        EXPECT_NEAR(lines[i]->parentItem()->y() - (above->y() + above->height()), 5, 0.5) << i;
+    }
+}
+
+// After an order is paid the store marks the bought plan, without a visit home in between.
+TEST(StoreView, TheCurrentMarkFollowsAPurchase) {
+    CommerceFixture f;
+    f.load();
+    ASSERT_TRUE(f.open(QStringLiteral("/subscription"), "subscriptionPage"));
+    ASSERT_TRUE(waitUntil([&] { return f.visible("planCard").size() == 4; }));
+    const auto markedPlan = [&] {
+        for (QQuickItem *ribbon : f.visible("currentRibbon")) {
+            QQuickItem *card = ribbon->parentItem();
+            while (card && card->objectName() != u"planCard")
+                card = card->parentItem();
+            if (card)
+                return card->findChild<QQuickItem *>("planCardName")->property("text").toString();
+        }
+        return QString();
+    };
+    EXPECT_EQ(markedPlan(), QStringLiteral("Starter"));
+    f.router().pushPage(QStringLiteral("/subscription/subscription-details?id=2"));
+    ASSERT_TRUE(waitUntil([&] { return f.one("payButton") != nullptr; }));
+    waitUntil([&] { return f.container.peek<PaymentMethodNotifier>() != nullptr &&
+                           !f.container.peek<PaymentMethodNotifier>()->property("state").value<AsyncState>().isLoading(); });
+    f.click(f.one("payButton"));
+    ASSERT_TRUE(waitUntil([&] { return f.visible("paymentMethodRow").size() >= 1; }));
+    f.click(f.visible("paymentMethodRow")[0]);
+    ASSERT_TRUE(waitUntil([&] { return f.opened.size() == 1; }, 10000));
+    // Paid on the panel's page, outside the client.
+    QNetworkAccessManager http;
+    QNetworkRequest press{QUrl(f.opened.front())};
+    press.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply *reply = http.post(press, QByteArray());
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    reply->deleteLater();
+    QTest::qWait(500);  // the panel opens the order
+
+    f.router().pop();
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "subscriptionPage"; }));
+    EXPECT_TRUE(waitUntil([&] { return markedPlan() == QStringLiteral("Pro"); }, 5000)) << markedPlan().toStdString();
+    storeShot(f.view.get(), "store-current-after-purchase.png");
+    EXPECT_EQ(f.visible("currentRibbon").size(), 1);
+    // Opened anew, it marks the same.
+    ASSERT_TRUE(f.open(QStringLiteral("/order"), "userOrderPage"));
+    ASSERT_TRUE(f.open(QStringLiteral("/subscription"), "subscriptionPage"));
+    ASSERT_TRUE(waitUntil([&] { return f.visible("planCard").size() == 4; }));
+    EXPECT_EQ(markedPlan(), QStringLiteral("Pro"));
 }
 
 TEST(PlanDetailsView, PricesPeriodsAndARefusedPlanLeavesForTheStore) {

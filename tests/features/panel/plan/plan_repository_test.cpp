@@ -366,6 +366,10 @@ TEST(PlanDetailNotifier, OffersThePeriodsWithAPrice) {
     ojson nameless = ojson{{"id", 7}, {"month_price", 100}};
     EXPECT_THROW(periods(nameless), std::exception);
     EXPECT_TRUE(periods(ojson{{"id", 8}}).isEmpty());  // nothing on sale needs no name
+    ojson negative = plan(9);
+    negative["month_price"] = -1500;
+    negative["year_price"] = 15000;
+    EXPECT_EQ(periods(negative), (QStringList{"year_price 150.00 \uFFE5 9"}));
 }
 
 // One plan's holder asks for it by id; a failure ends in the error state with the panel's

@@ -357,3 +357,42 @@ TEST_F(RecommendPageTest, AHugePageStaysResponsive) {
     EXPECT_LT(cell->property("contentWidth").toReal(), cell->property("implicitWidth").toReal());
     EXPECT_TRUE(cell->property("truncated").toBool());
 }
+
+// Panel texts lose their bidi controls; a 10 KB code ends with an ellipsis inside its cell;
+// the commission cells stop at 135 (account), 45 (each amount) and 200 (date).
+TEST_F(RecommendPageTest, LongAndReversingPanelTextsStayInTheirCells) {
+    const std::string code = "\u202E" + std::string(10 * 1024, 'c');
+    panel.options().answers[QString::fromLatin1(kInviteFetchPath)] = {
+        200, QByteArray::fromStdString(nlohmann::json{{"data", {{"codes", {{{"code", code}, {"created_at", 1700000000}}}}, {"stat", {1, 0, 0, 0, 0}}}}}.dump())};
+    const nlohmann::json record{{"id", 1}, {"email", "\u202Elong.account.name.beyond.its.cell@example.com"},
+                                {"order_amount", 123456789012}, {"get_amount", 98765432109}, {"created_at", 1700000000}};
+    panel.options().answers[QString::fromLatin1(kInviteDetailsPath)] = {
+        200, QByteArray::fromStdString(nlohmann::json{{"data", {record}}}.dump())};
+    open();
+
+    if (const QString dir = qEnvironmentVariable("VARCEL_SHOTS_DIR"); !dir.isEmpty())
+        view->grabWindow().save(dir + QStringLiteral("/recommend-long-texts.png"));
+    QQuickItem *codeText = one("codeText");
+    ASSERT_TRUE(codeText);
+    EXPECT_FALSE(text(codeText).contains(QChar(0x202E)));
+    EXPECT_TRUE(codeText->property("truncated").toBool());
+    QQuickItem *button = one("codeButton");
+    const QRectF cell = button->parentItem()->mapRectToScene(QRectF(0, 0, button->parentItem()->width(), button->parentItem()->height()));
+    const QRectF drawn = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+    EXPECT_LE(drawn.right(), cell.right() + 0.5);
+    EXPECT_LT(cell.width(), view->width());
+    EXPECT_EQ(text(one("codeDate")), QDateTime::fromSecsSinceEpoch(1700000000).toString(QStringLiteral("yyyy-MM-dd")));
+
+    ASSERT_TRUE(waitUntil([&] { return itemsNamed(view->contentItem(), QStringLiteral("commissionCell"), true).size() == 4; }));
+    const QList<QQuickItem *> cells = itemsNamed(view->contentItem(), QStringLiteral("commissionCell"), true);
+    EXPECT_EQ(text(cells[0]), QStringLiteral("long.account.name.beyond.its.cell@example.com"));
+    const qreal caps[] = {135, 45, 45, 200};
+    for (int i = 0; i < 4; ++i) {
+        const qreal textWidth = cells[i]->width() - cells[i]->property("leftPadding").toReal() - cells[i]->property("rightPadding").toReal();
+        EXPECT_LE(textWidth, caps[i] + 0.5) << i;
+        EXPECT_LE(cells[i]->property("contentWidth").toReal(), caps[i] + 0.5) << i;
+    }
+    for (int i : {0, 1, 2})
+        EXPECT_TRUE(cells[i]->property("truncated").toBool()) << i;
+    EXPECT_FALSE(cells[3]->property("truncated").toBool());
+}

@@ -4,10 +4,12 @@
 #include "features/panel/panel_fixture.h"
 #include "features/panel/recommend/invite_entity.h"
 #include "features/panel/recommend/invite_format.h"
+#include "features/panel/recommend/recommend_notifiers.h"
 #include "features/panel/recommend/recommend_repository.h"
 #include "features/panel/user/user_repository.h"
 #include "support/dev_panel.h"
 
+#include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -234,4 +236,29 @@ TEST_F(RecommendRepositoryTest, LocalPanelLimits) {
     ASSERT_TRUE(runTask(repository().transfer(12345)));
     EXPECT_EQ(runTask(repository().getUserInviteInfoList())->statAt(UserInviteInfoListEntity::kAvailable), 0);
     EXPECT_FALSE(runTask(repository().transfer(1)));
+}
+
+// Each action publishes loading, then its outcome; the outcome stays until the next action,
+// and a press while one runs publishes nothing. The text forms name the failure.
+TEST_F(RecommendRepositoryTest, ActionsPublishTheirInviteState) {
+    AddUserInvite actions(repository(), f.container.get<TranslationsProvider>().translations());
+    EXPECT_EQ(actions.state().toString(), QStringLiteral("InviteState.loading()"));
+    QStringList published;
+    QObject::connect(&actions, &AddUserInvite::published, [&] { published << actions.state().toString(); });
+
+    actions.add();
+    actions.add();  // while the first runs: nothing
+    ASSERT_TRUE(waitUntil([&] { return published.size() == 2; }));
+    EXPECT_EQ(published, (QStringList{"InviteState.loading()", "InviteState.success()"}));
+    EXPECT_EQ(actions.state(), InviteState::success());
+
+    actions.transfer(12346);  // more than there is
+    ASSERT_TRUE(waitUntil([&] { return published.size() == 4; }));
+    EXPECT_EQ(published[2], QStringLiteral("InviteState.loading()"));
+    EXPECT_EQ(actions.state().kind(), InviteState::Kind::error);
+    ASSERT_TRUE(actions.state().failure());
+    EXPECT_EQ(message(*actions.state().failure()), inviteText("推广佣金余额不足"));
+    EXPECT_EQ(published[3], QStringLiteral("InviteState.error(error: ") + actions.state().failure()->toString() + u')');
+    QTest::qWait(50);
+    EXPECT_EQ(published.size(), 4);
 }

@@ -253,6 +253,10 @@ TEST_F(PanelFormat, PricePerMonthRoundsHalfUpOnTheExactAmount) {
     const PlanPackageModel resetOnly = planFirstPackage(UserPlanEntity::fromJson(json{{"reset_price", 500}}), en);
     EXPECT_EQ(resetOnly.price, std::nullopt);
     EXPECT_EQ(resetOnly.cycleName, std::nullopt);
+    // A negative price is no offer: the next period heads the card, or none.
+    const PlanPackageModel negative = planFirstPackage(UserPlanEntity::fromJson(json{{"month_price", -1500}, {"year_price", 9210}}), en);
+    EXPECT_EQ(negative.price, 9210);
+    EXPECT_EQ(planFirstPackage(UserPlanEntity::fromJson(json{{"month_price", -1}}), en).price, std::nullopt);
 }
 
 TEST_F(PanelFormat, ListsChecksAndColours) {

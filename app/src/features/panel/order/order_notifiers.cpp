@@ -1,6 +1,7 @@
 #include "features/panel/order/order_notifiers.h"
 
 #include "features/panel/order/order_repository.h"
+#include "features/panel/plan/current_plan_sync.h"
 #include "features/panel/plan/plan_repository.h"
 
 #include "core/async/detached.h"
@@ -287,14 +288,29 @@ void registerOrderHolders(AppContainer &container, std::chrono::milliseconds det
         [refetch](AppContainer &c, const QVariant &key) -> QObject * {
             if (key.typeId() != QMetaType::QString)
                 throw std::invalid_argument("an order's details need the trade number as key");
-            return new OrderDetailNotifier(c.get<OrderRepository>(), key.toString(),
-                                           c.get<TranslationsProvider>().translations(), refetch);
+            auto *made = new OrderDetailNotifier(c.get<OrderRepository>(), key.toString(),
+                                                 c.get<TranslationsProvider>().translations(), refetch);
+            // A paid or completed order may have changed the user's plan.
+            CurrentPlanSync *currentPlan = &c.get<CurrentPlanSync>();
+            QObject::connect(made, &OrderDetailNotifier::orderDelivered, currentPlan, [currentPlan](const QVariantMap &order) {
+                const int status = order.value(QStringLiteral("status")).toInt();
+                if (status == 1 || status == 3)
+                    currentPlan->orderCompleted();
+            });
+            return made;
         },
         detailLinger);
     container.registerHolder<OrderNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
-            return new OrderNotifier(c.get<OrderRepository>(), c.get<PlanRepository>(),
-                                     c.get<TranslationsProvider>().translations());
+            auto *made = new OrderNotifier(c.get<OrderRepository>(), c.get<PlanRepository>(),
+                                           c.get<TranslationsProvider>().translations());
+            // A checkout paid or handed to a payment page changes the user's plan, now or later.
+            CurrentPlanSync *currentPlan = &c.get<CurrentPlanSync>();
+            QObject::connect(made, &OrderActionNotifier::published, currentPlan, [made, currentPlan] {
+                if (made->kind() == OrderActionNotifier::Success || made->kind() == OrderActionNotifier::Payment)
+                    currentPlan->orderCheckedOut();
+            });
+            return made;
         },
         none);
     container.registerHolder<OrderPackageNotifier>(

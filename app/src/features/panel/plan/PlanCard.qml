@@ -36,6 +36,8 @@ Pane {
             text: card.plan.name || ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
             font.pixelSize: 20
         }
         Row {
@@ -64,12 +66,18 @@ Pane {
             text: qsTrId("v2b.buy")
             onClicked: card.buy()
         }
-        Repeater {
-            model: card.plan.features || []
-            PlanContentLine {
-                required property var modelData
-                width: parent.width
-                feature: modelData
+        // Each feature line followed by a gap of 5.
+        Column {
+            objectName: "featureLines"
+            width: parent.width
+            spacing: 5
+            Repeater {
+                model: card.plan.features || []
+                PlanContentLine {
+                    required property var modelData
+                    width: parent.width
+                    feature: modelData
+                }
             }
         }
     }

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Varcel.Core
 
-// One feature line of a plan: a fixed blue icon, a gap of 5 and the line rendered as rich
-// text (the panel formats its feature lines), taking the rest of the width.
+// One feature line of a plan: a fixed blue icon, a gap of 5 and the line's formatted text
+// (already sanitised: links and inline emphasis, never a picture), taking the rest of the
+// width; a long line stops after a few lines with an ellipsis.
 Item {
     id: line
     property string feature
@@ -24,7 +25,9 @@ Item {
         anchors.leftMargin: 5
         anchors.right: parent.right
         text: line.feature
-        textFormat: Text.RichText
+        textFormat: Text.StyledText
         wrapMode: Text.Wrap
+        maximumLineCount: 4
+        elide: Text.ElideRight
     }
 }

@@ -135,6 +135,31 @@ Page {
             color: "white"
             Rectangle { width: 1; height: parent.height; color: "#EEEEEE" }
 
+            // A plan with no period on sale: its lines stay on the left; here, why nothing can be
+            // paid and the way back to the store.
+            Column {
+                objectName: "notOnSale"
+                visible: page.plan.packages.length === 0
+                anchors.centerIn: parent
+                width: parent.width - 48
+                spacing: 16
+                Label {
+                    objectName: "notOnSaleText"
+                    width: parent.width
+                    text: qsTrId("subscriptionStore.notOnSale")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    color: "#757575"
+                }
+                OkButton {
+                    objectName: "backToStoreButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: qsTrId("subscriptionStore.backToStore")
+                    onClicked: page.header.back()  // as the back arrow
+                }
+            }
+
             ListView {
                 id: periods
                 objectName: "periodList"

@@ -21,6 +21,9 @@ Page {
     }
     property var pendingPlan: null
 
+    // Shown again (back from a plan's details): the current plan may have changed by an order.
+    onVisibleChanged: if (visible && holder !== null) holder.shown()
+
     function buy(index) {
         selectedIndex = index
         const plan = cards[index]

@@ -3,6 +3,7 @@
 #include "core/session/auth_state_provider.h"
 
 #include "features/panel/cache/cache_manager.h"
+#include "features/panel/plan/plan_content_text.h"
 #include "features/panel/plan/plan_pack_name.h"
 #include "features/panel/plan/plan_repository.h"
 #include "features/panel/subscribe/subscribe_repository.h"
@@ -32,8 +33,8 @@ QVariantMap PlanDetailNotifier::display() const {
                                 {QStringLiteral("planId"), entry.planId.value_or(0)},
                                 {QStringLiteral("currencySymbol"), entry.currencySymbol.value_or(QString())}};
     }
-    return {{QStringLiteral("name"), info.name ? QVariant(*info.name) : QVariant()},
-            {QStringLiteral("features"), planFeatureLines(info.contentList)},
+    return {{QStringLiteral("name"), info.name ? QVariant(panel_format::withoutBidiControls(*info.name)) : QVariant()},
+            {QStringLiteral("features"), plan_content::displayLines(info.content, info.contentList)},
             {QStringLiteral("packages"), packages}};
 }
 
@@ -48,6 +49,7 @@ QCoro::Task<Result<PlanInfoEntity, PlanFailure>> PlanDetailNotifier::fetchInfo(P
     const UserPlanEntity &plan = *read;
     PlanInfoEntity info;
     info.contentList = PlanRepositoryImpl::contentList(plan.content);
+    info.content = plan.content;
     info.packages = planPackageItem(plan, cache.getUserConfig());
     info.name = plan.name;
     co_return info;
@@ -61,8 +63,8 @@ QList<PlanDetailEntity> PlanDetailNotifier::planPackageItem(const UserPlanEntity
         if (period.member == PlanPackNameEnum::reset)
             continue;  // a traffic reset is not a period on sale
         const std::optional<qint64> &price = plan.*period.price;
-        if (!price)
-            continue;
+        if (!price || *price < 0)
+            continue;  // a negative price is no offer
         if (!plan.name || !plan.id)
             throw FormatError("a plan on sale needs its \"name\" and \"id\"");
         packages << buildDetail(*price, QString::fromLatin1(period.type), *plan.id, symbol);

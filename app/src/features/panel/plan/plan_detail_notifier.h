@@ -40,7 +40,7 @@ public:
     Q_INVOKABLE void fetch();
 
     // The periods the plan is sold for, month to one time (never the traffic reset): each
-    // price present, 0 included, with the settings' currency symbol or "￥". Fails when an
+    // price present and not negative, 0 included, with the settings' currency symbol or "￥". Fails when an
     // entry would lack the plan's name or id.
     static QList<PlanDetailEntity> planPackageItem(const UserPlanEntity &plan, const std::optional<UserConfigEntity> &config);
     // One offered period; its display name and monthly price are left to changePackageCycle.

@@ -24,6 +24,7 @@ struct PlanDetailEntity {
 struct PlanInfoEntity {
     std::optional<QString> name;
     std::optional<QList<PlanContentEntity>> contentList;  // null when the lines do not parse
+    std::optional<QString> content;                       // as the panel sent it
     QList<PlanDetailEntity> packages;
 };
 
@@ -34,11 +35,3 @@ struct PlanPackageModel {
 
     QString packagePriceText() const;  // the money text of the price
 };
-
-// The feature lines of a plan, as its cards list them.
-inline QVariantList planFeatureLines(const std::optional<QList<PlanContentEntity>> &lines) {
-    QVariantList features;
-    for (const PlanContentEntity &line : lines.value_or(QList<PlanContentEntity>()))
-        features << line.feature.value_or(QString());
-    return features;
-}

@@ -3,6 +3,7 @@
 #include "core/session/auth_state_provider.h"
 
 #include "features/panel/cache/cache_manager.h"
+#include "features/panel/plan/current_plan_sync.h"
 #include "features/panel/plan/payment_method_notifier.h"
 #include "features/panel/plan/plan_detail_notifier.h"
 #include "features/panel/plan/plan_expired_notifier.h"
@@ -20,7 +21,8 @@ void registerPlanHolders(AppContainer &container) {
     const std::chrono::milliseconds none{0};
     container.registerHolder<PlanListNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
-            return new PlanListNotifier(c.get<PlanRepository>(), c.get<TranslationsProvider>().translations());
+            return new PlanListNotifier(c.get<PlanRepository>(), c.get<CurrentPlanSync>(),
+                                        c.get<TranslationsProvider>().translations());
         },
         none);
     container.registerHolder<PlanDetailNotifier>(

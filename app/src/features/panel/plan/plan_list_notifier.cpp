@@ -3,20 +3,48 @@
 #include "core/session/auth_state_provider.h"
 
 #include "features/panel/cache/cache_manager.h"
+#include "features/panel/plan/current_plan_sync.h"
+#include "features/panel/plan/plan_content_text.h"
 #include "features/panel/plan/plan_pack_name.h"
 #include "features/panel/plan/plan_repository.h"
 #include "features/panel/subscribe/subscribe_repository.h"
 #include "features/panel/utils/panel_format.h"
 
+#include "core/async/detached.h"
 #include "core/container/app_container.h"
 #include "core/localization/translations_provider.h"
 
 #include <stdexcept>
 
 
-PlanListNotifier::PlanListNotifier(PlanRepository &repository, const Translations &t, QObject *parent)
-    : QObject(parent), m_translations(t), m_value(t, [this] { Q_EMIT changed(); }) {
-    m_value.load(repository.selectAll());
+PlanListNotifier::PlanListNotifier(PlanRepository &repository, CurrentPlanSync &currentPlan, const Translations &t,
+                                   QObject *parent)
+    : QObject(parent), m_currentPlan(currentPlan), m_translations(t), m_value(t, [this] { Q_EMIT changed(); }) {
+    connect(&currentPlan, &CurrentPlanSync::refreshed, this, &PlanListNotifier::markCurrent);
+    m_value.load(load(repository, currentPlan));
+}
+
+QCoro::Task<Result<QList<UserPlanEntity>, PlanFailure>> PlanListNotifier::load(PlanRepository &repository,
+                                                                              CurrentPlanSync &currentPlan) {
+    QCoro::Task<void> settling = currentPlan.settle();
+    co_await std::move(settling);
+    QCoro::Task<Result<QList<UserPlanEntity>, PlanFailure>> reading = repository.selectAll();
+    co_return co_await std::move(reading);
+}
+
+void PlanListNotifier::shown() { runDetached(m_currentPlan.settle(), QStringLiteral("the store's current plan")); }
+
+void PlanListNotifier::markCurrent(const QVariant &planId) {
+    if (!m_value.state().hasData())
+        return;
+    QList<UserPlanEntity> plans = m_value.value();
+    for (UserPlanEntity &plan : plans) {
+        if (!planId.isNull() && plan.id && *plan.id == planId.toLongLong())
+            plan.currentPlanId = plan.id;
+        else
+            plan.currentPlanId.reset();
+    }
+    m_value.setData(std::move(plans));
 }
 
 QVariantList PlanListNotifier::cards() const {
@@ -26,7 +54,9 @@ QVariantList PlanListNotifier::cards() const {
         const PlanPackageModel headline = panel_format::planFirstPackage(plan, m_translations);
         card.insert(QStringLiteral("headlinePrice"), headline.packagePriceText());
         card.insert(QStringLiteral("headlineCycle"), headline.cycleName.value_or(QString()));
-        card.insert(QStringLiteral("features"), planFeatureLines(plan.contentList));
+        if (plan.name)
+            card.insert(QStringLiteral("name"), panel_format::withoutBidiControls(*plan.name));
+        card.insert(QStringLiteral("features"), plan_content::displayLines(plan.content, plan.contentList));
         cards << card;
     }
     return cards;

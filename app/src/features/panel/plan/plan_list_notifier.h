@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/panel/plan/plan_failure.h"
 #include "features/panel/plan/user_plan_entity.h"
 #include "core/async/async_state.h"
 
@@ -8,9 +9,11 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+class CurrentPlanSync;
 class PlanRepository;
 
-// The plans on sale, read once per holder.
+// The plans on sale, read once per holder; the user's current plan marked, and marked again
+// when the subscription is read anew after an order.
 class PlanListNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -19,18 +22,25 @@ class PlanListNotifier : public QObject {
 public:
     static constexpr const char *kHolder = "planList";
 
-    PlanListNotifier(PlanRepository &repository, const Translations &t, QObject *parent = nullptr);
+    PlanListNotifier(PlanRepository &repository, CurrentPlanSync &currentPlan, const Translations &t,
+                     QObject *parent = nullptr);
 
     AsyncState state() const { return m_value.state(); }
     const QList<UserPlanEntity> &value() const { return m_value.value(); }
     // The store's cards in the current language: each plan's JSON form with "headlinePrice"
     // and "headlineCycle" (its first priced period) and "features" (its feature lines).
     Q_INVOKABLE QVariantList cards() const;
+    // The store is shown (again): an order's effect still awaited is read first.
+    Q_INVOKABLE void shown();
 
 Q_SIGNALS:
     void changed();
 
 private:
+    static QCoro::Task<Result<QList<UserPlanEntity>, PlanFailure>> load(PlanRepository &repository, CurrentPlanSync &currentPlan);
+    void markCurrent(const QVariant &planId);
+
+    CurrentPlanSync &m_currentPlan;
     const Translations &m_translations;
     AsyncValue<QList<UserPlanEntity>> m_value;
 };

@@ -48,7 +48,7 @@ std::unique_ptr<PlanRepository> PlanRepository::create(AppContainer &container) 
 }
 
 QString PlanRepositoryImpl::currencySymbol(const std::optional<UserConfigEntity> &config) {
-    return config && config->currencySymbol ? *config->currencySymbol : kDefaultCurrencySymbol;
+    return config && config->currencySymbol ? panel_format::withoutBidiControls(*config->currencySymbol) : kDefaultCurrencySymbol;
 }
 
 std::optional<QList<PlanContentEntity>> PlanRepositoryImpl::contentList(const std::optional<QString> &content) {

@@ -52,7 +52,7 @@ public:
     QCoro::Task<Result<UserPlanEntity, PlanFailure>> getById(qint64 id) override;
     QCoro::Task<Result<QList<OrderPaymentMethodEntity>, PlanFailure>> selectOrderPaymentMethodList() override;
 
-    // The symbol prices are shown with: the settings' own, else "￥".
+    // The symbol prices are shown with: the settings' own (without bidi controls), else "￥".
     static QString currencySymbol(const std::optional<UserConfigEntity> &config);
     // The plan's feature lines: nothing when the content is absent, empty, not a JSON list
     // or a list of anything but feature-line objects.

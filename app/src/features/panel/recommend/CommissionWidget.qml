@@ -6,14 +6,16 @@ import Varcel.Core
 import Varcel.Panel
 
 // The commission records in a table, one page at a time, with a pager of its own: rows 40
-// high, each cell on one line cut at its width with the whole text as a tooltip. It shows at
-// most 10 rows at once and scrolls the rest of a long page.
+// high, each cell on one line cut with an ellipsis beyond its width (the account at most 135,
+// each amount 45, the date 200), with the whole text as a tooltip. It shows at most 10 rows
+// at once and scrolls the rest of a long page.
 Pane {
     id: card
     property CommissionListModel source: null
     readonly property var headings: [qsTrId("recommend.account"), qsTrId("recommend.orderAmount"),
                                      qsTrId("recommend.dividendAmount"), qsTrId("recommend.recommendTime")]
     readonly property var shares: [0.34, 0.2, 0.2, 0.26]
+    readonly property var cellCaps: [135, 45, 45, 200]
 
     padding: 16
     Material.elevation: 1
@@ -85,7 +87,8 @@ Pane {
                         height: 40
                         Label {
                             objectName: "commissionCell"
-                            anchors.fill: parent
+                            width: Math.min(parent.width, card.cellCaps[cellItem.index] + leftPadding + rightPadding)
+                            height: parent.height
                             text: cellItem.display
                             textFormat: Text.PlainText
                             maximumLineCount: 1

@@ -69,12 +69,14 @@ Pane {
                     delegate: Row {
                         required property var model
                         readonly property string code: model.code ?? ""
+                        readonly property string codeText: model.codeText
                         readonly property string createdDate: model.createdDate
                         width: table.width
                         height: 36
                         Item {
                             width: parent.width / 2
                             height: parent.height
+                            clip: true
                             AbstractButton {
                                 id: codeButton
                                 objectName: "codeButton"
@@ -88,7 +90,8 @@ Pane {
                                         objectName: "codeText"
                                         width: Math.min(implicitWidth, codeButton.parent.width - 24)
                                         anchors.verticalCenter: parent.verticalCenter
-                                        text: code
+                                        text: codeText
+                                        maximumLineCount: 1
                                         textFormat: Text.PlainText
                                         elide: Text.ElideRight
                                         color: codeButton.hovered ? "#0583F2" : Material.foreground

@@ -27,14 +27,6 @@ QCoro::Task<Result<UserInviteInfoListEntity, AccountFailure>> readInviteOverview
     co_return std::move(*overview);
 }
 
-// An action's outcome as one of no value: a bool answered (false included) is done.
-QCoro::Task<Result<void, AccountFailure>> inviteActionDone(QCoro::Task<Result<bool, AccountFailure>> action) {
-    const Result<bool, AccountFailure> outcome = co_await std::move(action);
-    if (!outcome)
-        co_return failure(outcome.error());
-    co_return Result<void, AccountFailure>();
-}
-
 QString inviteDateLocale(const Translations &t) { return t.text("v2b.orderDateLocale"); }
 
 }  // namespace
@@ -66,7 +58,7 @@ QCoro::Task<void> CommissionListModel::load(int page, quint64 generation) {
     if (records) {
         const QString locale = self->m_dateLocale;
         self->setRecords(*records, [&locale](const InviteDetailEntity &record) {
-            return QVariantList{record.email.value_or(QString()), panel_format::fenToYuan(record.orderAmount.value_or(0)),
+            return QVariantList{panel_format::withoutBidiControls(record.email.value_or(QString())), panel_format::fenToYuan(record.orderAmount.value_or(0)),
                                 panel_format::fenToYuan(record.amount.value_or(0)),
                                 invite_format::dateText(record.createdAt, locale)};
         });
@@ -84,12 +76,13 @@ RecommendNotifier::RecommendNotifier(RecommendRepository &repository, CacheManag
       m_cache(cache),
       m_config(cache.getUserConfig()),
       m_dateLocale(inviteDateLocale(t)),
-      m_codes(RecordListModel::rolesOf<UserInviteInfoListEntity::Code>({"createdDate"})),
+      m_codes(RecordListModel::rolesOf<UserInviteInfoListEntity::Code>({"createdDate", "codeText"})),
       m_value(t, [this] {
           if (m_value.state().hasData())
               m_codes.setRecords(m_value.value().codes.value_or(QList<UserInviteInfoListEntity::Code>()),
                                  [this](const UserInviteInfoListEntity::Code &code) {
-                                     return QVariantList{invite_format::dateText(code.createdAt, m_dateLocale)};
+                                     return QVariantList{invite_format::dateText(code.createdAt, m_dateLocale),
+                                                         panel_format::withoutBidiControls(code.code.value_or(QString()))};
                                  });
           Q_EMIT changed();
       }) {
@@ -126,7 +119,9 @@ QString RecommendNotifier::tierRates() const {
 
 bool RecommendNotifier::tiersEnabled() const { return m_config && m_config->commissionDistributionEnable == 1; }
 
-QString RecommendNotifier::currency() const { return m_config ? m_config->currency.value_or(QString()) : QString(); }
+QString RecommendNotifier::currency() const {
+    return m_config ? panel_format::withoutBidiControls(m_config->currency.value_or(QString())) : QString();
+}
 
 QStringList RecommendNotifier::withdrawMethods() const {
     return m_config ? m_config->withdrawMethods.value_or(QStringList()) : QStringList();
@@ -150,7 +145,24 @@ AddUserInvite::AddUserInvite(RecommendRepository &repository, const Translations
       m_details([this](int page) { return getInviteDetail(page); }, inviteDateLocale(t), this) {}
 
 void AddUserInvite::start(QCoro::Task<Result<bool, AccountFailure>> action) {
-    m_action.setFuture(inviteActionDone(std::move(action)));
+    publish(InviteState::loading());
+    m_action.setFuture(track(this, std::move(action)));
+}
+
+// A bool answered (false included) is done.
+QCoro::Task<Result<void, AccountFailure>> AddUserInvite::track(QPointer<AddUserInvite> self,
+                                                               QCoro::Task<Result<bool, AccountFailure>> action) {
+    const Result<bool, AccountFailure> outcome = co_await std::move(action);
+    if (self)
+        self->publish(outcome ? InviteState::success() : InviteState::error(outcome.error()));
+    if (!outcome)
+        co_return failure(outcome.error());
+    co_return Result<void, AccountFailure>();
+}
+
+void AddUserInvite::publish(InviteState state) {
+    m_state = std::move(state);
+    Q_EMIT published();
 }
 
 void AddUserInvite::add() {

@@ -6,6 +6,7 @@
 
 #include "features/panel/account/account_failure.h"
 #include "features/panel/recommend/invite_entity.h"
+#include "features/panel/recommend/invite_state.h"
 #include "features/panel/user/user_config_entity.h"
 
 #include "core/async/async_mutation.h"
@@ -15,6 +16,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -25,10 +27,10 @@ class CacheManager;
 class RecommendRepository;
 
 // The commission records of one page: one row per record, its roles the record's JSON keys
-// and the cells' texts ("account", "orderAmountText", "amountText", "dateText"). It shows
-// every record the page returned and offers the next page while a page holds at least a full
-// page of records. A page the panel refused shows no rows; a reply of the wrong shape leaves
-// the rows and the page as they were.
+// and the cells' texts ("account" without bidi controls, "orderAmountText", "amountText",
+// "dateText"). It shows every record the page returned and offers the next page while a page
+// holds at least a full page of records. A page the panel refused shows no rows; a reply of
+// the wrong shape leaves the rows and the page as they were.
 class CommissionListModel : public RecordListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -72,7 +74,8 @@ class RecommendNotifier : public QObject {
     QML_UNCREATABLE("leased as \"recommend\"")
     VARCEL_APP_LOGGER(RecommendNotifier)
     Q_PROPERTY(AsyncState state READ state NOTIFY changed)
-    // The user's codes: the code record's JSON keys and "createdDate" ("--" when missing).
+    // The user's codes: the code record's JSON keys, "createdDate" ("--" when missing) and
+    // "codeText" (the code as shown, without bidi controls).
     Q_PROPERTY(RecordListModel *codes READ codes CONSTANT)
     Q_PROPERTY(QString registrations READ registrations NOTIFY changed)
     Q_PROPERTY(QString pendingText READ pendingText NOTIFY changed)
@@ -123,7 +126,8 @@ private:
 };
 
 // The invitation actions: one at a time (a press while one runs does nothing), their outcome
-// in `action`; and the commission records.
+// in `state` (published as each action starts and ends) and, for views, in `action`; and the
+// commission records.
 class AddUserInvite : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -138,6 +142,8 @@ public:
 
     MutationTracker *action() { return &m_action; }
     CommissionListModel *details() { return &m_details; }
+    // Loading until the first action ends; then the last action's outcome.
+    const InviteState &state() const { return m_state; }
 
     Q_INVOKABLE void add();
     void transfer(qint64 amountFen);
@@ -149,10 +155,17 @@ public:
     // One page of commission records (6 asked for); the state of the actions stays.
     QCoro::Task<Result<QList<InviteDetailEntity>, AccountFailure>> getInviteDetail(int page);
 
+Q_SIGNALS:
+    void published();
+
 private:
     void start(QCoro::Task<Result<bool, AccountFailure>> action);
+    static QCoro::Task<Result<void, AccountFailure>> track(QPointer<AddUserInvite> self,
+                                                           QCoro::Task<Result<bool, AccountFailure>> action);
+    void publish(InviteState state);
 
     RecommendRepository &m_repository;
+    InviteState m_state = InviteState::loading();
     MutationTracker m_action;
     CommissionListModel m_details;
 };

@@ -119,7 +119,8 @@ PlanPackageModel planFirstPackage(const UserPlanEntity &plan, const Translations
     for (const PlanPackNameInfo &member : plan_pack_name::all()) {
         if (member.member == PlanPackNameEnum::reset)
             break;
-        if (const std::optional<qint64> &price = plan.*member.price)
+        const std::optional<qint64> &price = plan.*member.price;
+        if (price && *price >= 0)  // a negative price is no offer
             return {price, t.text(member.nameKey)};
     }
     return {};
@@ -242,6 +243,15 @@ nlohmann::json isJson(const std::optional<QString> &text) {
     if (value.is_array())
         return value;
     return nlohmann::json::array();
+}
+
+QString withoutBidiControls(QString text) {
+    text.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F ||
+               u == 0x061C;
+    });
+    return text;
 }
 
 }  // namespace panel_format

@@ -53,8 +53,8 @@ QString packageCycleNameTraffic(const QString &cycleName, qint64 gigabytes);
 // amount; "0.00" for the one-time and reset packages). Fails when the period or the price
 // is absent or the period unknown; the entry is then left unchanged.
 Result<void, PlanFailure> changePackageCycle(PlanDetailEntity &entry, const Translations &t);
-// The first price the plan has, month to one time (never the reset price); both fields
-// absent when it has none.
+// The first price the plan has, month to one time (never the reset price, never a negative
+// one); both fields absent when it has none.
 PlanPackageModel planFirstPackage(const UserPlanEntity &plan, const Translations &t);
 
 // ---- Order states ----
@@ -91,6 +91,10 @@ QString getDurationText(int unit, const Translations &t);
 double calculateProgressRatio(double used, double total);
 
 // ---- Other ----
+
+// The text without the characters that change the direction of what follows them (embeddings,
+// overrides, isolates and marks), so that a panel text cannot reorder what is shown after it.
+QString withoutBidiControls(QString text);
 
 // The text decoded as a JSON list; an empty list when absent, empty, not JSON or not a list.
 nlohmann::json isJson(const std::optional<QString> &text);
