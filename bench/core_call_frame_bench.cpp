@@ -14,6 +14,7 @@
 #include "core/preferences/preferences_store.h"
 #include "features/profile/profile_entity.h"
 #include "features/profile/profile_repository.h"
+#include "frame_gaps.h"
 #include "singbox/ffi/ffi_singbox_service.h"
 #include "support/dev_core.h"
 #include "support/local_http_server.h"
@@ -57,30 +58,6 @@ Rectangle {
     }
 }
 )";
-
-// The longest gap between swapped frames since the last reset.
-class FrameGaps {
-public:
-    explicit FrameGaps(QQuickWindow *window) {
-        m_clock.start();
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            if (m_last >= 0)
-                m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-            ++m_frames;
-        });
-    }
-    void reset() { m_longest = 0, m_frames = 0; }
-    double longestMs() const { return m_longest / 1e6; }
-    int frames() const { return m_frames; }
-
-private:
-    QElapsedTimer m_clock;
-    qint64 m_last = -1;
-    qint64 m_longest = 0;
-    int m_frames = 0;
-};
 
 struct Figures {
     std::vector<double> idleGap, checkGap, checkTime;

@@ -3,12 +3,15 @@
 // against a bare QNetworkAccessManager download of the same body from the same local server.
 // Two subscriptions: 10,000 Shadowsocks share links and a 5,000-proxy Clash YAML file.
 //   bench_profile_add [rounds]
-// For each: the median add and bare download times, the core's own check of the same body
-// (its parse: what an add cannot do without), the add against the floor of download plus
-// check (target at most 1.5 times: PASS/MISS), and the longest stall of the event loop during
-// the add (the longest gap between ticks of a 2 ms timer). An add may not hold the loop for
-// 50 ms or more (PASS/FAIL on the median, the worst round shown beside; the exit code is 1 on
-// a FAIL). Bare download, core check and add run interleaved, round after round.
+// A window is shown throughout (software scene graph, offscreen unless a display is named):
+// the profile list over the profiles overview, as a view would show it, and a running
+// animation, so that it draws frames all along. For each subscription: the median add and
+// bare download times, the core's own check of the same body (its parse: what an add cannot
+// do without), the add against the floor of download plus check (target at most 1.5 times:
+// PASS/MISS), and during the add the longest stall of the event loop (the longest gap between
+// ticks of a 2 ms timer) and the window's longest gap between frames. An add may not hold the
+// loop or the window for 50 ms or more in any round (PASS/FAIL on the worst round; the exit
+// code is 1 on a FAIL). Bare download, core check and add run interleaved, round after round.
 #include "app_schema.h"
 #include "bare_download.h"
 #include "core/container/app_container.h"
@@ -17,14 +20,24 @@
 #include "core/directories/app_directories.h"
 #include "core/http_client/app_http_client.h"
 #include "core/logger/logger_controller.h"
+#include "core/localization/translations_provider.h"
 #include "core/preferences/preferences_store.h"
+#include "features/profile/active_profile_selector.h"
 #include "features/profile/profile_entity.h"
 #include "features/profile/profile_path_resolver.h"
 #include "features/profile/profile_repository.h"
+#include "features/profile/profiles_overview_notifier.h"
+#include "features/profile/profiles_overview_sort_notifier.h"
+#include "frame_gaps.h"
 #include "support/dev_core.h"
 #include "support/local_http_server.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QStringListModel>
 #include <QCoroNetworkReply>
 #include <QCoroTask>
 #include <QCoroTimer>
@@ -90,6 +103,23 @@ private:
     qint64 m_longest = 0;
 };
 
+// The profile list as a screen shows it, beside an animation that keeps the window drawing.
+const char *const kProfileListScene = R"(
+import QtQuick
+Rectangle {
+    width: 860; height: 540; color: "white"
+    ListView {
+        anchors.fill: parent
+        model: profiles
+        delegate: Text { required property string display; text: display; height: 24 }
+    }
+    Rectangle {
+        width: 40; height: 40; anchors.right: parent.right; anchors.bottom: parent.bottom; color: "teal"
+        RotationAnimation on rotation { from: 0; to: 360; duration: 1000; loops: Animation.Infinite }
+    }
+}
+)";
+
 // The app's services over a temporary folder, the core being the development one.
 struct Services {
     Services() {
@@ -115,7 +145,7 @@ struct Subscription {
     const char *label;
     QByteArray path;
     QByteArray body;
-    std::vector<double> addMs, bareMs, addStallMs, bareStallMs, coreMs;
+    std::vector<double> addMs, bareMs, addStallMs, addFrameGapMs, bareStallMs, coreMs;
 };
 
 double median(std::vector<double> values) {
@@ -124,15 +154,18 @@ double median(std::vector<double> values) {
 }
 
 // One add of the subscription as the first profile; the row and file are removed afterwards.
-QCoro::Task<bool> addOnce(Services &services, const QUrl &url, StallMeter &stalls, double *ms, double *stallMs) {
+QCoro::Task<bool> addOnce(Services &services, const QUrl &url, StallMeter &stalls, FrameGaps &frames, double *ms,
+                          double *stallMs, double *frameGapMs) {
     ProfileRepository &repository = services.repository();
     stalls.reset();
+    frames.reset();
     QElapsedTimer took;
     took.start();
     const auto added = co_await repository.addByUrl(url.toString(), {}, false, true);
     *ms = took.nsecsElapsed() / 1e6;
     co_await QCoro::sleepFor(20ms);  // whatever the add left queued behind it
     *stallMs = stalls.longestMs();
+    *frameGapMs = frames.longestMs();
     if (!added) {
         std::fprintf(stderr, "the add failed: %s\n", qPrintable(added.error().toString()));
         co_return false;
@@ -174,16 +207,16 @@ QCoro::Task<bool> coreOnce(Services &services, const Subscription &s, double *ms
 
 // Alternates bare downloads, core checks and adds so that a busy machine weighs on all alike.
 QCoro::Task<bool> measure(Services &services, LocalHttpServer &server, std::vector<Subscription> &subscriptions,
-                          int rounds) {
+                          FrameGaps &frames, int rounds) {
     QNetworkAccessManager bare;
     bare.setProxy(QNetworkProxy::NoProxy);
     StallMeter stalls;
     for (auto &s : subscriptions) {
         const QUrl url = server.url(QString::fromUtf8(s.path));
-        double ms = 0, stallMs = 0;
+        double ms = 0, stallMs = 0, frameGapMs = 0;
         // Warm-up: the database file's creation, the core's loading, first connections.
         if (!co_await bareOnce(bare, s, url, stalls, &ms, &stallMs) ||
-            !co_await addOnce(services, url, stalls, &ms, &stallMs))
+            !co_await addOnce(services, url, stalls, frames, &ms, &stallMs, &frameGapMs))
             co_return false;
         for (int round = 0; round < rounds; ++round) {
             if (!co_await bareOnce(bare, s, url, stalls, &ms, &stallMs))
@@ -192,9 +225,9 @@ QCoro::Task<bool> measure(Services &services, LocalHttpServer &server, std::vect
             if (!co_await coreOnce(services, s, &ms))
                 co_return false;
             s.coreMs.push_back(ms);
-            if (!co_await addOnce(services, url, stalls, &ms, &stallMs))
+            if (!co_await addOnce(services, url, stalls, frames, &ms, &stallMs, &frameGapMs))
                 co_return false;
-            s.addMs.push_back(ms), s.addStallMs.push_back(stallMs);
+            s.addMs.push_back(ms), s.addStallMs.push_back(stallMs), s.addFrameGapMs.push_back(frameGapMs);
         }
     }
     co_return true;
@@ -203,14 +236,18 @@ QCoro::Task<bool> measure(Services &services, LocalHttpServer &server, std::vect
 }  // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
     LoggerController::setMinimumLevel(LogLevel::Warning);  // the figures, and failures only
 
     LocalHttpServer server;
     std::vector<Subscription> subscriptions = {
-        {"10,000 share links", "/links", shareLinkSubscription(10000), {}, {}, {}, {}},
-        {"5,000-proxy Clash YAML", "/clash.yaml", clashSubscription(5000), {}, {}, {}, {}},
+        {"10,000 share links", "/links", shareLinkSubscription(10000), {}, {}, {}, {}, {}},
+        {"5,000-proxy Clash YAML", "/clash.yaml", clashSubscription(5000), {}, {}, {}, {}, {}},
     };
     for (const auto &s : subscriptions)
         server.reply(s.path, {200, s.body});
@@ -219,34 +256,63 @@ int main(int argc, char **argv) {
     if (!QCoro::waitFor(services.repository().init()))
         return 1;
 
+    // The window: the profile list follows the overview as each add lands and goes.
+    static const ProfilesOverviewSortNotifier sort;
+    ProfilesOverviewNotifier overview(services.repository(), sort, services.container.get<ActiveProfileSelector>(),
+                                      services.container.get<TranslationsProvider>().translations());
+    QStringListModel profiles;
+    QObject::connect(&overview, &ProfilesOverviewNotifier::changed, &profiles, [&] {
+        QStringList names;
+        for (const ProfileEntity &profile : overview.value())
+            names << profile.name();
+        profiles.setStringList(names);
+    });
+    QQuickView view;
+    view.rootContext()->setContextProperty(QStringLiteral("profiles"), &profiles);
+    QQmlComponent scene(view.engine());
+    scene.setData(kProfileListScene, QUrl(QStringLiteral("profile_list.qml")));
+    auto *root = qobject_cast<QQuickItem *>(scene.create(view.rootContext()));
+    if (!root) {
+        std::fprintf(stderr, "the window's scene did not load: %s\n", qPrintable(scene.errorString()));
+        return 1;
+    }
+    view.setContent(QUrl(), &scene, root);
+    FrameGaps frames(&view);
+    view.show();
+
     bool ok = false;
     QTimer::singleShot(0, [&] {
-        [](Services &sv, LocalHttpServer &srv, std::vector<Subscription> &subs, int n, bool &out) -> QCoro::Task<void> {
-            out = co_await measure(sv, srv, subs, n);
-            QCoreApplication::quit();
-        }(services, server, subscriptions, rounds, ok);
+        [](Services &sv, LocalHttpServer &srv, std::vector<Subscription> &subs, FrameGaps &f, int n,
+           bool &out) -> QCoro::Task<void> {
+            out = co_await measure(sv, srv, subs, f, n);
+            QCoreApplication::exit(0);  // quit() would close the window
+        }(services, server, subscriptions, frames, rounds, ok);
     });
     app.exec();
-    if (!ok)
+    if (!ok || frames.frames() == 0)
         return 1;
 
-    std::printf("adding a subscription by link from 127.0.0.1, median of %d rounds\n", rounds);
-    std::printf("%-24s %8s %9s %9s %9s %9s %15s %15s %11s\n", "", "size", "add", "bare", "core", "add/bare",
-                "add/(bare+core)", "longest stall", "bare stall");
+    std::printf("adding a subscription by link from 127.0.0.1 with the profile list shown, median of %d rounds\n",
+                rounds);
+    std::printf("%-24s %8s %9s %9s %9s %9s %15s %21s %21s %11s\n", "", "size", "add", "bare", "core", "add/bare",
+                "add/(bare+core)", "stall (worst)", "frame gap (worst)", "bare stall");
     bool pass = true;
     for (const auto &s : subscriptions) {
-        const double stall = median(s.addStallMs);
-        const double worst = *std::max_element(s.addStallMs.begin(), s.addStallMs.end());
+        const double worstStall = *std::max_element(s.addStallMs.begin(), s.addStallMs.end());
+        const double worstGap = *std::max_element(s.addFrameGapMs.begin(), s.addFrameGapMs.end());
+        const bool smooth = worstStall < kStallLimitMs && worstGap < kStallLimitMs;
         const double floorRatio = median(s.addMs) / (median(s.bareMs) + median(s.coreMs));
-        pass = pass && stall < kStallLimitMs;
-        std::printf("%-24s %5lld KiB %6.0f ms %6.1f ms %6.1f ms %8.1fx %9.2fx %s %6.1f ms %s %8.1f ms   (worst stall %.1f ms)\n",
+        pass = pass && smooth;
+        std::printf("%-24s %5lld KiB %6.0f ms %6.1f ms %6.1f ms %8.1fx %9.2fx %s %6.1f (%6.1f) ms %6.1f (%6.1f) ms %s "
+                    "%6.1f ms\n",
                     s.label, static_cast<long long>(s.body.size() >> 10), median(s.addMs), median(s.bareMs),
                     median(s.coreMs), median(s.addMs) / median(s.bareMs), floorRatio,
-                    floorRatio <= kFloorTarget ? "PASS" : "MISS", stall, stall < kStallLimitMs ? "PASS" : "FAIL",
-                    median(s.bareStallMs), worst);
+                    floorRatio <= kFloorTarget ? "PASS" : "MISS", median(s.addStallMs), worstStall,
+                    median(s.addFrameGapMs), worstGap, smooth ? "PASS" : "FAIL", median(s.bareStallMs));
     }
     std::printf("an add at most %.1f times download + core check: see add/(bare+core)\n", kFloorTarget);
-    std::printf("longest stall of the event loop during an add under %.0f ms: %s\n", kStallLimitMs,
-                pass ? "PASS" : "FAIL");
+    std::printf("longest stall of the event loop and longest frame gap of the window during an add, worst of %d "
+                "rounds, under %.0f ms: %s\n",
+                rounds, kStallLimitMs, pass ? "PASS" : "FAIL");
     return pass ? 0 : 1;
 }

@@ -1,3 +1,5 @@
+#include "platform/scene_graph.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -6,8 +8,8 @@
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QStandardPaths::setTestModeEnabled(true);
-    // As the host does: the support chat window's web engine needs shared OpenGL contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As the host does, for the support chat window's web engine.
+    shareGraphicsContextsForWebEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VarcelTests"));
     ::testing::InitGoogleTest(&argc, argv);

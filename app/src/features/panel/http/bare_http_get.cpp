@@ -165,22 +165,25 @@ QByteArray requestHead(const QUrl &url) {
 
 QCoro::Task<BareHttpReply> bareHttpGet(QUrl url, std::chrono::milliseconds deadline, qint64 maxBytes, QObject *owner) {
     const bool tls = url.scheme() == QLatin1String("https");
-    // Everything that resumes this coroutine is connected through the socket.
-    QSslSocket *const s = new QSslSocket(owner);
-    const QPointer<QSslSocket> alive(s);
+    // Everything that resumes this coroutine is connected through the socket. A plain address
+    // gets a plain socket: a TLS one loads the TLS library (megabytes, and the certificate store).
+    QSslSocket *const secure = tls ? new QSslSocket(owner) : nullptr;
+    QTcpSocket *const s = tls ? secure : new QTcpSocket(owner);
+    const QPointer<QTcpSocket> alive(s);
     const auto run = std::make_shared<Run>(maxBytes);
     const QByteArray head = requestHead(url);
 
     const auto send = [s, head] { s->write(head); };
-    if (tls)
-        QObject::connect(s, &QSslSocket::encrypted, s, send);
-    else
+    if (secure) {
+        QObject::connect(secure, &QSslSocket::encrypted, s, send);
+        QObject::connect(secure, &QSslSocket::sslErrors, s, [run] { run->reply.badCertificate = true; });
+    } else {
         QObject::connect(s, &QAbstractSocket::connected, s, send);
+    }
     QObject::connect(s, &QIODevice::readyRead, s, [s, run] {
         if (!run->finished)
             run->follow(run->reader.feed(s->readAll()));
     });
-    QObject::connect(s, &QSslSocket::sslErrors, s, [run] { run->reply.badCertificate = true; });
     QObject::connect(s, &QAbstractSocket::errorOccurred, s, [run](QAbstractSocket::SocketError error) {
         // A close ends a body that runs to it; `disconnected` judges that.
         if (run->finished || error == QAbstractSocket::RemoteHostClosedError)
@@ -203,8 +206,8 @@ QCoro::Task<BareHttpReply> bareHttpGet(QUrl url, std::chrono::milliseconds deadl
     });
 
     const quint16 port = quint16(url.port(tls ? 443 : 80));
-    if (tls)
-        s->connectToHostEncrypted(url.host(), port);
+    if (secure)
+        secure->connectToHostEncrypted(url.host(), port);
     else
         s->connectToHost(url.host(), port);
     if (!run->finished)
