@@ -349,6 +349,9 @@ TEST(PanelHttp, BootstrapDocumentDownload) {
     EXPECT_EQ(raised(QStringLiteral("/bad")), "the document is not Base64");
     EXPECT_EQ(raised(QStringLiteral("http://127.0.0.1:1/doc")), "Error during request: connection refused");
     EXPECT_EQ(raised(QStringLiteral("file:///etc/hosts")), "Error during request: not an http or https address");
+    // An https address speaks TLS (a plain http one does not): the plain server cannot answer it.
+    const std::string overTls = raised(QStringLiteral("https://127.0.0.1:%1/doc").arg(f.server.port()));
+    EXPECT_EQ(overTls.rfind("Error during request: ", 0), 0u) << overTls;
 
     // The request carries no header but "Host": none of ours, none of the HTTP stack's.
     const auto fetched = f.server.requests("/doc");
