@@ -139,6 +139,7 @@ Page {
             // paid and the way back to the store.
             Column {
                 objectName: "notOnSale"
+                z: 1  // above the empty period list, which would take its taps
                 visible: page.plan.packages.length === 0
                 anchors.centerIn: parent
                 width: parent.width - 48
@@ -154,7 +155,7 @@ Page {
                 }
                 OkButton {
                     objectName: "backToStoreButton"
-                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: parent.width
                     text: qsTrId("subscriptionStore.backToStore")
                     onClicked: page.header.back()  // as the back arrow
                 }

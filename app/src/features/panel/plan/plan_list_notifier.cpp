@@ -51,6 +51,9 @@ QVariantList PlanListNotifier::cards() const {
     QVariantList cards;
     for (const UserPlanEntity &plan : m_value.value()) {
         QVariantMap card = plan.toQml();
+        // The content is shown through "features" only: its raw text stays out of the view.
+        card.remove(QStringLiteral("content"));
+        card.remove(QStringLiteral("contentList"));
         const PlanPackageModel headline = panel_format::planFirstPackage(plan, m_translations);
         card.insert(QStringLiteral("headlinePrice"), headline.packagePriceText());
         card.insert(QStringLiteral("headlineCycle"), headline.cycleName.value_or(QString()));
