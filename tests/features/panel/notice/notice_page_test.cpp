@@ -59,11 +59,17 @@ struct NoticePageTest : ::testing::Test, PanelViewFixture {
         return std::nullopt;
     }
 
-    // A notice's details on their own, 800 by 600, in the window.
+    // A notice's details on their own, 800 by 600, in the window over a white backdrop.
     std::unique_ptr<QObject> details(const QString &content, const QString &image = {}) {
         if (!detailsComponent) {
+            QQmlComponent backdrop(view->engine());
+            backdrop.setData("import QtQuick\nRectangle { color: \"white\"; width: 800; height: 600; z: 999 }", QUrl());
+            if (auto *white = qobject_cast<QQuickItem *>(backdrop.create())) {
+                white->setParent(view->contentItem());
+                white->setParentItem(view->contentItem());
+            }
             detailsComponent = std::make_unique<QQmlComponent>(view->engine());
-            detailsComponent->setData("import QtQuick\nimport Varcel\nNoticeDetailsContent { width: 800; height: 600 }", QUrl());
+            detailsComponent->setData("import QtQuick\nimport Varcel\nNoticeDetailsContent { width: 800; height: 600; z: 1000 }", QUrl());
         }
         std::unique_ptr<QObject> made(detailsComponent->createWithInitialProperties(
             {{QStringLiteral("content"), content}, {QStringLiteral("image"), image}}));
@@ -85,6 +91,15 @@ struct NoticePageTest : ::testing::Test, PanelViewFixture {
     QList<QUrl> opened;
     std::unique_ptr<QQmlComponent> detailsComponent;
 };
+
+// Answers every connection with these pieces, `gapMs` apart, and then holds it open.
+void servePieces(QTcpServer &server, QList<QByteArray> pieces, int gapMs) {
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, pieces, gapMs] {
+        QTcpSocket *socket = server.nextPendingConnection();
+        for (qsizetype i = 0; i < pieces.size(); ++i)
+            QTimer::singleShot(int(i) * gapMs, socket, [socket, piece = pieces[i]] { socket->write(piece); });
+    });
+}
 
 // A picture of one colour, as SVG.
 QByteArray svg(const char *colour, int width, int height) {
@@ -169,8 +184,7 @@ TEST_F(NoticePageTest, LongBodyStopsAfterTwoLinesAndATapOpensTheDetailsWithTheVa
     EXPECT_TRUE(location.contains(QStringLiteral("notice-title=Long"))) << location.toStdString();
 }
 
-// A failed fetch says so and offers to fetch again, which shows the list; an empty list shows
-// the empty box.
+// A failed fetch says so and offers to fetch again, which shows the list.
 TEST_F(NoticePageTest, FailureOffersRetryAndEmptyShowsTheEmptyBox) {
     signIn();
     load();
@@ -188,16 +202,18 @@ TEST_F(NoticePageTest, FailureOffersRetryAndEmptyShowsTheEmptyBox) {
     EXPECT_FALSE(one("noticeLoading"));
     EXPECT_FALSE(one("noticeList"));
 
+    ASSERT_TRUE(pagesInPlace());
+    shot("17-notice-failure.png");
     panel.options().failAll = false;
-    click(one("retryButton"));
+    click(one("noticeRetry"));
     ASSERT_TRUE(waitUntil([&] { return one("noticeList") && one("noticeList")->property("count").toInt() == 8; }, 10000));
     EXPECT_FALSE(one("noticeFailure"));
     EXPECT_EQ(requestsTo("/api/v1/user/notice/fetch"), 3);  // the failed one, then both pages
+}
 
+TEST_F(NoticePageTest, AnEmptyListShowsTheEmptyBox) {
     panel.options().notices = "[]";
-    router().go(QStringLiteral("/index"));
-    ASSERT_TRUE(pagesInPlace());
-    router().go(QStringLiteral("/notice"));
+    openNotices();
     ASSERT_TRUE(waitUntil([&] { return one("noticeEmpty") != nullptr; }, 10000));
     EXPECT_FALSE(one("noticeLoading"));
 }
@@ -469,10 +485,13 @@ TEST_F(NoticePageTest, DeclaredSizesAndLongCellsPaintNoMoreThanTheWindowShows) {
 // While the header picture loads, its progress is a ring of the loaded fraction.
 TEST_F(NoticePageTest, PictureProgressIsARingOfTheLoadedFraction) {
     load();
-    LocalHttpServer server;
-    const QByteArray picture = svg("#1565C0", 800, 250) + QByteArray(4000, ' ');
-    server.reply("/half.svg", {200, picture, {{"Content-Type", "image/svg+xml"}}, 0, false, picture.size() / 2});
-    const auto made = details(QStringLiteral("<p>x</p>"), server.url(QStringLiteral("/half.svg")).toString());
+    // Half of it, in two steps (a reply reports its progress at most every 100 ms), then nothing.
+    QTcpServer half;
+    ASSERT_TRUE(half.listen(QHostAddress::LocalHost, 0));
+    servePieces(half, {"HTTP/1.1 200 OK\r\nContent-Type: image/svg+xml\r\nContent-Length: 4000\r\n\r\n" + QByteArray(1000, ' '),
+                       QByteArray(1000, ' ')},
+                300);
+    const auto made = details(QStringLiteral("<p>x</p>"), QStringLiteral("http://127.0.0.1:%1/half.svg").arg(half.serverPort()));
     auto *root = qobject_cast<QQuickItem *>(made.get());
     ASSERT_TRUE(root);
     QQuickItem *ring = itemsNamed(root, QStringLiteral("noticeImageProgress")).value(0);
@@ -494,13 +513,10 @@ TEST_F(NoticePageTest, PictureProgressIsARingOfTheLoadedFraction) {
 TEST(PictureFetchTest, ATricklingPictureEndsMissingAtTheDeadline) {
     QTcpServer trickle;
     ASSERT_TRUE(trickle.listen(QHostAddress::LocalHost, 0));
-    QObject::connect(&trickle, &QTcpServer::newConnection, &trickle, [&trickle] {
-        QTcpSocket *socket = trickle.nextPendingConnection();
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/svg+xml\r\nContent-Length: 100000\r\n\r\n");
-        auto *drip = new QTimer(socket);
-        QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write(" "); });
-        drip->start(50);
-    });
+    QList<QByteArray> pieces{"HTTP/1.1 200 OK\r\nContent-Type: image/svg+xml\r\nContent-Length: 100000\r\n\r\n"};
+    for (int i = 0; i < 200; ++i)
+        pieces << " ";
+    servePieces(trickle, pieces, 50);
     QNetworkAccessManager network;
     QElapsedTimer watch;
     watch.start();

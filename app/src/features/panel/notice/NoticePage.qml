@@ -42,7 +42,7 @@ Page {
                 text: page.notices.state.errorMessage !== "" ? page.notices.state.errorMessage : qsTrId("failure.unexpected")
             }
             Button {
-                objectName: "retryButton"
+                objectName: "noticeRetry"
                 anchors.horizontalCenter: parent.horizontalCenter
                 // Below the centred text.
                 anchors.top: parent.verticalCenter

@@ -1,9 +1,11 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Shapes
 import Varcel.Core
 
 // A circular progress indicator: the loaded fraction as an arc from the top, clockwise, or,
-// while the total is unknown, a quarter arc that spins.
+// while the total is unknown, the style's spinning ring.
 Item {
     id: ring
     // From 0 to 1; below 0 while unknown.
@@ -14,18 +16,18 @@ Item {
 
     implicitWidth: 40
     implicitHeight: 40
-    onIndeterminateChanged: if (!indeterminate) shape.rotation = 0
+
+    BusyIndicator {
+        anchors.fill: parent
+        padding: 0
+        visible: ring.indeterminate
+        running: ring.indeterminate && ring.visible
+        Material.accent: ring.color
+    }
 
     Shape {
-        id: shape
         anchors.fill: parent
-        RotationAnimator on rotation {
-            from: 0
-            to: 360
-            duration: 1200
-            loops: Animation.Infinite
-            running: ring.indeterminate && ring.visible
-        }
+        visible: !ring.indeterminate
         ShapePath {
             strokeColor: ring.color
             strokeWidth: ring.lineWidth
@@ -37,7 +39,7 @@ Item {
                 radiusX: (ring.width - ring.lineWidth) / 2
                 radiusY: (ring.height - ring.lineWidth) / 2
                 startAngle: -90
-                sweepAngle: ring.indeterminate ? 90 : 360 * Math.min(1, Math.max(0, ring.value))
+                sweepAngle: 360 * Math.min(1, Math.max(0, ring.value))
             }
         }
     }
