@@ -1559,6 +1559,18 @@ Privacy: analytics and crash reports are sent only with your consent, which Varc
         <source>Support</source>
         <translation>Support</translation>
     </message>
+    <message id="customerService.chatUnavailable">
+        <source>The support chat could not be loaded. Check your connection, then close this window and try again.</source>
+        <translation>The support chat could not be loaded. Check your connection, then close this window and try again.</translation>
+    </message>
+    <message id="startup.waitingForKeyring">
+        <source>Waiting for the system keyring. It may be asking for its password.</source>
+        <translation>Waiting for the system keyring. It may be asking for its password.</translation>
+    </message>
+    <message id="startup.waitingForPanel">
+        <source>Checking your sign-in with the server…</source>
+        <translation>Checking your sign-in with the server…</translation>
+    </message>
     <message id="menu.rewardsForReferrals">
         <source>Rewards</source>
         <translation>Rewards</translation>

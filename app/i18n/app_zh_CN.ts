@@ -1550,6 +1550,18 @@ Varcel 本身不提供任何服务器：请使用您信任的服务商提供的�
         <source>Support</source>
         <translation>在线客服</translation>
     </message>
+    <message id="customerService.chatUnavailable">
+        <source>The support chat could not be loaded. Check your connection, then close this window and try again.</source>
+        <translation>在线客服无法加载。请检查网络连接，然后关闭此窗口重试。</translation>
+    </message>
+    <message id="startup.waitingForKeyring">
+        <source>Waiting for the system keyring. It may be asking for its password.</source>
+        <translation>正在等待系统密钥环，它可能正在请求输入密码。</translation>
+    </message>
+    <message id="startup.waitingForPanel">
+        <source>Checking your sign-in with the server…</source>
+        <translation>正在向服务器验证登录状态…</translation>
+    </message>
     <message id="menu.rewardsForReferrals">
         <source>Rewards</source>
         <translation>邀请奖励</translation>

@@ -22,6 +22,7 @@
 #include "features/tray/system_tray_notifier.h"
 #include "features/window/window_notifier.h"
 #include "singbox/singbox_service.h"
+#include "startup_progress.h"
 #include "step_runner.h"
 
 #include <QCoreApplication>
@@ -182,8 +183,17 @@ QCoro::Task<void> Bootstrap::lazyBootstrap() {
         m_options.showProgress(c, m_silentStart);
     // A stored token the panel accepts opens the home screen; anything else the sign-in screen.
     co_await StepRunner::safeInit<Unit>(QStringLiteral("check login token"), [&c]() -> QCoro::Task<Unit> {
+        // The indicator says what the check waits for once that takes a while.
+        StartupProgress &progress = c.get<StartupProgress>();
+        const QMetaObject::Connection following = QObject::connect(
+            &c.get<AuthService>(), &AuthService::checking, &progress, [&progress](AuthService::CheckStage stage) {
+                progress.waitFor(stage == AuthService::CheckStage::ReadingToken ? StartupProgress::Waiting::Keyring
+                                                                                 : StartupProgress::Waiting::Panel);
+            });
         QCoro::Task<AuthState> checking = c.get<AuthService>().fetch();
         co_await std::move(checking);
+        QObject::disconnect(following);
+        progress.waitFor(StartupProgress::Waiting::Nothing);
         co_return Unit{};
     });
 

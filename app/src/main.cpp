@@ -8,6 +8,7 @@
 #include "core/logger/logger.h"
 #include "platform/platform.h"
 #include "platform/plugin_registry.h"
+#include "platform/termination_signals.h"
 #include "features/profile/link_parser.h"
 #include "platform/url_scheme_handler.h"
 #include "providers.h"
@@ -129,6 +130,18 @@ void tearDownOnQuit(AppContainer *container) {
     });
 }
 
+// SIGTERM (a session's logout), SIGINT and SIGHUP stop the client as the tray's Quit does:
+// the connection stopped, the tray icon removed, status 0; within a bound in any case.
+void quitOnTerminationSignals(AppContainer *container) {
+    auto *terminations = new TerminationSignals(TerminationSignals::kStopBound, qApp);
+    if (!terminations->installed())
+        Logger::bootstrap().warning(QStringLiteral("termination signals cannot be followed: they end the client at once"));
+    QObject::connect(terminations, &TerminationSignals::received, container, [container](int number) {
+        Logger::bootstrap().info(QStringLiteral("signal %1 received: quitting").arg(number));
+        container->get<WindowNotifier>().quit();
+    });
+}
+
 }  // namespace
 
 void varcelMain() {
@@ -161,6 +174,7 @@ void varcelMain() {
         Bootstrap::reportStartFailure(QString(), QStringLiteral("the host registered no main window"));
         return;
     }
+    quitOnTerminationSignals(container);
     // The handler of this system: it also receives the links later starts hand over.
     auto links = std::make_unique<LinuxUrlSchemeHandler>(launchingLink);
     followLaterStarts(instance.get(), container, links.get());

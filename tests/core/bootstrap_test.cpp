@@ -13,8 +13,10 @@
 #include "features/window/window_notifier.h"
 #include "platform/platform.h"
 #include "providers.h"
+#include "startup_progress.h"
 #include "step_runner.h"
 #include "support/async.h"
+#include "support/gated_secure_store.h"
 #include "support/fake_window_frame.h"
 #include "support/recording_system_tray.h"
 #include "features/tray/system_tray_notifier.h"
@@ -25,9 +27,12 @@
 #include <QTimer>
 #include <QWidget>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -272,6 +277,54 @@ TEST_F(BootstrapTest, TheLogLevelFollowsTheEnvironmentAndTheDebugMode) {
         EXPECT_EQ(LoggerController::minimumLevel(), c.level);
     }
     LoggerController::postInit(true);
+}
+
+// A keyring that never answers the token read: the indicator is quiet at first, then says
+// it waits for the keyring; start-up ends once the store's bound has run out, with one wait,
+// signed out, and a later read of the keyring fails at once instead of waiting behind it.
+TEST_F(BootstrapTest, TheIndicatorSaysItWaitsForTheKeyring) {
+    auto gate = std::make_shared<GatedSecureStore::Gate>();  // never opened
+    container.provide<SecureStore>([gate](AppContainer &) {
+        return std::make_unique<BoundedSecureStore>(std::make_unique<GatedSecureStore>(gate), 2000ms);
+    });
+    container.provide<StartupProgress>([](AppContainer &) { return std::make_unique<StartupProgress>(500ms); });
+    AppContainer::setRoot(&container);
+    std::unique_ptr<QQuickView> view;
+    QElapsedTimer watch;
+    QList<QPair<qint64, QString>> seen;  // (ms since the indicator, its text) whenever the text changes
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+        auto *label = view ? view->rootObject()->findChild<QQuickItem *>(QStringLiteral("startupWaitingText")) : nullptr;
+        const QString text = label && label->isVisible() ? label->property("text").toString() : QString();
+        if (label && (seen.isEmpty() || seen.last().second != text))
+            seen.append({watch.elapsed(), text});
+    });
+    Bootstrap::Options options{":/assets/.env", [](AppContainer &) {}, [&](AppContainer &, bool) {
+                                   view = std::make_unique<QQuickView>();
+                                   view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+                                   view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Varcel/qml/StartupIndicator.qml")));
+                                   watch.start();
+                                   sample.start(20);
+                               }};
+    run(options);
+    const qint64 took = watch.elapsed();
+    sample.stop();
+    AppContainer::setRoot(nullptr);
+    ASSERT_TRUE(view && view->status() == QQuickView::Ready);
+    ASSERT_GE(seen.size(), 2) << view->errors().value(0).toString().toStdString() << " / "
+                              << container.get<StartupProgress>().waitingText().toStdString() << " / "
+                              << logs->messages("bootstrap").join(u'|').toStdString();
+    EXPECT_EQ(seen[0].second, QString());
+    EXPECT_EQ(seen[1].second, "Waiting for the system keyring. It may be asking for its password.");
+    EXPECT_GE(seen[1].first, 400);
+    EXPECT_LT(took, 3500) << "a second wait on the keyring";
+    EXPECT_FALSE(container.get<AuthStateProvider>().isLoggedIn());
+    EXPECT_EQ(container.get<StartupProgress>().waitingText(), QString());
+
+    QElapsedTimer again;
+    again.start();
+    EXPECT_FALSE(runTask(container.get<SecureStore>().read(QStringLiteral("StoreKey.password"))));
+    EXPECT_LT(again.elapsed(), 500);
 }
 
 TEST_F(BootstrapTest, SilentStartKeepsTheWindowHidden) {

@@ -67,13 +67,37 @@ TEST(SecureStore, EveryCallIsBoundedAndALateWriteIsTakenBack) {
     ASSERT_TRUE(runTask(store.write(QStringLiteral("StoreKey.token"), QStringLiteral("in-time"))));
     EXPECT_EQ(runTask(store.read(QStringLiteral("StoreKey.token")))->value_or(QString()), "in-time");
 
-    // A late write followed by one that succeeds: the later value stays.
+    // A late write and one made while it still waited, which succeeds: the later value stays.
     auto slow = std::make_shared<GatedSecureStore::Gate>();
-    BoundedSecureStore again(std::make_unique<GatedSecureStore>(slow), std::chrono::milliseconds(100));
-    ASSERT_FALSE(runTask(again.write(QStringLiteral("k"), QStringLiteral("first"))));
+    BoundedSecureStore again(std::make_unique<GatedSecureStore>(slow), std::chrono::milliseconds(1000));
+    QCoro::Task<Result<void, QString>> first = again.write(QStringLiteral("k"), QStringLiteral("first"));
+    QTest::qWait(500);
     QCoro::Task<Result<void, QString>> second = again.write(QStringLiteral("k"), QStringLiteral("second"));
+    ASSERT_FALSE(runTask(std::move(first)));
     slow->release();
     ASSERT_TRUE(runTask(std::move(second)));
     QTest::qWait(100);  // the first one's completion has run by now
     EXPECT_EQ(slow->store.values().value(QStringLiteral("k")), "second");
+}
+
+// The keychain answers its calls in order: while one that ran out of time is unanswered, a
+// new call would only wait its whole bound behind it. It fails at once instead, without
+// reaching the keychain, and calls reach it again once it has answered.
+TEST(SecureStore, CallsBehindAnUnansweredOneFailAtOnce) {
+    auto gate = std::make_shared<GatedSecureStore::Gate>();
+    BoundedSecureStore store(std::make_unique<GatedSecureStore>(gate), std::chrono::milliseconds(300));
+    ASSERT_FALSE(runTask(store.read(QStringLiteral("StoreKey.token"))));
+    QElapsedTimer watch;
+    watch.start();
+    const QString behind = QStringLiteral("the keyring has not answered an earlier request yet (it may be waiting for its password)");
+    EXPECT_EQ(runTask(store.read(QStringLiteral("StoreKey.password"))).error(), behind);
+    EXPECT_EQ(runTask(store.write(QStringLiteral("StoreKey.token"), QStringLiteral("t"))).error(), behind);
+    EXPECT_EQ(runTask(store.remove(QStringLiteral("StoreKey.user"))).error(), behind);
+    EXPECT_LT(watch.elapsed(), 200);
+    EXPECT_EQ(gate->waiting, 1);
+
+    gate->release();
+    ASSERT_TRUE(waitUntil([&] { return gate->waiting == 0; }));
+    ASSERT_TRUE(runTask(store.write(QStringLiteral("StoreKey.token"), QStringLiteral("t"))));
+    EXPECT_EQ(gate->store.values().value(QStringLiteral("StoreKey.token")), "t");
 }

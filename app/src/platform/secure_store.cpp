@@ -19,6 +19,7 @@ struct Call {
     std::optional<Result<T, QString>> result;
     bool abandoned = false;
     std::function<void(const Result<T, QString> &)> whenLate;
+    std::shared_ptr<int> unanswered;  // counts this call from its abandonment to its end
     TaskDoneSignal signal;
 };
 
@@ -31,9 +32,12 @@ QCoro::Task<void> follow(QCoro::Task<Result<T, QString>> task, std::shared_ptr<C
         result.emplace(failure(QString::fromUtf8(e.what())));
     }
     call->result = std::move(result);
-    if (!call->abandoned)
+    if (!call->abandoned) {
         Q_EMIT call->signal.done();
-    else if (call->whenLate)
+        co_return;
+    }
+    --*call->unanswered;
+    if (call->whenLate)
         call->whenLate(*call->result);
 }
 
@@ -79,7 +83,8 @@ QCoro::Task<Result<void, QString>> KeychainSecureStore::remove(QString key) {
 }
 
 BoundedSecureStore::BoundedSecureStore(std::unique_ptr<SecureStore> inner, std::chrono::milliseconds timeout)
-    : m_inner(std::move(inner)), m_timeout(timeout), m_calls(std::make_shared<QHash<QString, quint64>>()) {}
+    : m_inner(std::move(inner)), m_unanswered(std::make_shared<int>(0)), m_timeout(timeout),
+      m_calls(std::make_shared<QHash<QString, quint64>>()) {}
 
 QString BoundedSecureStore::timeoutText() const {
     return QStringLiteral("the keyring did not answer within %1 s (it may be waiting for its password)")
@@ -91,6 +96,7 @@ QCoro::Task<Result<T, QString>> BoundedSecureStore::bounded(QCoro::Task<Result<T
                                                             std::function<void(const Result<T, QString> &)> whenLate) {
     const auto call = std::make_shared<Call<T>>();
     call->whenLate = std::move(whenLate);
+    call->unanswered = m_unanswered;
     const QString timedOut = timeoutText();
     follow<T>(std::move(task), call);
     if (!call->result)
@@ -98,16 +104,25 @@ QCoro::Task<Result<T, QString>> BoundedSecureStore::bounded(QCoro::Task<Result<T
     if (call->result)
         co_return std::move(*call->result);
     call->abandoned = true;
+    ++*call->unanswered;
     co_return failure(timedOut);
 }
 
+QString BoundedSecureStore::unansweredText() {
+    return QStringLiteral("the keyring has not answered an earlier request yet (it may be waiting for its password)");
+}
+
 QCoro::Task<Result<std::optional<QString>, QString>> BoundedSecureStore::read(QString key) {
+    if (*m_unanswered > 0)
+        co_return failure(unansweredText());
     QCoro::Task<Result<std::optional<QString>, QString>> reading = m_inner->read(key);
     QCoro::Task<Result<std::optional<QString>, QString>> bounding = bounded<std::optional<QString>>(std::move(reading), {});
     co_return co_await std::move(bounding);
 }
 
 QCoro::Task<Result<void, QString>> BoundedSecureStore::write(QString key, QString value) {
+    if (*m_unanswered > 0)
+        co_return failure(unansweredText());
     const quint64 serial = ++m_serial;
     m_calls->insert(key, serial);
     // Held by the late completion: this store may be gone by then.
@@ -131,6 +146,8 @@ QCoro::Task<Result<void, QString>> BoundedSecureStore::write(QString key, QStrin
 }
 
 QCoro::Task<Result<void, QString>> BoundedSecureStore::remove(QString key) {
+    if (*m_unanswered > 0)
+        co_return failure(unansweredText());
     m_calls->insert(key, ++m_serial);
     QCoro::Task<Result<void, QString>> removing = m_inner->remove(key);
     QCoro::Task<Result<void, QString>> bounding = bounded<void>(std::move(removing), {});

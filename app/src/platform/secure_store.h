@@ -42,7 +42,9 @@ private:
 // Bounds every call of another store: a keychain may wait for its password, or never answer.
 // A call that runs out of time answers a failure saying so. A write that completes after its
 // time ran out is taken back (the entry removed), unless a later call on the key came since,
-// so that a caller that saw the failure never finds the value stored behind its back.
+// so that a caller that saw the failure never finds the value stored behind its back. While a
+// call that ran out of time is still unanswered, a new call fails at once instead of waiting
+// its whole bound queued behind it (the keychain answers its calls in order).
 class BoundedSecureStore : public SecureStore {
 public:
     // Long enough to type a keyring's password.
@@ -59,8 +61,10 @@ private:
     QCoro::Task<Result<T, QString>> bounded(QCoro::Task<Result<T, QString>> call,
                                             std::function<void(const Result<T, QString> &)> whenLate);
     QString timeoutText() const;
+    static QString unansweredText();
 
     std::shared_ptr<SecureStore> m_inner;
+    std::shared_ptr<int> m_unanswered;  // calls that ran out of time and are still running
     std::chrono::milliseconds m_timeout;
     std::shared_ptr<QHash<QString, quint64>> m_calls;  // the last call on each key
     quint64 m_serial = 0;

@@ -16,6 +16,13 @@ Flickable {
     property int selectedIndex: -1
     property Component leading
     property Component trailing
+    // The rail shows its labels while extended; they fade in with the first quarter of the
+    // extension (200 ms, ease in and out). A rail made extended starts fully extended.
+    property bool extended: true
+    property real extension: extended ? 1 : 0
+    Behavior on extension {
+        NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
+    }
     signal entrySelected(int index)
 
     // The accessible label of entry `index`: the toolkit's tab label in the current language.
@@ -126,6 +133,7 @@ Flickable {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: entry.availableWidth - Theme.railIconSize - 5
                                 text: entry.text
+                                opacity: Math.min(1, rail.extension * 4)
                                 color: entry.tint
                                 font.pixelSize: Theme.railLabelSize
                                 horizontalAlignment: Text.AlignLeft

@@ -62,6 +62,7 @@ void WindowNotifier::quit() {
     if (m_quitting)
         return;
     m_quitting = true;
+    log().info(QStringLiteral("quitting"));
     if (m_beforeQuit) {
         try {
             m_beforeQuit();

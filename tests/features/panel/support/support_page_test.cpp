@@ -129,10 +129,10 @@ TEST(SupportPageTest, PlanWithoutExpiryIsLongTermAndNoLoaderWithoutItsAddress) {
 
     EXPECT_FALSE(WebOnlineEntity(QString(), QString())
                      .getLocalHtml(SupportPageFixture::account(), subscription)
-                     .contains(QStringLiteral("createElement")));
+                     .contains(QStringLiteral("s.src")));
     EXPECT_FALSE(WebOnlineEntity(QString(), QStringLiteral("file:///x.js"))
                      .getLocalHtml(SupportPageFixture::account(), subscription)
-                     .contains(QStringLiteral("createElement")));
+                     .contains(QStringLiteral("s.src")));
 }
 
 // An account without a subscription: nothing written, the failure logged, nothing to open;
@@ -156,4 +156,52 @@ TEST(SupportPageTest, MissingRecordsOrWebViewOpenNothing) {
     f.prepare(*noWebView);
     EXPECT_TRUE(QFile::exists(f.pageFile()));
     EXPECT_FALSE(noWebView->canOpen());
+}
+
+// Set up before the records arrive (as after a sign-in): nothing opens until both are there;
+// then the page comes by itself, follows a changed account and goes with the records.
+TEST(SupportPageTest, ThePageFollowsTheRecords) {
+    SupportPageFixture f;
+    auto service = f.notifier();
+    f.prepare(*service);
+    runTask(f.cache().setUserData(SupportPageFixture::account()));
+    QTest::qWait(50);
+    EXPECT_FALSE(service->canOpen());
+    EXPECT_FALSE(QFile::exists(f.pageFile()));
+
+    runTask(f.cache().setSubscriptionData(SubscribeEntity{}));
+    ASSERT_TRUE(waitUntil([&] { return service->canOpen(); }));
+    EXPECT_EQ(sessionPairs(f.page()).value(1).second, QStringLiteral("a\"b\\c</script>@x"));
+
+    AccountEntity other = SupportPageFixture::account();
+    other.email = QStringLiteral("other@x");
+    runTask(f.cache().setUserData(other));
+    ASSERT_TRUE(waitUntil([&] { return sessionPairs(f.page()).value(1).second == QStringLiteral("other@x"); }));
+    EXPECT_TRUE(service->canOpen());
+
+    f.cache().cleanCurrentData();
+    EXPECT_TRUE(waitUntil([&] { return !service->canOpen(); }));
+}
+
+// Beside the main window where the screen has room (right, else left), else over its right
+// part; never past the screen, whose free area cuts the size; the frame counted when there is one.
+TEST(SupportPageTest, ChatWindowPlacement) {
+    const QMargins frame(1, 30, 1, 1);
+    struct Case {
+        const char *name;
+        QRect main, available;
+        QMargins frame;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"right", {100, 100, 860, 540}, {0, 0, 1920, 1080}, {}, {968, 100, 400, 600}},
+        {"left", {1000, 100, 860, 540}, {0, 0, 1920, 1080}, {}, {592, 100, 400, 600}},
+        {"over, centred main", {210, 242, 860, 540}, {0, 0, 1280, 1024}, {}, {670, 242, 400, 600}},
+        {"framed, lifted into the screen", {210, 400, 862, 571}, {0, 0, 1280, 900}, frame, {671, 299, 400, 600}},
+        {"short screen cuts the height", {0, 0, 862, 571}, {0, 24, 1280, 576}, frame, {871, 54, 400, 545}},
+        {"narrow screen", {0, 0, 860, 540}, {0, 0, 360, 640}, {}, {0, 0, 360, 600}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CustomerServiceNotifier::placeChatWindow(c.main, c.available, QSize(400, 600), c.frame), c.expected)
+            << c.name;
 }

@@ -48,6 +48,7 @@ QCoro::Task<AuthState> AuthService::fetch() {
     std::optional<QString> cause;
     QString token = auth.authData();
     if (token.isEmpty()) {
+        Q_EMIT checking(CheckStage::ReadingToken);
         QCoro::Task<QString> reading = cache.getToken();
         token = co_await std::move(reading);
     }
@@ -56,8 +57,9 @@ QCoro::Task<AuthState> AuthService::fetch() {
     } else {
         // The panel client takes the token from the session.
         auth.login(token);
-        QCoro::Task<Result<bool, AccountFailure>> checking = accounts.validateToken();
-        const Result<bool, AccountFailure> valid = co_await std::move(checking);
+        Q_EMIT this->checking(CheckStage::AskingPanel);
+        QCoro::Task<Result<bool, AccountFailure>> validating = accounts.validateToken();
+        const Result<bool, AccountFailure> valid = co_await std::move(validating);
         if (!valid)
             cause = valid.error().toString();
         if (!valid || !*valid)

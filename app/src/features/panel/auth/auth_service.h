@@ -31,6 +31,10 @@ public:
         std::function<QCoro::Task<void>()> abortConnection;
     };
 
+    // What the start-up check waits for: the secure store's token, then the panel's answer.
+    enum class CheckStage { ReadingToken, AskingPanel };
+    Q_ENUM(CheckStage)
+
     explicit AuthService(Services services, QObject *parent = nullptr);
     static std::unique_ptr<AuthService> create(AppContainer &container);
 
@@ -46,6 +50,8 @@ public:
 
 Q_SIGNALS:
     void loggedOut();
+    // The start-up check goes on to its next stage.
+    void checking(AuthService::CheckStage stage);
 
 private:
     Services m_services;

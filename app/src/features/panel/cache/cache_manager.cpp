@@ -39,6 +39,8 @@ QString CacheManager::codeKey(const QString &name) { return QStringLiteral("pane
 QCoro::Task<Result<void, QString>> CacheManager::writeSecret(QString key, std::optional<QString> value) {
     const quint64 serial = ++m_serial;
     m_pending.insert(key, Pending{value, serial});
+    if (key == storeKeyText(StoreKey::user) || key == storeKeyText(StoreKey::subscribe))
+        Q_EMIT accountRecordsChanged();
     Result<void, QString> written;
     if (value) {
         const QString text = *value;
@@ -191,3 +193,5 @@ void CacheManager::cleanCurrentData() {
     remove(storeKeyText(StoreKey::userConfig));
     remove(storeKeyText(StoreKey::subscribe));
 }
+
+#include "moc_cache_manager.cpp"

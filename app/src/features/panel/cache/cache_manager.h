@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QPair>
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -32,7 +33,8 @@ class SecureStore;
 // sees them at once. A failed write is logged with its key and otherwise unnoticed, except
 // the token's, which its caller waits for. An unreachable secure store reads as nothing
 // stored, with a warning naming the key.
-class CacheManager {
+class CacheManager : public QObject {
+    Q_OBJECT
     VARCEL_INFRA_LOGGER(CacheManager)
 public:
     CacheManager(JsonPreferences &preferences, SecureStore &secrets);
@@ -78,6 +80,10 @@ public:
     void cleanCurrentData();
 
     static bool isSecret(const QString &key);
+
+Q_SIGNALS:
+    // The account or the subscription record was written or removed; a read from now on sees it.
+    void accountRecordsChanged();
 
 private:
     QCoro::Task<Result<void, QString>> writeSecret(QString key, std::optional<QString> value);

@@ -27,9 +27,15 @@ Item {
             return null
         }
         // Owned by the main window, which lives as long as the application: not by this button.
+        // Placed beside the main window, within the screen.
+        const place = button.service.chatWindowGeometry(button.Window.window)
         const window = component.createObject(button.Window.window, {
             storagePath: button.service.storagePath,
-            agentName: button.service.userAgent("")
+            agentName: button.service.userAgent(""),
+            x: place.x,
+            y: place.y,
+            width: place.width,
+            height: place.height
         })
         window.load(address)
         return window

@@ -17,15 +17,50 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QPointer>
+#include <QScreen>
+#include <QWindow>
 #include <QSaveFile>
 #include <QTimer>
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 CustomerServiceNotifier::CustomerServiceNotifier(Services services, QObject *parent)
-    : QObject(parent), m_services(std::move(services)) {}
+    : QObject(parent), m_services(std::move(services)) {
+    // The records arrive after sign-in in either order, and change with a purchase or a new
+    // account: the page follows them.
+    connect(&m_services.cache, &CacheManager::accountRecordsChanged, this, [this] {
+        if (m_setUp)
+            prepare();
+    });
+}
 
 QString CustomerServiceNotifier::userAgent(const QString &defaultAgent) const {
     return defaultAgent.isEmpty() ? kUserAgentName : defaultAgent + u' ' + kUserAgentName;
+}
+
+QRect CustomerServiceNotifier::placeChatWindow(const QRect &mainFrame, const QRect &available, QSize size,
+                                              const QMargins &frame) {
+    constexpr int gap = 8;
+    const QSize outer(std::min(size.width() + frame.left() + frame.right(), available.width()),
+                      std::min(size.height() + frame.top() + frame.bottom(), available.height()));
+    const int right = available.x() + available.width();
+    const int bottom = available.y() + available.height();
+    const int top = std::clamp(mainFrame.y(), available.y(), bottom - outer.height());
+    int left = mainFrame.x() + mainFrame.width() + gap;
+    if (left + outer.width() > right) {
+        left = mainFrame.x() - gap - outer.width();
+        if (left < available.x())
+            left = std::clamp(mainFrame.x() + mainFrame.width() - outer.width(), available.x(), right - outer.width());
+    }
+    return QRect(QPoint(left, top), outer).marginsRemoved(frame);
+}
+
+QRect CustomerServiceNotifier::chatWindowGeometry(QWindow *main) const {
+    const QSize size(400, 600);
+    if (!main || !main->screen())
+        return QRect(QPoint(0, 0), size);
+    return placeChatWindow(main->frameGeometry(), main->screen()->availableGeometry(), size, main->frameMargins());
 }
 
 bool CustomerServiceNotifier::platformWebViewAvailable() {
@@ -46,21 +81,39 @@ void CustomerServiceNotifier::writePage(const QString &path, const QString &html
 }
 
 void CustomerServiceNotifier::prepare() {
-    m_available = m_services.webViewAvailable ? m_services.webViewAvailable() : platformWebViewAvailable();
-    if (!m_pageUrl.isEmpty())
-        m_pageUrl.clear();
-    Q_EMIT changed();
+    m_setUp = true;
+    if (m_preparing) {
+        m_again = true;
+        return;
+    }
+    m_preparing = true;
+    const bool available = m_services.webViewAvailable ? m_services.webViewAvailable() : platformWebViewAvailable();
+    if (available != m_available) {
+        m_available = available;
+        Q_EMIT changed();
+    }
     runDetached(preparePage(), QStringLiteral("preparing the support page"));
+}
+
+void CustomerServiceNotifier::clearPage() {
+    if (m_pageUrl.isEmpty())
+        return;
+    m_pageUrl.clear();
+    Q_EMIT changed();
 }
 
 QCoro::Task<void> CustomerServiceNotifier::preparePage() {
     QPointer<CustomerServiceNotifier> self(this);
-    // Emitted however this ends, while the holder is there.
+    // However this ends, while the holder is there: a request that came meanwhile runs now.
     struct Done {
         QPointer<CustomerServiceNotifier> self;
         ~Done() {
-            if (self)
-                Q_EMIT self->prepared();
+            if (!self)
+                return;
+            self->m_preparing = false;
+            Q_EMIT self->prepared();
+            if (std::exchange(self->m_again, false))
+                self->prepare();
         }
     } done{self};
     CacheManager &cache = m_services.cache;
@@ -68,12 +121,28 @@ QCoro::Task<void> CustomerServiceNotifier::preparePage() {
     const std::optional<AccountEntity> account = co_await std::move(readAccount);
     QCoro::Task<std::optional<SubscribeEntity>> readSubscription = cache.getSubscriptionData();
     std::optional<SubscribeEntity> subscription = co_await std::move(readSubscription);
-    if (!self || !account)
+    if (!self)
         co_return;
-    if (!subscription)
-        throw std::runtime_error(kMissingRecords.toStdString());
+    if (!account || !subscription) {
+        // Signed out, or the other record is still on its way: it prepares the page when it comes.
+        if (account)
+            log().info(kMissingRecords);
+        clearPage();
+        co_return;
+    }
     panel_format::updateSubscribeEntityProperties(*subscription, m_services.translations());
-    writePage(m_services.pageFile, m_services.page.getLocalHtml(*account, *subscription));
+    const QString html = m_services.page.getLocalHtml(
+        *account, *subscription, m_services.translations().text(QT_TRID_NOOP("customerService.chatUnavailable")));
+    if (html != m_written || !QFileInfo::exists(m_services.pageFile)) {
+        m_written.clear();
+        try {
+            writePage(m_services.pageFile, html);
+        } catch (...) {
+            clearPage();
+            throw;
+        }
+        m_written = html;
+    }
     // One turn of the event loop before the address is offered.
     QTimer turn;
     turn.setSingleShot(true);
@@ -81,19 +150,22 @@ QCoro::Task<void> CustomerServiceNotifier::preparePage() {
     co_await qCoro(turn).waitForTimeout();
     if (!self)
         co_return;
-    m_pageUrl = QUrl::fromLocalFile(QFileInfo(m_services.pageFile).absoluteFilePath());
-    Q_EMIT changed();
+    const QUrl address = QUrl::fromLocalFile(QFileInfo(m_services.pageFile).absoluteFilePath());
+    if (address != m_pageUrl) {
+        m_pageUrl = address;
+        Q_EMIT changed();
+    }
 }
 
-void registerCustomerServiceHolder(AppContainer &container) {
+void registerCustomerServiceHolder(AppContainer &container, std::chrono::milliseconds loaderBound) {
     container.registerHolder<CustomerServiceNotifier>(
-        [](AppContainer &c, const QVariant &) -> QObject * {
+        [loaderBound](AppContainer &c, const QVariant &) -> QObject * {
             TranslationsProvider *translations = &c.get<TranslationsProvider>();
             return new CustomerServiceNotifier({c.get<CacheManager>(),
                                                 [translations]() -> const Translations & { return translations->translations(); },
                                                 c.get<ProfilePathResolver>().webFile(),
                                                 QDir(AppDirectories::getDatabaseDirectory()).filePath(QStringLiteral("webview")),
-                                                WebOnlineEntity::fromConfig(),
+                                                WebOnlineEntity::fromConfig(loaderBound),
                                                 {}});
         },
         std::chrono::milliseconds{0});

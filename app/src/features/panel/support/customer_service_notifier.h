@@ -5,7 +5,9 @@
 #include "core/logger/logger.h"
 
 #include <QCoroTask>
+#include <QMargins>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -13,11 +15,13 @@
 
 class AppContainer;
 class CacheManager;
+class QWindow;
 class Translations;
 
 // The support chat button's state: the local page written from the cached account and plan
-// when a button is set up, and what a chat window needs (the page's address, the web view's
-// storage folder). Leased as "customerService" by each chat button.
+// when a button is set up, and again whenever either record changes, and what a chat window
+// needs (the page's address, the web view's storage folder). Leased as "customerService" by
+// each chat button.
 class CustomerServiceNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -51,11 +55,19 @@ public:
     Q_INVOKABLE QString userAgent(const QString &defaultAgent) const;
 
     // Sets the button up: asks whether a web view is there, then writes the page from the
-    // records cached now (nothing without an account; a failure, logged, without a
-    // subscription). Every call writes the page anew.
+    // records cached now, once both the account and the subscription are there (until then
+    // nothing opens). From then on every change of either record prepares the page again.
     Q_INVOKABLE void prepare();
     // Whether a press opens a window: a web view is there and a page was written.
     Q_INVOKABLE bool canOpen() const { return m_available && m_pageUrl.isValid() && !m_pageUrl.isEmpty(); }
+
+    // A chat window's place (its inner area) beside the main window: on its right, else on its
+    // left, where it fits on the screen; else over the main window at its right edge. Always
+    // within `available` (the screen's free area), its size cut to fit. `frame` is what the
+    // window manager adds around a window (nothing without one).
+    static QRect placeChatWindow(const QRect &mainFrame, const QRect &available, QSize size, const QMargins &frame);
+    // The same for a window of the Part's 400 x 600 beside `main`, on its screen.
+    Q_INVOKABLE QRect chatWindowGeometry(QWindow *main) const;
 
     // Whether this machine has the web view (its QML module is installed).
     static bool platformWebViewAvailable();
@@ -69,10 +81,17 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> preparePage();
+    void clearPage();
 
     Services m_services;
     bool m_available = false;
     QUrl m_pageUrl;
+    bool m_setUp = false;      // a button asked for the page: record changes prepare it again
+    bool m_preparing = false;  // one preparation at a time; a request meanwhile runs once after it
+    bool m_again = false;
+    QString m_written;  // the page as last written
 };
 
-void registerCustomerServiceHolder(AppContainer &container);
+// `loaderBound`: how long the page waits for the chat service's loader script.
+void registerCustomerServiceHolder(AppContainer &container,
+                                   std::chrono::milliseconds loaderBound = WebOnlineEntity::kLoaderBound);

@@ -104,10 +104,12 @@ QString optionalReal(const std::optional<double> &value) {
 
 }  // namespace
 
-WebOnlineEntity::WebOnlineEntity(QString websiteId, QString scriptUrl)
-    : m_websiteId(std::move(websiteId)), m_scriptUrl(loaderAddress(scriptUrl)) {}
+WebOnlineEntity::WebOnlineEntity(QString websiteId, QString scriptUrl, std::chrono::milliseconds loaderBound)
+    : m_websiteId(std::move(websiteId)), m_scriptUrl(loaderAddress(scriptUrl)), m_loaderBound(loaderBound) {}
 
-WebOnlineEntity WebOnlineEntity::fromConfig() { return WebOnlineEntity(AppConfig::chatWebSiteId(), AppConfig::chatScriptUrl()); }
+WebOnlineEntity WebOnlineEntity::fromConfig(std::chrono::milliseconds loaderBound) {
+    return WebOnlineEntity(AppConfig::chatWebSiteId(), AppConfig::chatScriptUrl(), loaderBound);
+}
 
 QString WebOnlineEntity::scriptString(const QString &text) {
     QString out;
@@ -159,7 +161,8 @@ QString WebOnlineEntity::realText(double value) {
     return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
 }
 
-QString WebOnlineEntity::_generateCrispContent(const AccountEntity &account, const SubscribeEntity &subscription) const {
+QString WebOnlineEntity::_generateCrispContent(const AccountEntity &account, const SubscribeEntity &subscription,
+                                              const QString &unavailableText) const {
     const QString email = scriptString(optionalText(account.email));
     const QString uuid = scriptString(optionalText(account.uuid));
     const QList<QPair<const char *, QString>> session{
@@ -184,10 +187,28 @@ QString WebOnlineEntity::_generateCrispContent(const AccountEntity &account, con
     script += QStringLiteral("$crisp.push([\"set\", \"session:data\", [[%1]]]);\n").arg(pairs.join(QStringLiteral(", ")));
     script += QStringLiteral("$crisp.push([\"do\", \"session:reset\"]);\n");
     script += QStringLiteral("$crisp.push([\"do\", \"chat:open\"]);\n");
+    // Instead of an animation that never ends: the note, until the loader comes after all.
+    script += QStringLiteral("function chatUnavailable(show) {\n");
+    script += QStringLiteral("  var loader = document.querySelector(\".loader\");\n");
+    script += QStringLiteral("  if (loader) loader.style.display = show ? \"none\" : \"\";\n");
+    script += QStringLiteral("  var note = document.getElementById(\"chatUnavailable\");\n");
+    script += QStringLiteral("  if (!show) {\n    if (note) { note.remove(); document.title = \"\"; }\n    return;\n  }\n");
+    script += QStringLiteral("  if (!note) {\n    note = document.createElement(\"p\");\n    note.id = \"chatUnavailable\";\n");
+    script += QStringLiteral("    note.style.cssText = \"position:absolute;top:40%;left:10%;right:10%;text-align:center;"
+                             "font-family:sans-serif;color:#333\";\n");
+    script += QStringLiteral("    note.textContent = %1;\n    document.body.appendChild(note);\n  }\n").arg(scriptString(unavailableText));
+    script += QStringLiteral("  document.title = %1;\n}\n").arg(scriptString(unavailableText));
     if (!m_scriptUrl.isEmpty()) {
         script += QStringLiteral("(function () {\n  var d = document;\n  var s = d.createElement(\"script\");\n");
         script += QStringLiteral("  s.src = %1;\n").arg(scriptString(m_scriptUrl));
-        script += QStringLiteral("  s.async = 1;\n  d.getElementsByTagName(\"head\")[0].appendChild(s);\n})();\n");
+        script += QStringLiteral("  s.async = 1;\n");
+        script += QStringLiteral("  var waiting = setTimeout(function () { chatUnavailable(true); }, %1);\n")
+                      .arg(qint64(m_loaderBound.count()));
+        script += QStringLiteral("  s.onload = function () { clearTimeout(waiting); chatUnavailable(false); };\n");
+        script += QStringLiteral("  s.onerror = function () { clearTimeout(waiting); chatUnavailable(true); };\n");
+        script += QStringLiteral("  d.getElementsByTagName(\"head\")[0].appendChild(s);\n})();\n");
+    } else {
+        script += QStringLiteral("setTimeout(function () { chatUnavailable(true); }, 0);\n");
     }
     script += QStringLiteral("window.addEventListener(\"load\", function () {\n");
     script += QStringLiteral("  var indicator = document.getElementById(\"loadingIndicator\");\n");
@@ -196,6 +217,8 @@ QString WebOnlineEntity::_generateCrispContent(const AccountEntity &account, con
     return script;
 }
 
-QString WebOnlineEntity::getLocalHtml(const AccountEntity &account, const SubscribeEntity &subscription) const {
-    return QString::fromUtf8(kHead) + _generateCrispContent(account, subscription) + QStringLiteral("\n</html>\n");
+QString WebOnlineEntity::getLocalHtml(const AccountEntity &account, const SubscribeEntity &subscription,
+                                      const QString &unavailableText) const {
+    return QString::fromUtf8(kHead) + _generateCrispContent(account, subscription, unavailableText) +
+           QStringLiteral("\n</html>\n");
 }
