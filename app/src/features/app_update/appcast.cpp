@@ -19,12 +19,14 @@ namespace {
 QString boundedNotes(const QString &notes) {
     if (notes.size() <= AppcastItem::kMaxReleaseNotes)
         return notes;
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, notes);
+    // Only the text around the cut is read: the finder measures every character it is given.
+    const QString head = notes.left(AppcastItem::kMaxReleaseNotes + 32);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, head);
     characters.setPosition(AppcastItem::kMaxReleaseNotes - 1);
     if (!characters.isAtBoundary())
         characters.toPreviousBoundary();
     const qsizetype end = qMax<qsizetype>(0, characters.position());
-    return notes.left(end) + QChar(0x2026);
+    return head.left(end) + QChar(0x2026);
 }
 
 struct ItemReading {

@@ -25,7 +25,7 @@ std::unique_ptr<AccountRepository> AccountRepository::create(AppContainer &conta
 QCoro::Task<Result<AccountEntity, AccountFailure>> AccountRepositoryImpl::getAccountInfo(bool forceCache) {
     CacheManager *cache = &m_cache;
     QCoro::Task<Result<AccountEntity, AccountFailure>> joined =
-        m_fetch.join([api = &m_api] { return accountCall<AccountEntity>(*api, panelRecord<AccountEntity>); });
+        m_fetch.join(m_api.session(), [api = &m_api] { return accountCall<AccountEntity>(*api, panelRecord<AccountEntity>); });
     Result<AccountEntity, AccountFailure> account = co_await std::move(joined);
     if (!forceCache)
         co_return account;

@@ -38,6 +38,7 @@ bool CurrentPlanSync::pending() const {
 }
 
 void CurrentPlanSync::reset() {
+    ++m_session;
     m_pending = false;
     m_before.reset();
 }
@@ -55,6 +56,7 @@ QCoro::Task<void> CurrentPlanSync::settle() {
 
 QCoro::Task<void> CurrentPlanSync::refresh() {
     QPointer<CurrentPlanSync> self(this);
+    const quint64 session = m_session;
     m_running = true;
     if (!m_before) {
         std::optional<SubscribeEntity> cached;
@@ -74,7 +76,9 @@ QCoro::Task<void> CurrentPlanSync::refresh() {
     if (!self)
         co_return;
     m_running = false;
-    if (!fetched) {
+    if (session != m_session) {
+        // Read for the session before this one: what it says is not this account's plan.
+    } else if (!fetched) {
         log().warning(QStringLiteral("the subscription could not be read after an order: ") + fetched.error().toString());
     } else {
         const Effect now{fetched->planId, fetched->expiredAt, fetched->transferEnable};

@@ -56,6 +56,7 @@ private:
     CacheManager &m_cache;
     bool m_pending = false;
     bool m_running = false;
+    quint64 m_session = 0;  // counts resets: a read made before one is not taken
     QElapsedTimer m_since;
     std::optional<Effect> m_before;  // the cached record as the first read after a checkout found it
 };

@@ -23,7 +23,8 @@ std::unique_ptr<SubscribeRepository> SubscribeRepository::create(AppContainer &c
 
 QCoro::Task<Result<SubscribeEntity, UserFailure>> SubscribeRepositoryImpl::getSubscriptions(bool forceCache) {
     CacheManager *cache = &m_cache;
-    QCoro::Task<Result<SubscribeEntity, UserFailure>> joined = m_fetch.join([api = &m_api] { return fetchRecord(*api); });
+    QCoro::Task<Result<SubscribeEntity, UserFailure>> joined =
+        m_fetch.join(m_api.session(), [api = &m_api] { return fetchRecord(*api); });
     Result<SubscribeEntity, UserFailure> record = co_await std::move(joined);
     if (!forceCache)
         co_return record;

@@ -74,7 +74,7 @@ Window {
         // Never opened here: a link the user opens in a new window goes to the browser.
         onNewWindowRequested: request => {
             if (request.userInitiated && window.isWebAddress(request.requestedUrl))
-                UriUtils.tryLaunch(request.requestedUrl)
+                UriUtils.tryLaunch(request.requestedUrl, ["http", "https"])
         }
     }
 
