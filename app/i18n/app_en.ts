@@ -87,6 +87,10 @@
         <source>By Continuing You Agree With &lt;a href=&quot;terms&quot;&gt;%1&lt;/a&gt;</source>
         <translation>By Continuing You Agree With &lt;a href=&quot;terms&quot;&gt;%1&lt;/a&gt;</translation>
     </message>
+    <message id="intro.notStored">
+        <source>The setting could not be saved. Check the free disk space and press Start again.</source>
+        <translation>The setting could not be saved. Check the free disk space and press Start again.</translation>
+    </message>
     <message id="intro.start">
         <source>Start</source>
         <translation>Start</translation>

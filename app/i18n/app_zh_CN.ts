@@ -87,6 +87,10 @@
         <source>By Continuing You Agree With &lt;a href=&quot;terms&quot;&gt;%1&lt;/a&gt;</source>
         <translation>继续即表示您同意 &lt;a href=&quot;terms&quot;&gt;%1&lt;/a&gt;</translation>
     </message>
+    <message id="intro.notStored">
+        <source>The setting could not be saved. Check the free disk space and press Start again.</source>
+        <translation>设置无法保存。请检查磁盘剩余空间后再次点击开始。</translation>
+    </message>
     <message id="intro.start">
         <source>Start</source>
         <translation>开始</translation>

@@ -89,6 +89,9 @@ Pane {
     // Failures of app-wide services, shown whatever the page.
     FailureHost {}
 
+    // Views that may outlive the page that asked for them.
+    OverlayHost {}
+
     // Toasts of every screen stack over the window's bottom-left corner.
     ToastHost {}
 }

@@ -134,6 +134,11 @@ TEST_F(WidgetViewTest, AlertDialogShowsThePairAndCompletesWhenClosed) {
     }));
     EXPECT_EQ(message->property("text").toString(), "Connection Timeout");
     EXPECT_EQ(message->property("width").toInt(), 468);
+    // The body starts where the title's text does.
+    auto *title = view.contentItem()->findChild<QQuickItem *>(QStringLiteral("dialogTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(qobject_cast<QQuickItem *>(message)->mapToScene({0, 0}).x(),
+              title->mapToScene({0, 0}).x() + title->property("leftPadding").toReal());
     QObject *popup = dialogPopup();
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->property("title").toString(), "Failed to Add Profile");

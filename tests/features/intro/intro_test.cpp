@@ -10,6 +10,7 @@
 #include "features/panel/panel_fixture.h"
 #include "support/local_http_server.h"
 #include "support/log_capture.h"
+#include "support/refused_writes.h"
 #include "views/main_view_fixture.h"
 
 #include <QElapsedTimer>
@@ -166,7 +167,7 @@ TEST(IntroPage, StartNeedsTheAgreementAndCompletesOnce) {
     EXPECT_EQ(f.writes.count(), 0);
     EXPECT_FALSE(f.container.get<Preferences>().introCompleted().value());
     EXPECT_EQ(f.router().location(), "/intro");
-    EXPECT_TRUE(f.textOf("agreementText").contains(QStringLiteral("<a href=\"user-terms\">T&amp;Cs</a> and <a href=")));
+    EXPECT_EQ(f.textOf("agreementText"), QStringLiteral("I Have Read and Agree toT&Cs and Privacy Policy"));
 
     f.click(f.one("agreementCheckbox"));
     QQuickItem *start = f.one("introStartButton");
@@ -180,4 +181,28 @@ TEST(IntroPage, StartNeedsTheAgreementAndCompletesOnce) {
         introWrites += args.at(0).toString() == QStringLiteral("intro_completed");
     EXPECT_EQ(introWrites, 1);
     EXPECT_EQ(toasts.count(), 1);
+}
+
+// A disk that refuses to record the completed intro: Start ends in an error toast that says so
+// and comes back; the intro stays. Once the disk takes writes again, Start completes it.
+TEST(IntroPage, AStartThatCannotBeStoredIsShownAndGivesStartBack) {
+    IntroFixture f;
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "introPage"; }));
+    auto &toasts = f.container.get<ToastOverlay>();
+    f.click(f.one("agreementCheckbox"));
+    {
+        RefusedWrites refused;
+        f.click(f.one("introStartButton"));
+        ASSERT_TRUE(waitUntil([&] { return toasts.count() == 1; }));
+    }
+    EXPECT_EQ(toasts.toastAt(0), CustomToast::error(QStringLiteral(
+                                     "The setting could not be saved. Check the free disk space and press Start again.")));
+    EXPECT_FALSE(f.container.get<Preferences>().introCompleted().value());
+    EXPECT_EQ(f.router().location(), "/intro");
+    EXPECT_TRUE(waitUntil([&] { return f.one("introProgress") == nullptr; }));
+    EXPECT_TRUE(f.one("introStartButton")->isEnabled());
+
+    f.click(f.one("introStartButton"));
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "indexPage"; }));
+    EXPECT_TRUE(f.container.get<Preferences>().introCompleted().value());
 }

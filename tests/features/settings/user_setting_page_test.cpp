@@ -2,6 +2,7 @@
 // with the development core.
 
 #include "core/widget/custom_toast.h"
+#include "features/panel/account/account_notifiers.h"
 #include "features/panel/cache/cache_manager.h"
 #include "core/utils/uri_utils.h"
 #include "features/auto_start/auto_start_notifier.h"
@@ -271,6 +272,10 @@ TEST_F(SettingPageTest, LogoutWhileConnectedStopsTheCoreAndForgetsTheSession) {
 // shows the prompt, and the new password signs in. "Login Now?" only navigates.
 TEST_F(SettingPageTest, PasswordChangeChecksSendsAndConfirms) {
     open("/changePassword", "changePasswordPage");
+    // Each field is labelled by its own label.
+    EXPECT_EQ(one("currentPasswordField")->property("placeholderText").toString(), "Current Password");
+    EXPECT_EQ(one("newPasswordField")->property("placeholderText").toString(), "New Password");
+    EXPECT_EQ(one("confirmPasswordField")->property("placeholderText").toString(), "Confirm Password");
     const auto changes = [&] { return requestsTo("/api/v1/user/changePassword"); };
     submitPasswords("oldpass12", "newpas7", "newpas7");
     submitPasswords("oldpass12", "newpass34", "NEWPASS34");
@@ -304,4 +309,99 @@ TEST_F(SettingPageTest, PasswordChangeChecksSendsAndConfirms) {
     EXPECT_TRUE(shownPopup("passwordChangedDialog"));
     EXPECT_TRUE(runTask(container.get<UserRepository>().login(QString::fromLatin1(DevPanel::kDemoEmail),
                                                               QStringLiteral("newpass34"))));
+}
+
+namespace {
+
+// A panel that answers the password change only after a while, with `status` and `body`.
+DevPanel::Options slowPasswordChange(int status, QByteArray body) {
+    DevPanel::Options options;
+    options.scripts.insert(QStringLiteral("/api/v1/user/changePassword"), [=](const LocalHttpServer::Hit &) {
+        return std::optional(DevPanel::Options::Scripted{status, body, 800});
+    });
+    return options;
+}
+
+struct SlowChangeTest : SettingPageTest, ::testing::WithParamInterface<int> {
+    SlowChangeTest() : SettingPageTest(slowPasswordChange(GetParam(), GetParam() == 200 ? R"({"data":true})" : R"({"message":"wrong old password"})")) {}
+};
+
+}  // namespace
+
+// The prompt outlives the page: "Login Now?" replaces the page under it, then a tap outside
+// closes it and Escape meets nothing; the client lives on and the prompt is gone for good.
+TEST_F(SettingPageTest, PasswordChangedPromptOutlivesItsPage) {
+    open("/changePassword", "changePasswordPage");
+    ASSERT_TRUE(runTask(container.get<UserRepository>().updatePassword(QString::fromLatin1(DevPanel::kDemoPassword),
+                                                                       QStringLiteral("oldpass12"))));
+    submitPasswords("oldpass12", "newpass34", "newpass34");
+    ASSERT_TRUE(waitUntil([&] {
+        QObject *dialog = shownPopup("passwordChangedDialog");
+        return dialog && dialog->property("opened").toBool();
+    }, 5000));
+    // Its button in the theme's blue, not the style's accent.
+    EXPECT_EQ(one("loginNowButton")->property("contentItem").value<QQuickItem *>()->property("color").value<QColor>(),
+              QColor(0x19, 0x5B, 0xB9));
+    click(one("loginNowButton"));
+    ASSERT_TRUE(waitUntil([&] { return router().location() == "/index" && one("changePasswordPage") == nullptr; }, 5000));
+    ASSERT_TRUE(pagesInPlace());
+    ASSERT_TRUE(shownPopup("passwordChangedDialog"));
+
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(5, view->height() - 5));
+    ASSERT_TRUE(waitUntil([&] { return shownPopup("passwordChangedDialog") == nullptr; }));
+    QTest::qWait(400);  // the exit transition, then the prompt goes
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(100);
+    EXPECT_TRUE(view->contentItem()->findChildren<QObject *>(QStringLiteral("passwordChangedDialog")).isEmpty());
+    EXPECT_EQ(router().location(), "/index");
+}
+
+// An answer that arrives after the user left the page still tells the user: the prompt for a
+// change the panel made, the panel's message for a refusal.
+TEST_P(SlowChangeTest, AnswerAfterLeavingThePageIsStillShown) {
+    open("/changePassword", "changePasswordPage");
+    submitPasswords("oldpass12", "newpass34", "newpass34");
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/api/v1/user/changePassword") == 1; }));
+    router().go(QStringLiteral("/index"));
+    ASSERT_TRUE(waitUntil([&] { return one("changePasswordPage") == nullptr; }, 5000));
+    if (GetParam() == 200) {
+        ASSERT_TRUE(waitUntil([&] {
+            QObject *dialog = shownPopup("passwordChangedDialog");
+            return dialog && dialog->property("opened").toBool();
+        }, 5000));
+        EXPECT_EQ(textOf("dialogMessage"), "Modification Successful");
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+    } else {
+        EXPECT_TRUE(waitUntil([&] { return toasts().contains("wrong old password"); }, 5000)) << toasts().join(", ").toStdString();
+        EXPECT_EQ(shownPopups("passwordChangedDialog"), 0);
+    }
+    // Once told, the change's holder goes.
+    EXPECT_TRUE(waitUntil([&] { return container.peek<UpdatePasswordNotifier>() == nullptr; }));
+}
+INSTANTIATE_TEST_SUITE_P(SuccessAndRefusal, SlowChangeTest, ::testing::Values(200, 400));
+
+// A dialog declared in a page goes with it: the language picker, in the theme's blue, left
+// open while the page is replaced leaves nothing that a tap or Escape could reach.
+TEST_F(SettingPageTest, LanguagePickerTakesTheThemeAndGoesWithItsPage) {
+    open("/setting", "userSettingPage");
+    click(one("localeListTile"));
+    ASSERT_TRUE(waitUntil([&] {
+        QObject *dialog = shownPopup("localeDialog");
+        return dialog && dialog->property("opened").toBool();
+    }));
+    QQuickItem *english = one("locale_en");
+    ASSERT_TRUE(english);
+    auto *indicator = english->property("indicator").value<QQuickItem *>();
+    ASSERT_TRUE(indicator);
+    EXPECT_EQ(indicator->property("border").value<QObject *>()->property("color").value<QColor>(), QColor(0x19, 0x5B, 0xB9));
+
+    router().go(QStringLiteral("/index"));
+    ASSERT_TRUE(waitUntil([&] { return one("userSettingPage") == nullptr; }, 5000));
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(5, view->height() - 5));
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(300);
+    EXPECT_TRUE(view->contentItem()->findChildren<QObject *>(QStringLiteral("localeDialog")).isEmpty());
+    EXPECT_EQ(router().location(), "/index");
 }

@@ -8,6 +8,9 @@ Dialog {
 
     anchors.centerIn: parent
     modal: true
+    // The body in line with the title's text; the card stays within 500.
+    leftPadding: 24
+    rightPadding: 8
     standardButtons: Dialog.Ok
     background: DialogBackground {}
     footer: DialogButtonBox {

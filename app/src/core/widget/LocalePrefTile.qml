@@ -80,6 +80,9 @@ Item {
             objectName: "localeDialog"
             parent: Overlay.overlay
             anchors.centerIn: parent
+            // Over the window's overlay, outside the root view: the theme's colours again.
+            Material.accent: Theme.primary
+            Material.primary: Theme.primary
             modal: true
             title: qsTrId("settings.general.locale")
             Material.background: tile.asListTile ? undefined : "white"

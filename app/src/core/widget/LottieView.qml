@@ -6,6 +6,9 @@ import Qt.labs.lottieqt
 // render thread to hand over the next frame, and once two players overlap (a page sliding in
 // over another) that frame may never come, leaving the picture standing still for good
 // ("Frame cache was empty" in its render log); a frame asked for by number is always rendered.
+// It also stands still while its window is hidden: frames asked for then are never painted,
+// and the render thread's cache, full of them, would leave the picture blank for a while once
+// the window shows again.
 LottieAnimation {
     id: player
     property bool playing: true
@@ -16,7 +19,7 @@ LottieAnimation {
     Timer {
         interval: 1000 / Math.max(1, player.frameRate)
         repeat: true
-        running: player.playing && player.visible
+        running: player.playing && player.visible && player.Window.window !== null && player.Window.window.visible
                  && player.status === LottieAnimation.Ready && player.endFrame > player.startFrame
         onTriggered: {
             player.frame = player.frame + 1 < player.endFrame ? player.frame + 1 : player.startFrame

@@ -24,6 +24,7 @@ Page {
     Connections {
         target: page.intro
         function onTermsRequired() { Toasts.showError(qsTrId("register.termsPrompt")) }
+        function onFailed(errorType, errorMessage) { Toasts.showError(errorMessage) }
     }
 
     ScrollView {
@@ -57,7 +58,7 @@ Page {
                 Layout.maximumWidth: 368
                 spacing: 12
 
-                Button {
+                PrimaryButton {
                     id: startButton
                     objectName: "introStartButton"
                     Layout.fillWidth: true
@@ -73,7 +74,7 @@ Page {
                             visible: !startButton.starting
                             text: startButton.text
                             font: startButton.font
-                            color: "white"
+                            color: startButton.Material.foreground
                         }
                         ProgressBar {
                             objectName: "introProgress"
@@ -83,11 +84,6 @@ Page {
                             indeterminate: true
                             Material.accent: "white"
                         }
-                    }
-                    background: Rectangle {
-                        radius: 4
-                        color: startButton.down ? Qt.darker(Theme.primary, 1.2)
-                                                : startButton.hovered ? Qt.lighter(Theme.primary, 1.1) : Theme.primary
                     }
                     onClicked: if (page.intro !== null) page.intro.start(page.agreed)
                 }

@@ -6,19 +6,20 @@
 #include "core/async/detached.h"
 #include "core/container/app_container.h"
 #include "core/failure/failure.h"
+#include "core/localization/translations_provider.h"
 #include "core/preferences/preferences.h"
 #include "core/router/app_router.h"
 
 #include <QPointer>
+#include <utility>
 
 IntroNotifier::IntroNotifier(Services services, QObject *parent)
-    : QObject(parent), m_services(services), m_start(nullptr, {}, {}, this) {
-    connect(&m_start, &MutationTracker::stateChanged, this, [this, idle = true]() mutable {
-        if (idle && starting()) {
-            idle = false;
+    : QObject(parent), m_services(services), m_start(&services.translations, {}, {}, this) {
+    connect(&m_start, &MutationTracker::stateChanged, this, [this, was = false]() mutable {
+        if (std::exchange(was, starting()) != starting())
             Q_EMIT startingChanged();
-        }
     });
+    connect(&m_start, &MutationTracker::failed, this, &IntroNotifier::failed);
     // Once per screen: a rebuild of the screen would repeat the lookup.
     runDetached(selectRegion(), QStringLiteral("selecting the region"));
 }
@@ -55,8 +56,10 @@ QCoro::Task<Result<void, IntroFailure>> IntroNotifier::complete(Services service
             log().error(QStringLiteral("could not disable analytics"), ErrorObject::fromCurrentException());
         }
     }
-    if (!introCompleted.update(true))
+    if (!introCompleted.update(true)) {
         log().warning(QStringLiteral("the completed intro was not stored"));
+        co_return failure(IntroFailure(IntroNotStoredFailure{}));
+    }
     router.go(IndexRoute{});
     co_return Result<void, IntroFailure>();
 }
@@ -65,7 +68,8 @@ void registerIntroHolder(AppContainer &container) {
     container.registerHolder<IntroNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
             return new IntroNotifier(IntroNotifier::Services{c.get<RegionSelector>(), c.get<AnalyticsController>(),
-                                                             c.get<Preferences>().introCompleted(), c.get<AppRouter>()});
+                                                             c.get<Preferences>().introCompleted(), c.get<AppRouter>(),
+                                                             c.get<TranslationsProvider>().translations()});
         },
         std::chrono::milliseconds(0));
 }

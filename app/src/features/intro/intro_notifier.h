@@ -15,14 +15,23 @@ class AppRouter;
 class RegionSelector;
 
 VARCEL_UNEXPECTED_CASE(IntroUnexpectedFailure);
+// The preferences refused to record the completed intro (a full disk, a folder that cannot
+// be written): the intro is not done, and Start may be pressed again.
+struct IntroNotStoredFailure : ExpectedFailure {
+    static constexpr const char *caseName = "notStored";
+    QList<QPair<QString, QString>> fields() const { return {}; }
+    bool operator==(const IntroNotStoredFailure &) const = default;
+};
 
-// Completing the intro does not fail (a step that does is logged and passed over); the
-// family only gives the completion its action shape.
-class IntroFailure : public FailureFamily<IntroFailure, IntroUnexpectedFailure> {
+// Completing the intro fails only when its completion cannot be stored (disabling analytics
+// that fails is logged and passed over).
+class IntroFailure : public FailureFamily<IntroFailure, IntroUnexpectedFailure, IntroNotStoredFailure> {
 public:
     static constexpr const char *name = "IntroFailure";
     using FailureFamily::FailureFamily;
     PresentationPair present(const Translations &t) const override {
+        if (as<IntroNotStoredFailure>())
+            return {t.text(QT_TRID_NOOP("failure.unexpected")), t.text(QT_TRID_NOOP("intro.notStored"))};
         return {t.text(QT_TRID_NOOP("failure.unexpected")), std::nullopt};
     }
 };
@@ -34,7 +43,8 @@ class IntroNotifier : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("leased as \"intro\"")
     VARCEL_PRES_LOGGER(IntroPage)
-    // From the first accepted press on; it never returns to false.
+    // From an accepted press until the home screen opens; false again when the completion
+    // could not be stored.
     Q_PROPERTY(bool starting READ starting NOTIFY startingChanged)
 public:
     static constexpr const char *kHolder = "intro";
@@ -44,19 +54,24 @@ public:
         AnalyticsController &analytics;
         PreferencesNotifier<bool> &introCompleted;
         AppRouter &router;
+        const Translations &translations;
     };
 
     explicit IntroNotifier(Services services, QObject *parent = nullptr);
 
-    bool starting() const { return m_start.status() != MutationTracker::State::Idle; }
+    bool starting() const {
+        return m_start.status() == MutationTracker::State::InProgress || m_start.status() == MutationTracker::State::Success;
+    }
 
     // Start: without the agreement only termsRequired() is emitted; a press while starting
     // does nothing; otherwise the intro is recorded as completed and the home screen opens.
+    // A completion that cannot be stored stays on the intro and leaves as `failed`.
     Q_INVOKABLE void start(bool agreed);
 
 Q_SIGNALS:
     void startingChanged();
     void termsRequired();
+    void failed(const QString &errorType, const QString &errorMessage);
     void regionSelectionFinished();
 
 private:
@@ -64,7 +79,7 @@ private:
     static QCoro::Task<Result<void, IntroFailure>> complete(Services services);
 
     Services m_services;
-    // Runs once: after the first accepted press it never returns to idle.
+    // Runs until it succeeds once.
     MutationTracker m_start;
 };
 

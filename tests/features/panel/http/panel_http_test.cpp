@@ -174,6 +174,30 @@ TEST(PanelHttp, BodiesThatAreNotObjectsFailTheCallWithoutQuotingThem) {
     }
 }
 
+// A connection that ends before the answer is whole is a network failure, never a reply
+// whose body is not JSON, whatever the head said.
+TEST(PanelHttp, AConnectionCutMidAnswerIsANetworkFailure) {
+    const QByteArray json = R"({"data":{"token":"t","auth_data":"a"}})";
+    const std::vector<std::pair<const char *, QList<QByteArray>>> cuts{
+        {"before the head ends", {"HTTP/1.1 200 OK\r\nContent-Len"}},
+        {"200 short of its length", {"HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n", json.left(20)}},
+        {"200 inside a chunk", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+                                QByteArray::number(json.size(), 16) + "\r\n" + json.left(20)}},
+        {"500 short of its length", {"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 300\r\n\r\n", R"({"mess)"}},
+    };
+    for (const auto &[name, pieces] : cuts) {
+        SCOPED_TRACE(name);
+        PanelFixture f;
+        ScriptedPeer peer(pieces, std::chrono::milliseconds(20));
+        f.cache().setBaseUrl(peer.url(QStringLiteral("/")).toString());
+        try {
+            EXPECT_EQ(errorText(runTask(f.api().request(guestPost()))), network);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
 TEST(PanelHttp, AServerThatNeverAnswersTimesOut) {
     PanelFixture f;
     f.server.reply("/api/v1/passport/auth/login", Reply{200, {}, {}, 0, true});

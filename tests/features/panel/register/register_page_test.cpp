@@ -7,6 +7,7 @@
 #include "support/dev_panel.h"
 #include "views/panel_view_fixture.h"
 
+#include <QFont>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ struct RegisterFixture : PanelViewFixture {
 
 // With two allowed suffixes and the code required: the first suffix is chosen, the terms are
 // asked first, the body is exactly the four members without a token or query, a refusal
-// shows the panel's message in an information toast and keeps the values; a success with OK
+// shows the panel's message in an error toast and keeps the values; a success with OK
 // signs in, fetches the user settings and the account, and ends on the intro.
 TEST(RegisterPage, SignUpWithSuffixesAndCode) {
     RegisterFixture f(withGuest(kTwoSuffixes));
@@ -85,7 +86,7 @@ TEST(RegisterPage, SignUpWithSuffixesAndCode) {
     f.click(f.one("agreementCheckbox"));
     f.click(f.one("registerButton"));
     ASSERT_TRUE(waitUntil([&] { return f.shown.size() == 2; }));
-    EXPECT_EQ(f.shown[1], CustomToast::info(QStringLiteral("邮箱验证码有误")));
+    EXPECT_EQ(f.shown[1], CustomToast::error(QStringLiteral("邮箱验证码有误")));
     const auto sent = f.panel.requests();
     auto hit = std::find_if(sent.begin(), sent.end(), [](const auto &h) { return h.path == kRegisterPath; });
     ASSERT_NE(hit, sent.end());
@@ -140,8 +141,10 @@ TEST(RegisterPage, ASecondPressWhileSigningUpSendsNothing) {
 
 // A preset invitation code: no invitation field and the preset sent; the panel's guest
 // settings with the whitelist off (0) give the plain e-mail field. Bad input: a pasted
-// direction mark and zero-width space never reach the panel; a 10,000-character e-mail is refused
-// by the form; a 7-character password and a mismatch are refused under their fields. A
+// direction mark and zero-width space never reach the panel; addresses the field holds whole
+// but the form's check refuses (3 characters, no "@", a domain without a dot, a local part
+// of 65 characters) send nothing; a 7-character password and a mismatch are refused under
+// their fields. A
 // refused sign-in after the sign-up shows "Login failed" and keeps the form.
 TEST(RegisterPage, PresetInviteCodePlainFieldAndBadInput) {
     RegisterFixture f({}, "INVITE_CODE=preset-7\n");
@@ -166,9 +169,16 @@ TEST(RegisterPage, PresetInviteCodePlainFieldAndBadInput) {
     EXPECT_EQ(fieldError("passwordField"), "");
     EXPECT_EQ(fieldError("confirmField"), "Passwords Do Not Match");
 
-    f.fill(QString(10000, u'a') + "@b.co", {}, "12345678");
-    f.click(f.one("registerButton"));
-    ASSERT_TRUE(waitUntil([&] { return f.lastToast() == "Please enter a valid email address"; }));
+    for (const QString &refused : {QStringLiteral("a@b"), QStringLiteral("abc.example.com"), QStringLiteral("abc@example"),
+                                   QString(65, u'a') + QStringLiteral("@b.co")}) {
+        SCOPED_TRACE(refused.toStdString());
+        f.fill(refused, {}, "12345678");
+        ASSERT_EQ(f.textOf("emailField"), refused);  // held whole: the form's check refuses it
+        const size_t before = f.shown.size();
+        f.click(f.one("registerButton"));
+        ASSERT_TRUE(waitUntil([&] { return f.shown.size() == before + 1; }));
+        EXPECT_EQ(f.shown.back(), CustomToast::error(QStringLiteral("Please enter a valid email address")));
+    }
     EXPECT_EQ(f.requestsTo(kRegisterPath), 0);
     EXPECT_EQ(f.one("passwordField")->property("echoMode").toInt(), 2);  // TextInput.Password
 
@@ -248,7 +258,7 @@ TEST(RegisterPage, CodeRowCountdown) {
     const size_t toastsBefore = f.shown.size();
     f.click(button);
     ASSERT_TRUE(waitUntil([&] { return f.shown.size() == toastsBefore + 1; }));
-    EXPECT_EQ(f.shown.back().type, AlertTypes::AlertType::info);
+    EXPECT_EQ(f.shown.back().type, AlertTypes::AlertType::error);
     EXPECT_EQ(button->property("text").toString().right(2), " s");
     f.panel.options().failAll = false;
     EXPECT_TRUE(waitUntil([&] { return button->property("text").toString() == "Resend Verification Code"; }, 3000));
@@ -273,15 +283,26 @@ TEST(RegisterPage, TermsPagesKeepTheFormBelow) {
     f.type("emailField", "keep@varcel.test");
     f.type("passwordField", "kept-password");
     f.click(f.one("agreementCheckbox"));
+    // The links read larger than the plain pieces of their line.
+    const auto pieces = [&](const char *name) { return itemsNamed(f.view->contentItem(), QString::fromLatin1(name), true); };
+    const auto pixelSizes = [&](const char *name) {
+        QList<int> sizes;
+        for (QQuickItem *piece : pieces(name))
+            sizes << piece->property("font").value<QFont>().pixelSize();
+        return sizes;
+    };
+    EXPECT_EQ(pixelSizes("agreementLink"), (QList<int>{14, 14}));
+    EXPECT_EQ(pixelSizes("agreementPlain"), (QList<int>{12, 12}));
     const QString indent(18, u' ');
     QString english;
     for (const char *locale : {"en", "zhCn"}) {
         SCOPED_TRACE(locale);
         f.container.get<TranslationsProvider>().changeLocale(QString::fromLatin1(locale));
-        for (const auto &[link, firstLine] : {std::pair{"user-terms", QStringLiteral("服务条款")},
-                                              std::pair{"service-terms", QStringLiteral("本政策仅适用于Varcel的Varcel产品或服务。")}}) {
+        for (const auto &[link, firstLine] : {std::pair{0, QStringLiteral("服务条款")},
+                                              std::pair{1, QStringLiteral("本政策仅适用于Varcel的Varcel产品或服务。")}}) {
             SCOPED_TRACE(link);
-            QMetaObject::invokeMethod(f.one("agreementText"), "linkActivated", Q_ARG(QString, QString::fromLatin1(link)));
+            ASSERT_EQ(pieces("agreementLink").size(), 2);
+            f.click(pieces("agreementLink").at(link));
             ASSERT_TRUE(waitUntil([&] { return f.one("termsText") != nullptr && f.one("registerPage") == nullptr; }));
             ASSERT_TRUE(f.pagesInPlace());
             const QString text = f.textOf("termsText");

@@ -6,9 +6,10 @@ import Varcel.Core
 import Varcel.Panel
 
 // Changing the panel password: the three entries are checked when the button is pressed,
-// then the change is sent (the confirmation is not). A refusal shows the panel's message as
-// an error toast; a success the "Prompt" dialog, whose button only goes to the sign-in
-// location (the redirect keeps a signed-in user home) and leaves the dialog open.
+// then the change is sent (the confirmation is not). Its outcome is told by a follower in the
+// window's overlay host, so that an answer arriving after the page was left still reaches the
+// user: a refusal as an error toast, a success as the "Prompt" dialog, whose button only goes
+// to the sign-in location (the redirect keeps a signed-in user home) and leaves it open.
 Page {
     id: page
     objectName: "changePasswordPage"
@@ -26,21 +27,16 @@ Page {
 
     function submit() {
         const valid = [currentField.validate(), newField.validate(), confirmField.validate()]
-        if (valid.indexOf(false) >= 0 || page.holder === null)
+        // One change at a time: the running one's outcome is already followed.
+        if (valid.indexOf(false) >= 0 || page.holder === null || page.holder.state.loading)
             return
         page.holder.update(newField.text, currentField.text)
+        Overlays.open(Qt.resolvedUrl("PasswordChangeOutcome.qml"))
     }
 
     function passwordRule(text) {
         return Validator.isValidPassword(text) ? "" : qsTrId("forgot.v2bValidatorPasswordLength")
     }
-
-    Connections {
-        target: page.holder
-        function onFailed(errorType, errorMessage) { Toasts.showError(errorMessage) }
-    }
-    readonly property bool changeDone: page.holder !== null && page.holder.done
-    onChangeDoneChanged: if (changeDone) successDialog.createObject(Overlay.overlay).open()
 
     component PasswordField: CustomTextFormField {
         id: field
@@ -84,25 +80,25 @@ Page {
             y: 24
             spacing: 4
 
-            Label { text: qsTrId("userProfile.changePasswordOld"); font.pixelSize: FontSize.SMALL_SIZE; color: Material.secondaryTextColor }
             PasswordField {
                 id: currentField
                 objectName: "currentPasswordField"
                 iconText: Icons.lockOutline
+                label: qsTrId("userProfile.changePasswordOld")
                 hint: qsTrId("forgot.v2bValidatorPasswordLength")
                 textValidator: page.passwordRule
             }
-            Label { text: qsTrId("userProfile.changePasswordNew"); font.pixelSize: FontSize.SMALL_SIZE; color: Material.secondaryTextColor }
             PasswordField {
                 id: newField
                 objectName: "newPasswordField"
+                label: qsTrId("userProfile.changePasswordNew")
                 hint: qsTrId("forgot.v2bValidatorPasswordLength")
                 textValidator: page.passwordRule
             }
-            Label { text: qsTrId("userProfile.changePasswordConfirm"); font.pixelSize: FontSize.SMALL_SIZE; color: Material.secondaryTextColor }
             PasswordField {
                 id: confirmField
                 objectName: "confirmPasswordField"
+                label: qsTrId("userProfile.changePasswordConfirm")
                 hint: qsTrId("userProfile.changePasswordPromptConfirmError")
                 textValidator: function (text) {
                     const rule = page.passwordRule(text)
@@ -121,12 +117,5 @@ Page {
                 onClicked: page.submit()
             }
         }
-    }
-
-    // The prompt lives in the window's overlay, not in the page: "Login Now?" changes the page
-    // under it and it stays until dismissed.
-    Component {
-        id: successDialog
-        PasswordChangedDialog {}
     }
 }

@@ -6,14 +6,16 @@ import Varcel.Core
 
 // The prompt after a password change. Its button only goes to the sign-in location (the
 // redirect keeps a signed-in user home) and leaves the prompt open; a tap outside closes it.
+// It outlives the page: the window's overlay host opens it.
 Dialog {
     id: successDialog
     objectName: "passwordChangedDialog"
-    parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    onClosed: destroy()
+    // On the window's overlay, outside the root view: the theme's colours again.
+    Material.accent: Theme.primary
+    Material.primary: Theme.primary
     title: qsTrId("v2b.prompt")
     // Drawn without the style's elevation layer, which the software renderer leaves out.
     background: Rectangle {

@@ -142,20 +142,13 @@ Item {
             }
         }
 
-        Button {
-            id: changeButton
+        PrimaryButton {
             objectName: "changePasswordButton"
             Layout.fillWidth: true
             Layout.preferredHeight: 40
             topInset: 0
             bottomInset: 0
-            Material.foreground: "white"
             text: qsTrId("forgot.changePassword")
-            background: Rectangle {
-                radius: 4
-                color: changeButton.down ? Qt.darker(Theme.primary, 1.2)
-                                         : changeButton.hovered ? Qt.lighter(Theme.primary, 1.1) : Theme.primary
-            }
             onClicked: form.submit()
         }
     }

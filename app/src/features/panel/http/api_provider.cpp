@@ -184,10 +184,13 @@ QCoro::Task<ApiProvider::Exchange> ApiProvider::send(HttpMethod method, QUrl url
 
     exchange.error = r->error();
     const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // An exchange ended by a time-out has no answer, even when the reply's head had come.
-    const bool timedOut = exchange.error == QNetworkReply::OperationCanceledError ||
-                          exchange.error == QNetworkReply::TimeoutError;
-    if (status.isValid() && !(timedOut && !exchange.tooLarge))
+    // An exchange that the network ended (a time-out, a connection cut mid-answer, a broken
+    // transfer) has no answer, even when the reply's head had come: its body is incomplete.
+    // Errors that only restate an HTTP status keep the reply.
+    const bool transportFailed = exchange.error != QNetworkReply::NoError &&
+                                 (exchange.error < QNetworkReply::ContentAccessDenied ||
+                                  exchange.error == QNetworkReply::ProtocolFailure);
+    if (status.isValid() && !(transportFailed && !exchange.tooLarge))
         exchange.status = status.toInt();
     co_return exchange;
 }
@@ -233,15 +236,14 @@ APIResponse ApiProvider::verifyStatusCode(int status, const QByteArray &body, bo
 }
 
 APIResponse ApiProvider::onError(const Exchange &exchange) {
-    // No reply status: the exchange itself failed. A time-out, and a failure of no known
-    // kind, is the network's text; a connection the peer refused, closed or could not find,
-    // and a bad certificate, keep their own description.
+    // No reply status: the exchange itself failed. A time-out, a connection closed before the
+    // answer was whole, and a failure of no known kind, is the network's text; a connection
+    // the peer refused or could not find, and a bad certificate, keep their own description.
     if (exchange.tooLarge)
         return APIError{transportText(exchange)};
     if (!exchange.status) {
         switch (exchange.error) {
         case QNetworkReply::ConnectionRefusedError:
-        case QNetworkReply::RemoteHostClosedError:
         case QNetworkReply::HostNotFoundError:
         case QNetworkReply::SslHandshakeFailedError:
             return APIError{transportText(exchange)};

@@ -87,7 +87,7 @@ Item {
         function onPublished() {
             switch (form.notifier.state) {
             case RegisterNotifier.Error:
-                Toasts.showInfo(form.notifier.errorMessage)
+                Toasts.showError(form.notifier.errorMessage)
                 break
             case RegisterNotifier.Save:
                 successDialog.answer = false
@@ -233,24 +233,18 @@ Item {
         AgreementCheckboxWidget {
             Layout.fillWidth: true
             plainColor: Material.secondaryTextColor
+            linkPixelSize: 14
             agreementChecked: form.agreed
             onAgreementChanged: (checked) => form.agreed = checked
         }
 
-        Button {
-            id: signUpButton
+        PrimaryButton {
             objectName: "registerButton"
             Layout.fillWidth: true
             Layout.preferredHeight: 40
             topInset: 0
             bottomInset: 0
-            Material.foreground: "white"
             text: qsTrId("login.registerButtonText")
-            background: Rectangle {
-                radius: 4
-                color: signUpButton.down ? Qt.darker(Theme.primary, 1.2)
-                                         : signUpButton.hovered ? Qt.lighter(Theme.primary, 1.1) : Theme.primary
-            }
             onClicked: form.submit()
         }
     }

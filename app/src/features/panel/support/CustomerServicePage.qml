@@ -41,19 +41,14 @@ Item {
         return window
     }
 
-    RoundButton {
-        id: chatButton
+    PrimaryButton {
         objectName: "customerServiceButton"
+        round: true
         anchors.centerIn: parent
         width: 56
         height: 56
-        Material.foreground: "white"
-        // Drawn plainly: the style's elevated background needs a hardware scene graph.
-        background: Rectangle {
-            radius: width / 2
-            color: chatButton.down ? Qt.darker(Theme.primary, 1.2)
-                                   : chatButton.hovered ? Qt.lighter(Theme.primary, 1.1) : Theme.primary
-        }
+        topInset: 0
+        bottomInset: 0
         font.family: Icons.fontFamily
         font.pixelSize: 26
         text: Icons.chat

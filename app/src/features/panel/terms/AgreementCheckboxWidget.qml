@@ -12,13 +12,11 @@ RowLayout {
     objectName: "agreementRow"
     property bool agreementChecked: false
     property color plainColor: "black"
+    property int plainPixelSize: 12
+    property int linkPixelSize: 12
     // Each new checked value.
     signal agreementChanged(bool checked)
     spacing: 0
-
-    function escaped(text) {
-        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-    }
 
     // Opens a terms page ("user-terms" or "service-terms") on the root page stack.
     function openTerms(link) {
@@ -42,23 +40,62 @@ RowLayout {
             agreement.agreementChanged(checked)
         }
     }
-    Label {
+    // One line: the plain pieces and the two links (in the primary colour, with a pointing
+    // cursor), each at its own size on one baseline; what does not fit is cut with an
+    // ellipsis. `text` reads the whole line.
+    Item {
         id: line
         objectName: "agreementText"
         Layout.fillWidth: true
-        textFormat: Text.StyledText
-        maximumLineCount: 1
-        elide: Text.ElideRight
-        font.pixelSize: 12
-        color: agreement.plainColor
-        linkColor: Theme.primary
-        text: agreement.escaped(qsTrId("register.agreementConfirmation"))
-              + "<a href=\"user-terms\">" + agreement.escaped(qsTrId("register.userAgreementRef")) + "</a> "
-              + agreement.escaped(qsTrId("register.andText"))
-              + " <a href=\"service-terms\">" + agreement.escaped(qsTrId("register.privacyPolicyRef")) + "</a>"
+        implicitWidth: pieces.implicitWidth
+        implicitHeight: baselineY + Math.max(plainMetrics.descent, linkMetrics.descent)
+        clip: true
+        readonly property var parts: [
+            {text: qsTrId("register.agreementConfirmation"), link: ""},
+            {text: qsTrId("register.userAgreementRef"), link: "user-terms"},
+            {text: " " + qsTrId("register.andText") + " ", link: ""},
+            {text: qsTrId("register.privacyPolicyRef"), link: "service-terms"}
+        ]
+        readonly property string text: parts.map(part => part.text).join("")
+        readonly property real baselineY: Math.max(plainMetrics.ascent, linkMetrics.ascent)
+        signal linkActivated(string link)
         onLinkActivated: (link) => agreement.openTerms(link)
-        HoverHandler {
-            cursorShape: line.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+
+        FontMetrics { id: plainMetrics; font.pixelSize: agreement.plainPixelSize }
+        FontMetrics { id: linkMetrics; font.pixelSize: agreement.linkPixelSize }
+
+        Row {
+            id: pieces
+            Repeater {
+                // By count: a new language changes the pieces' texts, not the pieces.
+                model: line.parts.length
+                // Each piece takes what the pieces before it leave of the line.
+                delegate: Label {
+                    id: piece
+                    required property int index
+                    readonly property var modelData: line.parts[index]
+                    readonly property bool isLink: modelData.link.length > 0
+                    objectName: isLink ? "agreementLink" : "agreementPlain"
+                    y: line.baselineY - baselineOffset
+                    width: Math.max(0, Math.min(implicitWidth, line.width - x))
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                    text: modelData.text
+                    // A blank at the end counts in no text's width: it is kept as padding.
+                    rightPadding: modelData.text.endsWith(" ") ? plainMetrics.advanceWidth(" ") : 0
+                    font.pixelSize: isLink ? agreement.linkPixelSize : agreement.plainPixelSize
+                    color: isLink ? Theme.primary : agreement.plainColor
+                    HoverHandler {
+                        enabled: piece.isLink
+                        cursorShape: Qt.PointingHandCursor
+                    }
+                    TapHandler {
+                        enabled: piece.isLink
+                        onTapped: line.linkActivated(piece.modelData.link)
+                    }
+                }
+            }
         }
     }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Varcel.Core
 
 // A terms page: the fixed text in a scrolling white card over a blue gradient, and the
@@ -40,9 +41,32 @@ Page {
         radius: 10
         color: "white"
 
-        ColumnLayout {
+        // The card's inner area: its two top corners elliptical (200 across, 8 high, both
+        // scaled down together where the area is narrower), its bottom corners square.
+        Shape {
+            id: innerArea
+            objectName: "termsInnerArea"
             anchors.fill: parent
             anchors.margins: 10
+            readonly property real cornerScale: Math.min(1, width / 400, height / 8)
+            readonly property real radiusX: 200 * cornerScale
+            readonly property real radiusY: 8 * cornerScale
+            ShapePath {
+                fillColor: "white"
+                strokeColor: "transparent"
+                startX: 0
+                startY: innerArea.radiusY
+                PathArc { x: innerArea.radiusX; y: 0; radiusX: innerArea.radiusX; radiusY: innerArea.radiusY }
+                PathLine { x: innerArea.width - innerArea.radiusX; y: 0 }
+                PathArc { x: innerArea.width; y: innerArea.radiusY; radiusX: innerArea.radiusX; radiusY: innerArea.radiusY }
+                PathLine { x: innerArea.width; y: innerArea.height }
+                PathLine { x: 0; y: innerArea.height }
+                PathLine { x: 0; y: innerArea.radiusY }
+            }
+        }
+
+        ColumnLayout {
+            anchors.fill: innerArea
             spacing: 24
 
             ScrollView {
@@ -68,19 +92,13 @@ Page {
                 }
             }
 
-            Button {
-                id: agreeButton
+            PrimaryButton {
                 objectName: "agreeButton"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.bottomMargin: 10
                 text: qsTrId("v2b.agreementTerms")
-                Material.foreground: "white"
                 topInset: 0
                 bottomInset: 0
-                background: Rectangle {
-                    radius: 4
-                    color: agreeButton.down ? Qt.darker(Theme.primary, 1.2) : Theme.primary
-                }
                 onClicked: page.close()
             }
         }

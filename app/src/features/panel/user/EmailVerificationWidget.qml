@@ -54,8 +54,7 @@ RowLayout {
         onTextChanged: row.codeEdited(text)
     }
 
-    Button {
-        id: sendButton
+    PrimaryButton {
         objectName: "sendCodeButton"
         Layout.preferredWidth: 120
         Layout.preferredHeight: 40
@@ -66,11 +65,6 @@ RowLayout {
                         : row.resend ? qsTrId("verificationWidget.verificationCodeResend")
                                      : row.countdown + " " + qsTrId("verificationWidget.verificationCodeSentToTime")
         font.pixelSize: row.resend ? 11 : 14
-        Material.foreground: enabled ? "white" : Material.hintTextColor
-        background: Rectangle {
-            radius: 4
-            color: !sendButton.enabled ? "#E0E0E0" : sendButton.down ? Qt.darker(Theme.primary, 1.2) : Theme.primary
-        }
         // A task of its own, after the press.
         onClicked: Qt.callLater(row.sendCode)
     }
