@@ -284,7 +284,7 @@ TEST_F(SettingPageTest, PasswordChangeChecksSendsAndConfirms) {
     EXPECT_EQ(textOf("fieldError"), "Passwords Do Not Match");
 
     submitPasswords("oldpass12", "newpass34", "newpass34");
-    ASSERT_TRUE(waitUntil([&] { return toasts().contains(QStringLiteral("旧密码有误")); }, 5000)) << toasts().join(", ").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return toasts().contains(QStringLiteral("The old password is wrong")); }, 5000)) << toasts().join(", ").toStdString();
     EXPECT_EQ(shownPopups("passwordChangedDialog"), 0);
 
     // The demo account's password is the panel's; make it the form's current one.

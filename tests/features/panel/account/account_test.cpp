@@ -71,12 +71,12 @@ TEST(AccountRepository, FailuresCarryThePanelsMessage) {
         std::optional<QString> accountMessage;  // nothing: a record that does not read
         size_t sent;
     };
-    const QString refused = QStringLiteral("未登录或登陆已过期");
+    const QString refused = QStringLiteral("Not logged in or the login has expired");
     const std::vector<Case> cases{
         // A refused token also ends the session: the next call is not sent.
         {"token refused", [](SessionFixture &f) { f.panel.options().refuseTokens = true; }, refused, notLoggedIn, 1},
-        {"panel error", [](SessionFixture &f) { f.panel.options().failAll = true; }, QStringLiteral("服务器错误"),
-         QStringLiteral("服务器错误"), 2},
+        {"panel error", [](SessionFixture &f) { f.panel.options().failAll = true; }, QStringLiteral("Server error"),
+         QStringLiteral("Server error"), 2},
         {"signed out", [](SessionFixture &f) { f.auth().logout(); }, notLoggedIn, notLoggedIn, 0},
         {"offline", [](SessionFixture &f) { *f.offline = true; }, network, network, 0},
         {"member of the wrong type",
@@ -151,7 +151,7 @@ TEST(AccountInfoNotifier, AFailedFetchIsTheFixedMessage) {
     });
     ASSERT_NE(logged, f.logs->records.end());
     EXPECT_EQ(logged->level, LogLevel::Error);
-    EXPECT_TRUE(logged->error.value_or(QString()).contains(QStringLiteral("未登录或登陆已过期")));
+    EXPECT_TRUE(logged->error.value_or(QString()).contains(QStringLiteral("Not logged in or the login has expired")));
 }
 
 // A wrong current password ends in the error state with the panel's message; the right one
@@ -167,7 +167,7 @@ TEST(UpdatePasswordNotifier, WrongCurrentPasswordFailsRightOneChangesIt) {
     holder->update(QStringLiteral("new-password-1"), QStringLiteral("not-the-password"));
     EXPECT_TRUE(holder->state().isLoading());
     ASSERT_TRUE(waitUntil([&] { return holder->state().hasError(); }));
-    EXPECT_EQ(holder->state().errorMessage(), QStringLiteral("旧密码有误"));
+    EXPECT_EQ(holder->state().errorMessage(), QStringLiteral("The old password is wrong"));
     EXPECT_FALSE(holder->done());
     EXPECT_TRUE(f.logs->messages(QStringLiteral("UpdatePasswordNotifier")).first().startsWith("failed to update UserFailure."));
 

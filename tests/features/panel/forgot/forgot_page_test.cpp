@@ -64,7 +64,7 @@ TEST(ForgotPage, RefusalsShowTheirTextAndKeepThePasswordOut) {
     f.fill(QStringLiteral("a@b.co"), {}, QStringLiteral("newpass12"));
     f.click(f.one("changePasswordButton"));
     ASSERT_TRUE(waitUntil([&] { return f.shown.size() == 1; }));
-    EXPECT_EQ(f.shown[0], CustomToast::error(QStringLiteral("邮箱验证码有误")));
+    EXPECT_EQ(f.shown[0], CustomToast::error(QStringLiteral("Incorrect email verification code")));
     const auto sent = f.panel.requests();
     auto hit = std::find_if(sent.begin(), sent.end(), [](const auto &h) { return h.path == kForgetPath; });
     ASSERT_NE(hit, sent.end());

@@ -139,7 +139,7 @@ TEST(NoticeRepositoryTest, ReadsThePanelsListAndMapsItsFailures) {
     const auto failed = runTask(repository.selectAll());
     ASSERT_FALSE(failed);
     ASSERT_TRUE(failed.error().as<UserExceptionError>());
-    EXPECT_EQ(failed.error().as<UserExceptionError>()->message, QStringLiteral("服务器错误"));
+    EXPECT_EQ(failed.error().as<UserExceptionError>()->message, QStringLiteral("Server error"));
 }
 
 // What the body may keep: no script, no local file, no attribute that escapes its quotes.

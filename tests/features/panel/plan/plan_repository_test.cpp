@@ -167,8 +167,8 @@ TEST(PlanRepository, ReadsPlansAndPaymentMethodsFromTheLocalPanel) {
 
     const auto refused = planFailureOf(f.repo().getById(99));
     ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->toString(), "PlanFailure.error(message: 订阅计划不存在)");
-    EXPECT_EQ(presented(ErrorObject(*refused)), (PresentationPair{"Unexpected Error", QStringLiteral("订阅计划不存在")}));
+    EXPECT_EQ(refused->toString(), "PlanFailure.error(message: Subscription plan does not exist)");
+    EXPECT_EQ(presented(ErrorObject(*refused)), (PresentationPair{"Unexpected Error", QStringLiteral("Subscription plan does not exist")}));
 }
 
 // "getSubscriptions error " followed by the error's text form.

@@ -226,7 +226,7 @@ TEST_F(RecommendPageTest, TransfersSendFen) {
         ASSERT_TRUE(waitUntil([&] { return toasts().size() == qsizetype(sent); }));
     }
     // 19.99 and 12.34 moved; 0 is refused by the panel with its own text.
-    EXPECT_EQ(toasts(), (QStringList{"Operation successful", "Operation successful", "划转金额参数有误"}));
+    EXPECT_EQ(toasts(), (QStringList{"Operation successful", "Operation successful", "The transfer amount parameter is wrong"}));
 
     click("transferButton");
     ASSERT_TRUE(waitUntil([&] { return dialogOpen(); }));
@@ -260,7 +260,7 @@ TEST_F(RecommendPageTest, Withdrawals) {
     EXPECT_EQ(hits("/api/v1/user/ticket/withdraw")[0].body, R"({"withdraw_method":"alipay","withdraw_account":"me@x.y"})");
     EXPECT_FALSE(dialogOpen());
     // The local panel knows no "alipay": its refusal shows as it came.
-    EXPECT_TRUE(waitUntil([&] { return toasts().contains(QStringLiteral("不支持的提现方式")); }));
+    EXPECT_TRUE(waitUntil([&] { return toasts().contains(QStringLiteral("Unsupported withdrawal method")); }));
 
     open(inviteSettings({{"withdraw_close", 1}}));
     click("withdrawButton");

@@ -198,7 +198,7 @@ TEST_F(RecommendRepositoryTest, FailuresAndOddAnswers) {
     const auto tooMuch = runTask(repository().transfer(12346));
     ASSERT_FALSE(tooMuch);
     EXPECT_TRUE(tooMuch.error().as<AccountExceptionError>());
-    EXPECT_EQ(message(tooMuch.error()), inviteText("推广佣金余额不足"));
+    EXPECT_EQ(message(tooMuch.error()), inviteText("Insufficient commission balance"));
 
     panel.options().answers[QStringLiteral("/api/v1/user/invite/save")] = {200, R"({"data":false})"};
     const auto saved = runTask(repository().saveInvite());
@@ -232,7 +232,7 @@ TEST_F(RecommendRepositoryTest, LocalPanelLimits) {
         ASSERT_TRUE(runTask(repository().saveInvite()));
     const auto sixth = runTask(repository().saveInvite());
     ASSERT_FALSE(sixth);
-    EXPECT_EQ(message(sixth.error()), inviteText("已达到创建数量上限"));
+    EXPECT_EQ(message(sixth.error()), inviteText("The maximum number of creations has been reached"));
     ASSERT_TRUE(runTask(repository().transfer(12345)));
     EXPECT_EQ(runTask(repository().getUserInviteInfoList())->statAt(UserInviteInfoListEntity::kAvailable), 0);
     EXPECT_FALSE(runTask(repository().transfer(1)));

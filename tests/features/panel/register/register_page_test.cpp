@@ -86,7 +86,7 @@ TEST(RegisterPage, SignUpWithSuffixesAndCode) {
     f.click(f.one("agreementCheckbox"));
     f.click(f.one("registerButton"));
     ASSERT_TRUE(waitUntil([&] { return f.shown.size() == 2; }));
-    EXPECT_EQ(f.shown[1], CustomToast::error(QStringLiteral("邮箱验证码有误")));
+    EXPECT_EQ(f.shown[1], CustomToast::error(QStringLiteral("Incorrect email verification code")));
     const auto sent = f.panel.requests();
     auto hit = std::find_if(sent.begin(), sent.end(), [](const auto &h) { return h.path == kRegisterPath; });
     ASSERT_NE(hit, sent.end());
