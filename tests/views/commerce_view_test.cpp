@@ -792,6 +792,7 @@ TEST(OrdersView, CardsDetailsAndToastsFitTheWindow) {
     QQuickItem *pages = f.one("shellBody");
     EXPECT_GE(toasts->mapToScene(QPointF(0, 0)).x(), pages->mapToScene(QPointF(0, 0)).x());
     EXPECT_LE(toasts->mapToScene(QPointF(toasts->width(), toasts->height())).y(), 540);
+    QDir().mkpath(QStringLiteral(VARCEL_BINARY_DIR "/Testing"));
     f.view->grabWindow().save(QStringLiteral(VARCEL_BINARY_DIR "/Testing/orders-860x540.png"));
 
     ASSERT_TRUE(f.open(QStringLiteral("/subscription/user-order-details?trade-no=B"), "userOrderDetailsPage"));

@@ -43,24 +43,6 @@ TEST(AccountRepository, ReadsTheAccountAndCachesItOnlyWhenAsked) {
     }
 }
 
-// Reads made while one is under way share its exchange, within one session only: a read for
-// the next session is its own exchange with its own token, never the last account's answer.
-TEST(AccountRepository, ReadsAtOnceShareOneExchangeWithinASessionOnly) {
-    SessionFixture f;
-    const QString token = f.signIn();
-    auto first = f.accounts().getAccountInfo();
-    auto second = f.accounts().getAccountInfo();
-    f.auth().login(QStringLiteral("next-session-token"));
-    auto third = f.accounts().getAccountInfo();
-    EXPECT_TRUE(runTask(std::move(first)));
-    EXPECT_TRUE(runTask(std::move(second)));
-    runTask(std::move(third));
-    const auto sent = f.hits(kInfo);
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].header("Authorization"), token.toUtf8());
-    EXPECT_EQ(sent[1].header("Authorization"), QByteArray("next-session-token"));
-}
-
 // Every way the call can fail is an unexpected failure whose presented message is the
 // panel's or the HTTP layer's; validateToken never answers false; nothing is cached.
 TEST(AccountRepository, FailuresCarryThePanelsMessage) {

@@ -9,6 +9,16 @@
 
 namespace {
 
+// The account read from the answer; with a cache, kept there before it is answered.
+QCoro::Task<AccountEntity> readAccount(CacheManager *cache, nlohmann::json data) {
+    const AccountEntity account = panelRecord<AccountEntity>(data);
+    if (cache) {
+        QCoro::Task<void> stored = cache->setUserData(account);
+        co_await std::move(stored);
+    }
+    co_return account;
+}
+
 template <class T, class Read>
 QCoro::Task<Result<T, AccountFailure>> accountCall(ApiProvider &api, Read read) {
     QCoro::Task<Result<T, AccountFailure>> calling = panelCall<T, AccountFailure>(api, UserInfoRequest(), std::move(read));
@@ -23,15 +33,8 @@ std::unique_ptr<AccountRepository> AccountRepository::create(AppContainer &conta
 }
 
 QCoro::Task<Result<AccountEntity, AccountFailure>> AccountRepositoryImpl::getAccountInfo(bool forceCache) {
-    CacheManager *cache = &m_cache;
-    QCoro::Task<Result<AccountEntity, AccountFailure>> joined =
-        m_fetch.join(m_api.session(), [api = &m_api] { return accountCall<AccountEntity>(*api, panelRecord<AccountEntity>); });
-    Result<AccountEntity, AccountFailure> account = co_await std::move(joined);
-    if (!forceCache)
-        co_return account;
-    QCoro::Task<Result<AccountEntity, AccountFailure>> keeping =
-        keptFirst(std::move(account), [cache](const AccountEntity &kept) { return cache->setUserData(kept); });
-    co_return co_await std::move(keeping);
+    CacheManager *cache = forceCache ? &m_cache : nullptr;
+    return accountCall<AccountEntity>(m_api, [cache](const nlohmann::json &data) { return readAccount(cache, data); });
 }
 
 QCoro::Task<Result<bool, AccountFailure>> AccountRepositoryImpl::validateToken() {

@@ -3,7 +3,6 @@
 #include "features/panel/account/account_entity.h"
 #include "features/panel/account/account_failure.h"
 
-#include "core/async/shared_run.h"
 #include "core/utils/result.h"
 
 #include <QCoroTask>
@@ -13,8 +12,7 @@ class ApiProvider;
 class AppContainer;
 class CacheManager;
 
-// Reads the signed-in user's account from the panel. Account reads made while one exchange
-// is under way share it (a sign-in and its home screen ask at once). Every failure is
+// Reads the signed-in user's account from the panel. Each call sends once. Every failure is
 // AccountUnexpectedFailure; when the panel or the HTTP layer answered with an error, it
 // carries AccountExceptionError with that text. Nothing here throws or logs.
 class AccountRepository {
@@ -38,5 +36,4 @@ public:
 private:
     ApiProvider &m_api;
     CacheManager &m_cache;
-    SharedRun<Result<AccountEntity, AccountFailure>> m_fetch;
 };

@@ -50,10 +50,6 @@ public:
     ~ApiProvider() override;
     static std::unique_ptr<ApiProvider> create(AppContainer &container);
 
-    // The session the next call is sent for: reads shared between callers are shared
-    // within one session only.
-    quint64 session() const { return m_services.auth.session(); }
-
     // The gates (login, then connectivity), the address, one exchange, the answer.
     QCoro::Task<APIResponse> request(BaseRequest request);
 

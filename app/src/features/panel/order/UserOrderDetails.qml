@@ -69,13 +69,15 @@ Item {
         visible: details.shown
         contentHeight: fields.implicitHeight + 32
         clip: true
+        // Everything, "Cancel" included, fits the 540-high window; a smaller one scrolls.
+        ScrollBar.vertical: ScrollBar {}
 
         Column {
             id: fields
             x: 16
             y: 16
             width: parent.width - 32
-            spacing: 8
+            spacing: 6
 
             // The value keeps to the page's margin: what does not fit goes on to the next line.
             component Field: Row {
@@ -164,7 +166,7 @@ Item {
             Column {
                 visible: details.order.status === 0
                 anchors.horizontalCenter: parent.horizontalCenter
-                topPadding: 16
+                topPadding: 12
                 spacing: 8
                 OkButton {
                     objectName: "payNowButton"

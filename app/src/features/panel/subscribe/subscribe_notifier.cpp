@@ -1,3 +1,5 @@
+#include "features/panel/subscribe/subscribe_notifier.h"
+
 #include "features/panel/subscribe/subscribe_sync.h"
 
 #include "core/session/auth_state_provider.h"

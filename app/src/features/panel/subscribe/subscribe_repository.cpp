@@ -8,11 +8,14 @@
 
 namespace {
 
-QCoro::Task<Result<SubscribeEntity, UserFailure>> fetchRecord(ApiProvider &api) {
-    QCoro::Task<Result<SubscribeEntity, UserFailure>> calling =
-        panelCall<SubscribeEntity, UserFailure>(api, UserGetSubscribeRequest(), panelRecord<SubscribeEntity>);
-    Result<SubscribeEntity, UserFailure> result = co_await std::move(calling);
-    co_return unexpectedOnly(std::move(result));
+// The record read from the answer; with a cache, kept there before it is yielded.
+QCoro::Task<SubscribeEntity> readSubscription(CacheManager *cache, nlohmann::json data) {
+    SubscribeEntity record = panelRecord<SubscribeEntity>(data);
+    if (cache) {
+        QCoro::Task<void> stored = cache->setSubscriptionData(record);
+        co_await std::move(stored);
+    }
+    co_return record;
 }
 
 }  // namespace
@@ -22,13 +25,10 @@ std::unique_ptr<SubscribeRepository> SubscribeRepository::create(AppContainer &c
 }
 
 QCoro::Task<Result<SubscribeEntity, UserFailure>> SubscribeRepositoryImpl::getSubscriptions(bool forceCache) {
-    CacheManager *cache = &m_cache;
-    QCoro::Task<Result<SubscribeEntity, UserFailure>> joined =
-        m_fetch.join(m_api.session(), [api = &m_api] { return fetchRecord(*api); });
-    Result<SubscribeEntity, UserFailure> record = co_await std::move(joined);
-    if (!forceCache)
-        co_return record;
-    QCoro::Task<Result<SubscribeEntity, UserFailure>> keeping =
-        keptFirst(std::move(record), [cache](const SubscribeEntity &kept) { return cache->setSubscriptionData(kept); });
-    co_return co_await std::move(keeping);
+    CacheManager *cache = forceCache ? &m_cache : nullptr;
+    const auto read = [cache](const nlohmann::json &data) { return readSubscription(cache, data); };
+    QCoro::Task<Result<SubscribeEntity, UserFailure>> calling =
+        panelCall<SubscribeEntity, UserFailure>(m_api, UserGetSubscribeRequest(), read);
+    Result<SubscribeEntity, UserFailure> result = co_await std::move(calling);
+    co_return unexpectedOnly(std::move(result));
 }

@@ -4,7 +4,6 @@
 #include "features/panel/http/base_request.h"
 #include "features/panel/user/user_failure.h"
 
-#include "core/async/shared_run.h"
 #include "core/utils/result.h"
 
 #include <QCoroTask>
@@ -18,10 +17,9 @@ struct UserGetSubscribeRequest : BaseRequest {
     UserGetSubscribeRequest() : BaseRequest(QStringLiteral("/api/v1/user/getSubscribe"), HttpMethod::GET, true) {}
 };
 
-// The user's subscription record from the panel. Calls made while one exchange is under way
-// share it (the screens a sign-in opens all ask at once). Every failure is
-// UserUnexpectedFailure; a panel or HTTP layer error carries UserExceptionError with its
-// text. A record of the wrong shape fails before anything is cached.
+// The user's subscription record from the panel; each call sends once. Every failure is UserUnexpectedFailure; a panel or HTTP
+// layer error carries UserExceptionError with its text. A record of the wrong shape fails
+// before anything is cached.
 class SubscribeRepository {
 public:
     virtual ~SubscribeRepository() = default;
@@ -40,5 +38,4 @@ public:
 private:
     ApiProvider &m_api;
     CacheManager &m_cache;
-    SharedRun<Result<SubscribeEntity, UserFailure>> m_fetch;
 };
