@@ -45,7 +45,7 @@ QMap<QString, QString> keysUsedInSources() {
 TEST(TextTables, EveryKeyUsedInCodeExistsAndChineseAddsNoKey) {
     const QSet<QString> english = tableKeys(QStringLiteral("app_en.ts"));
     const QSet<QString> chinese = tableKeys(QStringLiteral("app_zh_CN.ts"));
-    EXPECT_EQ(english.size(), 502);
+    EXPECT_EQ(english.size(), 511);
     EXPECT_EQ(english - chinese, (QSet<QString>{QStringLiteral("v2b.global"), QStringLiteral("v2b.smart")}));
     EXPECT_TRUE((chinese - english).isEmpty()) << QStringList((chinese - english).values()).join(", ").toStdString();
 

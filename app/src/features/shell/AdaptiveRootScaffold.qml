@@ -9,24 +9,10 @@ import Varcel.Shell
 // the width. From 840 wide a labelled rail on a white card (the account card at its top, two
 // section headers, the rights notice at its bottom); from 600 an icon rail; below 600 no rail,
 // but a drawer holding the labelled rail that the edge gesture opens. A press and drag that
-// no control takes moves the window. The page slot fades in when the shell first shows; when
-// the width crosses a breakpoint the rail going away fades out, the new one fades in and the
-// page slot moves to its new place, over one second.
+// no control takes moves the window.
 Item {
     id: shell
     objectName: "adaptiveRootScaffold"
-
-    readonly property int transitionDuration: 1000
-    // Whether the page slot or a rail is still fading or moving.
-    readonly property bool settling: bodyFade.running || bodyMove.running || wideRail.fading || iconRail.fading
-    // Set once the first layout is done, so that only later changes of the form animate.
-    property bool laidOut: false
-    function settle() {
-        if (width > 0)
-            laidOut = true
-    }
-    Component.onCompleted: Qt.callLater(settle)
-    onWidthChanged: if (!laidOut) Qt.callLater(settle)
 
     // The routed page.
     default property alias content: body.data
@@ -116,17 +102,7 @@ Item {
     // A white card with a soft shadow drawn as layered rectangles (the effects' shadows need a
     // hardware scene graph).
     component RailCard: Item {
-        id: card
         property alias railLoader: loader
-        // Whether this rail is the one of the shell's form; it fades in and out with the form.
-        property bool shown: true
-        readonly property bool fading: fade.running
-        opacity: shown ? 1 : 0
-        visible: opacity > 0
-        Behavior on opacity {
-            enabled: shell.laidOut
-            NumberAnimation { id: fade; duration: shell.transitionDuration; easing.type: Easing.InOutCubic }
-        }
         Repeater {
             model: 4
             Rectangle {
@@ -157,7 +133,7 @@ Item {
     RailCard {
         id: wideRail
         objectName: "wideRail"
-        shown: shell.form === AdaptiveRootScaffold.Wide
+        visible: shell.form === AdaptiveRootScaffold.Wide
         railLoader.active: visible
         width: 250
         height: shell.height
@@ -168,14 +144,7 @@ Item {
     Column {
         id: iconRail
         objectName: "iconRail"
-        readonly property bool shown: shell.form === AdaptiveRootScaffold.Icons
-        readonly property bool fading: iconFade.running
-        opacity: shown ? 1 : 0
-        visible: opacity > 0
-        Behavior on opacity {
-            enabled: shell.laidOut
-            NumberAnimation { id: iconFade; duration: shell.transitionDuration; easing.type: Easing.InOutCubic }
-        }
+        visible: shell.form === AdaptiveRootScaffold.Icons
         x: 8
         y: 8
         width: 72
@@ -228,11 +197,6 @@ Item {
         width: shell.width - x
         height: shell.height
         clip: true
-        NumberAnimation on opacity { id: bodyFade; from: 0; to: 1; duration: shell.transitionDuration }
-        Behavior on x {
-            enabled: shell.laidOut
-            NumberAnimation { id: bodyMove; duration: shell.transitionDuration; easing.type: Easing.InOutCubic }
-        }
     }
 
     // Toasts stack beside the rail, not over its last entries.

@@ -198,7 +198,7 @@ TEST_F(NoticePageTest, FailureOffersRetryAndEmptyShowsTheEmptyBox) {
     router().go(QStringLiteral("/notice"));
     ASSERT_TRUE(waitUntil([&] { return one("noticeFailure") != nullptr; }, 10000));
     EXPECT_EQ(itemsNamed(one("noticeFailure"), QStringLiteral("errorText")).value(0)->property("text").toString(),
-              QStringLiteral("服务器错误"));
+              QStringLiteral("Server error"));
     EXPECT_FALSE(one("noticeLoading"));
     EXPECT_FALSE(one("noticeList"));
 

@@ -257,7 +257,7 @@ TEST_F(RecommendRepositoryTest, ActionsPublishTheirInviteState) {
     EXPECT_EQ(published[2], QStringLiteral("InviteState.loading()"));
     EXPECT_EQ(actions.state().kind(), InviteState::Kind::error);
     ASSERT_TRUE(actions.state().failure());
-    EXPECT_EQ(message(*actions.state().failure()), inviteText("推广佣金余额不足"));
+    EXPECT_EQ(message(*actions.state().failure()), inviteText("Insufficient commission balance"));
     EXPECT_EQ(published[3], QStringLiteral("InviteState.error(error: ") + actions.state().failure()->toString() + u')');
     QTest::qWait(50);
     EXPECT_EQ(published.size(), 4);
