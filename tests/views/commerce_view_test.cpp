@@ -102,6 +102,19 @@ struct CommerceFixture : PanelViewFixture {
     QStringList opened;
 };
 
+// Presses "Pay" on the local panel's payment page at `address`, as a browser would, outside the
+// client; answers the page's status (0: no answer within the wait).
+int payOnPanelPage(const QString &address) {
+    QNetworkAccessManager http;
+    QNetworkRequest press{QUrl(address)};
+    press.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply *reply = http.post(press, QByteArray());
+    const bool answered = waitUntil([&] { return reply->isFinished(); });
+    const int status = answered ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+    reply->deleteLater();
+    return status;
+}
+
 }  // namespace
 
 TEST(StoreView, BuyOpensTheDetailsAtOnceForTheCurrentPlanAndAfterAReminderForAnother) {
@@ -394,12 +407,7 @@ TEST(StoreView, TheCurrentMarkFollowsAPurchase) {
     f.click(f.visible("paymentMethodRow")[0]);
     ASSERT_TRUE(waitUntil([&] { return f.opened.size() == 1; }, 10000));
     // Paid on the panel's page, outside the client.
-    QNetworkAccessManager http;
-    QNetworkRequest press{QUrl(f.opened.front())};
-    press.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    QNetworkReply *reply = http.post(press, QByteArray());
-    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
-    reply->deleteLater();
+    ASSERT_NE(payOnPanelPage(f.opened.front()), 0);
     QTest::qWait(500);  // the panel opens the order
 
     f.router().pop();
@@ -879,13 +887,7 @@ TEST(PurchaseRoad, BuyAPlanPayOnThePanelsPageAndSeeItCompleted) {
     ASSERT_TRUE(waitUntil([&] { return f.opened.size() == 1; }, 10000));
 
     // The panel's payment page, "pressed".
-    QNetworkAccessManager http;
-    QNetworkRequest press{QUrl(f.opened.front())};
-    press.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    QNetworkReply *reply = http.post(press, QByteArray());
-    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
-    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-    reply->deleteLater();
+    EXPECT_EQ(payOnPanelPage(f.opened.front()), 200);
     // The panel opens a paid order for a moment, then completes it; only an unpaid order's
     // details are read again, so the orders are opened once it is done.
     QTest::qWait(f.panel.options().openingMs + 200);

@@ -21,6 +21,8 @@ PlanListNotifier::PlanListNotifier(PlanRepository &repository, CurrentPlanSync &
                                    QObject *parent)
     : QObject(parent), m_currentPlan(currentPlan), m_translations(t), m_value(t, [this] { Q_EMIT changed(); }) {
     connect(&currentPlan, &CurrentPlanSync::refreshed, this, &PlanListNotifier::markCurrent);
+    // Made before any view connects, so the view's next read finds the new plans.
+    connect(this, &PlanListNotifier::changed, this, [this] { m_cards.reset(); });
     m_value.load(load(repository, currentPlan));
 }
 
@@ -48,6 +50,8 @@ void PlanListNotifier::markCurrent(const QVariant &planId) {
 }
 
 QVariantList PlanListNotifier::cards() const {
+    if (m_cards && m_cards->locale == m_translations.locale())
+        return m_cards->cards;
     QVariantList cards;
     for (const UserPlanEntity &plan : m_value.value()) {
         QVariantMap card = plan.toQml();
@@ -62,6 +66,7 @@ QVariantList PlanListNotifier::cards() const {
         card.insert(QStringLiteral("features"), plan_content::displayLines(plan.content, plan.contentList));
         cards << card;
     }
+    m_cards = Cards{m_translations.locale(), cards};
     return cards;
 }
 

@@ -3,10 +3,12 @@
 #include "features/panel/plan/plan_failure.h"
 #include "features/panel/plan/user_plan_entity.h"
 #include "core/async/async_state.h"
+#include "core/localization/app_locale.h"
 
 #include <QList>
 #include <QObject>
 #include <QVariantList>
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 class CurrentPlanSync;
@@ -43,4 +45,11 @@ private:
     CurrentPlanSync &m_currentPlan;
     const Translations &m_translations;
     AsyncValue<QList<UserPlanEntity>> m_value;
+    // The cards made for the current plans in one language: every line passes the sanitiser
+    // once per change, not at each read of the view's binding.
+    struct Cards {
+        AppLocale locale;
+        QVariantList cards;
+    };
+    mutable std::optional<Cards> m_cards;
 };
