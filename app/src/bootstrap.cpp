@@ -26,6 +26,7 @@
 #include "step_runner.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QQmlEngine>
@@ -190,10 +191,13 @@ QCoro::Task<void> Bootstrap::lazyBootstrap() {
                 progress.waitFor(stage == AuthService::CheckStage::ReadingToken ? StartupProgress::Waiting::Keyring
                                                                                  : StartupProgress::Waiting::Panel);
             });
+        // However the check ends (a failure included), the indicator stops following it.
+        const auto done = qScopeGuard([&progress, following] {
+            QObject::disconnect(following);
+            progress.waitFor(StartupProgress::Waiting::Nothing);
+        });
         QCoro::Task<AuthState> checking = c.get<AuthService>().fetch();
         co_await std::move(checking);
-        QObject::disconnect(following);
-        progress.waitFor(StartupProgress::Waiting::Nothing);
         co_return Unit{};
     });
 
