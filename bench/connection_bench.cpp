@@ -3,7 +3,7 @@
 // the core hands to its v2ray child (the local panel's Shadowsocks server, with `v2ray`
 // installed), whose start is part of the connect. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_connection
-#include "features/connection/connection_fixture.h"
+#include "engine/connection/connection_fixture.h"
 #include "support/dev_panel.h"
 
 #include <QApplication>

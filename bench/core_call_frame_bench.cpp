@@ -12,10 +12,10 @@
 #include "core/directories/app_directories.h"
 #include "core/http_client/app_http_client.h"
 #include "core/preferences/preferences_store.h"
-#include "features/profile/profile_entity.h"
-#include "features/profile/profile_repository.h"
+#include "engine/profile/profile_entity.h"
+#include "engine/profile/profile_repository.h"
 #include "frame_gaps.h"
-#include "singbox/ffi/ffi_singbox_service.h"
+#include "core/singbox/ffi/ffi_singbox_service.h"
 #include "support/dev_core.h"
 #include "support/local_http_server.h"
 

@@ -1,7 +1,7 @@
 // One round trip through a core message port: a text posted on another thread (as the core
 // does) until its listener runs on the UI event loop. Messages go one at a time; prints the
 // median and the 99th percentile over 10,000 messages.
-#include "singbox/ffi/native_port.h"
+#include "core/singbox/ffi/native_port.h"
 
 #include "core_port_api.h"
 

@@ -8,9 +8,9 @@
 // reset of the model (every visible tile made again), as the model did before. Target: under
 // 16 ms from the message to its frame on the UI thread (PASS/MISS on the median).
 #include "core/async/background.h"
-#include "features/proxy/proxy_member_model.h"
-#include "features/proxy/proxy_repository.h"
-#include "singbox/ffi/core_text.h"
+#include "engine/proxy/proxy_member_model.h"
+#include "engine/proxy/proxy_repository.h"
+#include "core/singbox/ffi/core_text.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -1,23 +1,19 @@
-# The app's layers, lowest first, and the folders of app/src each one holds. The build makes
-# one library and one QML module of each (app/CMakeLists.txt) and checks that no file includes
-# a higher layer (check_layers.cmake): both read this one map. A new feature folder goes into
-# one of these lists; until then the layer check fails on it.
+# The app's layers, lowest first, each the folder of app/src of its lower-case name. The build
+# makes one library and one QML module of each (app/CMakeLists.txt), compiles each against the
+# include roots of itself and the layers below only, and checks that no file includes a higher
+# layer, by path or by a relative one (check_layers.cmake): all read this one map.
 #   Core    the app's foundation: container, router, HTTP, database, widgets; the platform
-#           and the core library's bindings
+#           (core/platform) and the core library's bindings (core/singbox)
 #   Engine  profiles, connecting, proxies, statistics, the core's assets and options, logs
 #   Panel   the panel's account, plans, orders, notices and support
 #   Shell   the home page, the navigation shell, the intro, settings, the tray, the window,
 #           updates and starting at login
 #   App     the files directly in src/ (start-up, the providers) and the root views of app/qml
 set(VARCEL_LAYERS Core Engine Panel Shell App)
-set(VARCEL_LAYER_FOLDERS_Core core platform singbox)
-set(VARCEL_LAYER_FOLDERS_Engine
-  features/profile features/connection features/proxy features/stats features/geo_asset
-  features/config_option features/log)
-set(VARCEL_LAYER_FOLDERS_Panel features/panel)
-set(VARCEL_LAYER_FOLDERS_Shell
-  features/home features/shell features/intro features/settings features/tray features/window
-  features/app_update features/auto_start)
+set(VARCEL_LAYER_FOLDERS_Core core)
+set(VARCEL_LAYER_FOLDERS_Engine engine)
+set(VARCEL_LAYER_FOLDERS_Panel panel)
+set(VARCEL_LAYER_FOLDERS_Shell shell)
 
 # The layer (a name of VARCEL_LAYERS) of `path`, relative to app/src; empty for a folder no
 # layer holds. Files directly in src/ are the App layer's.

@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.20)
 # Fails when a file of the app includes a file of a higher layer. The layers and their folders
 # are those the build makes its libraries of (Layers.cmake). A layer builds on the ones below
-# it, never on one above. A new feature folder fails the check until it is given its layer.
+# it, never on one above. A folder beside the layers' fails the check until it is given its layer.
 # Run as: cmake -DSOURCE_DIR=<app/src> -P check_layers.cmake
 if(NOT IS_DIRECTORY "${SOURCE_DIR}")
   message(FATAL_ERROR "SOURCE_DIR is not a folder: ${SOURCE_DIR}")

@@ -1,6 +1,6 @@
 // Subscription headers written as comment lines at the top of a body (plain or Base64),
 // and the profile they describe.
-#include "features/profile/profile_parser.h"
+#include "engine/profile/profile_parser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Subscription addresses, deep links and pasted share-link content.
-#include "features/profile/link_parser.h"
+#include "engine/profile/link_parser.h"
 
 #include <QUrl>
 #include <cstddef>

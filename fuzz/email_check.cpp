@@ -2,9 +2,9 @@
 // past the text, give the same answer for the same text whatever was checked before, and
 // accept only texts of the address form's basic shape.
 //
-// Links app/src/features/panel/utils/email_validator.cpp and Qt6::Core; include path app/src.
+// Links app/src/panel/utils/email_validator.cpp and Qt6::Core; include path app/src.
 
-#include "features/panel/utils/email_validator.h"
+#include "panel/utils/email_validator.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The "subscription-userinfo" header value: pairs of key "=" number separated by ";".
-#include "features/profile/profile_parser.h"
+#include "engine/profile/profile_parser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "generated_plugin_registrant.h"
 
 #include "main_window.h"
-#include "platform/plugin_registry.h"
+#include "core/platform/plugin_registry.h"
 
 #include <cstdio>
 

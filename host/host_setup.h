@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/plugin_registry.h"
-#include "platform/scene_graph.h"
+#include "core/platform/plugin_registry.h"
+#include "core/platform/scene_graph.h"
 #include "process_limits.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "app_schema.h"
 
-#include "features/geo_asset/geo_asset_entries.h"
-#include "features/profile/profile_entries.h"
+#include "engine/geo_asset/geo_asset_entries.h"
+#include "engine/profile/profile_entries.h"
 
 DatabaseSchema appSchema() {
     return DatabaseSchema{

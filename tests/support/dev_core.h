@@ -4,8 +4,8 @@
 // opens it ("libcore/" under the current directory), read its call trace, script its
 // answers and messages, and a minimal profile and option set it accepts.
 
-#include "singbox/ffi/ffi_singbox_service.h"
-#include "singbox/model/singbox_config_option.h"
+#include "core/singbox/ffi/ffi_singbox_service.h"
+#include "core/singbox/model/singbox_config_option.h"
 
 #include <QDir>
 #include <QFile>

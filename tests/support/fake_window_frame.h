@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/window_frame.h"
+#include "core/platform/window_frame.h"
 
 #include <QStringList>
 #include <vector>

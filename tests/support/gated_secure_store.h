@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/async/task_outcome.h"
-#include "platform/secure_store.h"
+#include "core/platform/secure_store.h"
 
 #include <QCoroSignal>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/crash_reporter.h"
+#include "core/platform/crash_reporter.h"
 
 #include <vector>
 

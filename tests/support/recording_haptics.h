@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/haptic_feedback.h"
+#include "core/platform/haptic_feedback.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/system_tray.h"
+#include "core/platform/system_tray.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>

@@ -1,4 +1,4 @@
-#include "platform/scene_graph.h"
+#include "core/platform/scene_graph.h"
 
 #include <QApplication>
 #include <QStandardPaths>

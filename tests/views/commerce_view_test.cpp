@@ -3,9 +3,9 @@
 
 #include "core/utils/uri_utils.h"
 #include "core/widget/custom_toast.h"
-#include "features/panel/notice/notice_image.h"
-#include "features/panel/order/order_notifiers.h"
-#include "features/panel/plan/payment_method_notifier.h"
+#include "panel/notice/notice_image.h"
+#include "panel/order/order_notifiers.h"
+#include "panel/plan/payment_method_notifier.h"
 #include "support/thread_clock.h"
 #include "views/panel_view_fixture.h"
 

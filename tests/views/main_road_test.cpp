@@ -3,7 +3,7 @@
 // SQLite file, nothing leaving the machine.
 
 #include "views/panel_view_fixture.h"
-#include "features/panel/auth/auth_notifier.h"
+#include "panel/auth/auth_notifier.h"
 
 #include <QProcess>
 #include <csignal>

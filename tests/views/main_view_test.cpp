@@ -1,5 +1,5 @@
 #include "views/main_view_fixture.h"
-#include "features/intro/region_selector.h"
+#include "shell/intro/region_selector.h"
 #include "core/localization/locale_preferences.h"
 
 #include <gtest/gtest.h>

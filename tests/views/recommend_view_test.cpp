@@ -2,7 +2,7 @@
 // panel over real HTTP: its figures, codes and records, and the transfer dialog. The grabs
 // land in the build's Testing folder.
 
-#include "features/panel/user/user_repository.h"
+#include "panel/user/user_repository.h"
 #include "views/panel_view_fixture.h"
 
 #include <QDir>

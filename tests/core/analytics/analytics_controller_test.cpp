@@ -2,8 +2,8 @@
 
 #include "core/logger/logger_controller.h"
 #include "core/preferences/preferences_store.h"
-#include "features/connection/connection_status.h"
-#include "features/profile/profile_failure.h"
+#include "engine/connection/connection_status.h"
+#include "engine/profile/profile_failure.h"
 #include "support/async.h"
 #include "support/log_capture.h"
 #include "support/recording_crash_reporter.h"

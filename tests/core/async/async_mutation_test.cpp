@@ -1,5 +1,5 @@
 #include "core/async/async_mutation.h"
-#include "features/panel/user/user_failure.h"
+#include "panel/user/user_failure.h"
 #include "support/async.h"
 
 #include <QCoroTimer>

@@ -1,6 +1,6 @@
 #include "core/async/async_state.h"
 #include "core/localization/app_locale.h"
-#include "features/panel/user/user_failure.h"
+#include "panel/user/user_failure.h"
 #include "support/async.h"
 
 #include <QCoroTimer>

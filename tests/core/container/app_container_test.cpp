@@ -4,7 +4,7 @@
 #include "core/localization/translations_provider.h"
 #include "core/preferences/preferences_notifier.h"
 #include "core/widget/custom_toast.h"
-#include "features/window/window_notifier.h"
+#include "shell/window/window_notifier.h"
 #include "providers.h"
 #include "support/async.h"
 

@@ -3,8 +3,8 @@
 #include "core/database/instants.h"
 #include "core/database/raw_sqlite.h"
 #include "core/database/table_accessor.h"
-#include "features/geo_asset/geo_asset_entries.h"
-#include "features/profile/profile_entries.h"
+#include "engine/geo_asset/geo_asset_entries.h"
+#include "engine/profile/profile_entries.h"
 #include "support/log_capture.h"
 
 #include <QFile>

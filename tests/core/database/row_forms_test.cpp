@@ -1,6 +1,6 @@
 #include "core/database/instants.h"
-#include "features/geo_asset/geo_asset_entries.h"
-#include "features/profile/profile_entries.h"
+#include "engine/geo_asset/geo_asset_entries.h"
+#include "engine/profile/profile_entries.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>

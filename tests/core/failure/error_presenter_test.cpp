@@ -1,9 +1,9 @@
 #include "core/failure/error_presenter.h"
-#include "features/panel/account/account_failure.h"
-#include "features/panel/domain/domain_failure.h"
-#include "features/panel/order/order_failure.h"
-#include "features/panel/plan/plan_failure.h"
-#include "features/panel/user/user_failure.h"
+#include "panel/account/account_failure.h"
+#include "panel/domain/domain_failure.h"
+#include "panel/order/order_failure.h"
+#include "panel/plan/plan_failure.h"
+#include "panel/user/user_failure.h"
 
 #include <gtest/gtest.h>
 

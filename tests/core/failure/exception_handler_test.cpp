@@ -1,5 +1,5 @@
 #include "core/failure/exception_handler.h"
-#include "features/panel/user/user_failure.h"
+#include "panel/user/user_failure.h"
 #include "support/async.h"
 
 #include <QCoroTimer>

@@ -3,15 +3,15 @@
 
 #include "core/model/record_list_model.h"
 #include "core/widget/custom_toast.h"
-#include "features/panel/account/subscribe_entity.h"
-#include "features/panel/domain/config_entity.h"
-#include "features/panel/notice/notice_list_notifier.h"
-#include "features/panel/order/user_order_entity.h"
-#include "features/panel/recommend/recommend_notifiers.h"
-#include "features/panel/plan/user_plan_entity.h"
-#include "features/panel/user/token_entity.h"
-#include "features/proxy/proxy_member_model.h"
-#include "features/stats/stats_entity.h"
+#include "panel/account/subscribe_entity.h"
+#include "panel/domain/config_entity.h"
+#include "panel/notice/notice_list_notifier.h"
+#include "panel/order/user_order_entity.h"
+#include "panel/recommend/recommend_notifiers.h"
+#include "panel/plan/user_plan_entity.h"
+#include "panel/user/token_entity.h"
+#include "engine/proxy/proxy_member_model.h"
+#include "engine/stats/stats_entity.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>

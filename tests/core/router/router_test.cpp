@@ -249,10 +249,10 @@ TEST(Routes, ViewsLieInTheirLayersModules) {
         QString url;
     } cases[] = {
         {"core/router/NotFoundPage.qml", "qrc:/qt/qml/Varcel/Core/src/core/router/NotFoundPage.qml"},
-        {"features/proxy/ProxiesPage.qml", "qrc:/qt/qml/Varcel/Engine/src/features/proxy/ProxiesPage.qml"},
-        {"features/panel/auth/LoginPage.qml", "qrc:/qt/qml/Varcel/Panel/src/features/panel/auth/LoginPage.qml"},
-        {"features/shell/ShellPage.qml", "qrc:/qt/qml/Varcel/Shell/src/features/shell/ShellPage.qml"},
-        {"features/newthing/Page.qml", ""},
+        {"engine/proxy/ProxiesPage.qml", "qrc:/qt/qml/Varcel/Engine/src/engine/proxy/ProxiesPage.qml"},
+        {"panel/auth/LoginPage.qml", "qrc:/qt/qml/Varcel/Panel/src/panel/auth/LoginPage.qml"},
+        {"shell/navigation/ShellPage.qml", "qrc:/qt/qml/Varcel/Shell/src/shell/navigation/ShellPage.qml"},
+        {"newthing/Page.qml", ""},
         {"corex/Page.qml", ""},
         {"Main.qml", ""},
     };

@@ -3,7 +3,7 @@
 
 #include "core/async/async_state.h"
 #include "core/localization/translations.h"
-#include "features/panel/user/user_failure.h"
+#include "panel/user/user_failure.h"
 #include "support/async.h"
 #include "support/quick_items.h"
 #include "support/shown_view.h"

@@ -1,5 +1,5 @@
 #include "core/localization/translations.h"
-#include "features/panel/utils/panel_validator.h"
+#include "panel/utils/panel_validator.h"
 #include "support/async.h"
 #include "support/local_http_server.h"
 #include "support/shown_view.h"

@@ -8,7 +8,7 @@
 #include "core/logger/logger.h"
 #include "core/logger/logger_controller.h"
 #include "core/model/environment.h"
-#include "platform/crash_reporter.h"
+#include "core/platform/crash_reporter.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "core/analytics/user_interaction_tracker.h"
 
 #include "core/container/app_container.h"
-#include "platform/crash_reporter.h"
+#include "core/platform/crash_reporter.h"
 
 namespace {
 CrashReporter *reporter() {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/preferences/preferences_notifier.h"
-#include "platform/haptic_feedback.h"
+#include "core/platform/haptic_feedback.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "core/async/detached.h"
 #include "core/container/app_container.h"
-#include "platform/crash_reporter.h"
+#include "core/platform/crash_reporter.h"
 #include "core/router/router_listenable.h"
 #include "core/session/auth_state_provider.h"
 

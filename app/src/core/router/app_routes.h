@@ -38,7 +38,7 @@ struct RouteDefinition {
 };
 
 namespace Routes {
-// The resource URL of a view given by its path from app/src ("features/proxy/ProxiesPage.qml"):
+// The resource URL of a view given by its path from app/src ("engine/proxy/ProxiesPage.qml"):
 // each layer's views lie in that layer's QML module. Empty for a folder of no layer.
 QString viewUrl(QStringView path);
 // Every route of the table, the shell first; a route's parent comes before its children.

@@ -1,0 +1,5 @@
+#include "core/platform/haptic_feedback.h"
+
+std::unique_ptr<HapticFeedback> HapticFeedback::create(AppContainer &) {
+    return std::make_unique<NoHapticFeedback>();
+}

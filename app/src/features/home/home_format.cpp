@@ -1,7 +1,0 @@
-#include "features/home/home_format.h"
-
-#include "features/panel/utils/panel_format.h"
-
-double HomeFormat::progressRatio(double used, double total) { return panel_format::calculateProgressRatio(used, total); }
-
-#include "moc_home_format.cpp"

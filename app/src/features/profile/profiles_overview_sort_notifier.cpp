@@ -1,3 +1,0 @@
-#include "features/profile/profiles_overview_sort_notifier.h"
-
-#include "moc_profiles_overview_sort_notifier.cpp"

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "panel/auth/auth_state.h"
+
+#include "core/logger/logger.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class AccountRepository;
+class AppContainer;
+class AuthStateProvider;
+class CacheManager;
+class UserRepository;
+
+// The session's actions for the whole app, with or without a screen: signing in, the
+// start-up check of a stored token, and logging out. The sign-in screen's `AuthNotifier`
+// presents them; start-up, the settings' logout and the tray call them directly.
+class AuthService : public QObject {
+    Q_OBJECT
+    VARCEL_INFRA_LOGGER(AuthNotifier)
+public:
+    struct Services {
+        UserRepository &users;
+        AccountRepository &accounts;
+        AuthStateProvider &auth;
+        CacheManager &cache;
+        // Disconnects when connected or connecting, does nothing otherwise.
+        std::function<QCoro::Task<void>()> abortConnection;
+    };
+
+    // What the start-up check waits for: the secure store's token, then the panel's answer.
+    enum class CheckStage { ReadingToken, AskingPanel };
+    Q_ENUM(CheckStage)
+
+    explicit AuthService(Services services, QObject *parent = nullptr);
+    static std::unique_ptr<AuthService> create(AppContainer &container);
+
+    // Signs in (the repository stores the token) and turns the session logged in; answers
+    // loggedIn(), error(failure), or loggedOut() for a sign-in answered after a logout.
+    QCoro::Task<AuthState> login(QString email, QString password);
+    // The start-up check of the session's or the stored token against the panel: loggedIn()
+    // or loggedOut(). A refused token stays stored for the next start.
+    QCoro::Task<AuthState> fetch();
+    // Ends the session, clears the signed-in data of the panel cache and completes once the
+    // connection is aborted; then `loggedOut`.
+    QCoro::Task<void> logout();
+
+Q_SIGNALS:
+    void loggedOut();
+    // The start-up check goes on to its next stage.
+    void checking(AuthService::CheckStage stage);
+
+private:
+    Services m_services;
+};

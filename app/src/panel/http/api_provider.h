@@ -1,0 +1,84 @@
+#pragma once
+
+#include "panel/http/api_response.h"
+#include "panel/http/base_request.h"
+
+#include "core/logger/logger.h"
+
+#include <QCoroTask>
+#include <QNetworkReply>
+#include <QObject>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppContainer;
+class AuthStateProvider;
+class CacheManager;
+class NetworkStatus;
+class QNetworkAccessManager;
+class Translations;
+
+// The one client of the operator's panel. Every call reads the token from the session and
+// the base address from the panel cache at its start, sends one exchange (redirects never
+// followed, the whole exchange within the time-out, 20 s) carrying the client's language in
+// "Content-Language", and answers an APIResponse: statuses and transport
+// failures are answers, never errors. A reply that is not a JSON object is an error of the
+// call (std::runtime_error with a fixed text quoting none of it). No answer and no log line
+// holds the address: only the path is named.
+class ApiProvider : public QObject {
+    Q_OBJECT
+    VARCEL_INFRA_LOGGER(ApiProvider)
+public:
+    using milliseconds = std::chrono::milliseconds;
+    static constexpr qint64 kMaxReplyBytes = qint64(4) << 20;
+    // A reply whose long texts are cut as it is read may send this much before the cut.
+    static constexpr qint64 kMaxClippedReplyBytes = 16 * kMaxReplyBytes;
+    // The longest a whole exchange may take, however steadily the panel sends.
+    static constexpr milliseconds kTimeout{20000};
+
+    struct Services {
+        CacheManager &cache;
+        AuthStateProvider &auth;
+        NetworkStatus &network;
+        std::function<const Translations &()> translations;
+    };
+
+    explicit ApiProvider(Services services, milliseconds timeout = kTimeout, QObject *parent = nullptr);
+    ~ApiProvider() override;
+    static std::unique_ptr<ApiProvider> create(AppContainer &container);
+
+    // The gates (login, then connectivity), the address, one exchange, the answer.
+    QCoro::Task<APIResponse> request(BaseRequest request);
+
+    // The answer for a reply with a status up to 500 (3xx excepted). `needLogin`: a 403
+    // signs the user out. `wholeReply`: a success answers the whole reply, not its "data".
+    APIResponse verifyStatusCode(int status, const QByteArray &body, bool needLogin, bool wholeReply = false);
+
+    // The bootstrap document at an absolute address: its Base64 body decoded to text, fetched
+    // with no request header of ours or of the HTTP stack (only "Host"). Fails by throwing: "Failed to load base64" for a status other than 200, "Error during
+    // request: ..." for a transport failure.
+    QCoro::Task<APIResponse> getBase64FromUrl(QString url);
+
+private:
+    struct Exchange {
+        std::optional<int> status;
+        QByteArray body;
+        QNetworkReply::NetworkError error = QNetworkReply::NoError;
+        bool tooLarge = false;
+    };
+
+    QCoro::Task<Exchange> send(HttpMethod method, QUrl url, BaseRequest::Headers headers, std::optional<QByteArray> body,
+                               qsizetype maxTextBytes);
+    APIResponse answer(const Exchange &exchange, const BaseRequest &request);
+    APIResponse onError(const Exchange &exchange);
+    static QString transportText(const Exchange &exchange);
+    QString text(const char *key) const;
+    void signOut();
+
+    Services m_services;
+    milliseconds m_timeout;
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "panel/http/base_request.h"
+
+#include "core/failure/failure.h"
+#include "core/utils/result.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <type_traits>
+#include <variant>
+
+class ApiProvider;
+
+namespace panel_call_detail {
+// The answer's data, or the panel's (or the panel client's) error text. Throws what the
+// client throws.
+QCoro::Task<std::variant<nlohmann::json, QString>> send(ApiProvider &api, BaseRequest request);
+
+template <class X>
+struct IsTask : std::false_type {};
+template <class X>
+struct IsTask<QCoro::Task<X>> : std::true_type {};
+}  // namespace panel_call_detail
+
+// The answer's data as a JSON object; anything else is a FormatError.
+const nlohmann::json &panelObject(const nlohmann::json &data);
+
+// The reader of a record from the answer's data (an object).
+template <class R>
+R panelRecord(const nlohmann::json &data) {
+    return R::fromJson(panelObject(data));
+}
+
+// The one way to call the panel: sends `request` through the panel client and reads the
+// answer's data with `read` (data -> T, or data -> QCoro::Task<T>, or nothing for void).
+// An error answer is the family's message case with its text; anything thrown (a reply of
+// the wrong shape, a record that does not read, a failed step of the reader) is the
+// family's unexpected case.
+template <class T, class F, class Read>
+QCoro::Task<Result<T, F>> panelCall(ApiProvider &api, BaseRequest request, Read read) {
+    std::optional<ErrorObject> caught;
+    try {
+        QCoro::Task<std::variant<nlohmann::json, QString>> sending = panel_call_detail::send(api, std::move(request));
+        const std::variant<nlohmann::json, QString> answer = co_await std::move(sending);
+        if (const QString *error = std::get_if<QString>(&answer))
+            co_return failure(F(typename F::MessageCase(*error)));
+        const nlohmann::json &data = std::get<nlohmann::json>(answer);
+        using Read0 = std::invoke_result_t<Read &, const nlohmann::json &>;
+        if constexpr (panel_call_detail::IsTask<Read0>::value) {
+            Read0 reading = read(data);
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(reading);
+                co_return Result<void, F>();
+            } else {
+                T value = co_await std::move(reading);
+                co_return value;
+            }
+        } else if constexpr (std::is_void_v<T>) {
+            read(data);
+            co_return Result<void, F>();
+        } else {
+            co_return read(data);
+        }
+    } catch (...) {
+        caught = ErrorObject::fromCurrentException();
+    }
+    co_return failure(F::unexpected(*caught));
+}
+
+// A call whose data nobody reads.
+inline void ignorePanelData(const nlohmann::json &) {}
+
+// For the families whose every failure is their unexpected case: a message case becomes
+// the unexpected case carrying it.
+template <class T, class F>
+Result<T, F> unexpectedOnly(Result<T, F> result) {
+    if (result || result.error().isUnexpected())
+        return result;
+    return failure(F::unexpected(ErrorObject(result.error())));
+}

@@ -1,5 +1,0 @@
-#include "platform/haptic_feedback.h"
-
-std::unique_ptr<HapticFeedback> HapticFeedback::create(AppContainer &) {
-    return std::make_unique<NoHapticFeedback>();
-}

@@ -1,5 +1,0 @@
-#include "platform/process_privilege.h"
-
-#include <unistd.h>
-
-unsigned Platform::effectiveUserId() { return unsigned(::geteuid()); }

@@ -1,2 +1,0 @@
-#pragma once
-// Sample tree for the layer check: a feature folder not given a layer.

@@ -1,0 +1,2 @@
+#pragma once
+// Sample tree for the layer check: a folder beside the layers, given none.

@@ -1,0 +1,80 @@
+// The one panel call: every way an answer can go, as the family's cases.
+
+#include "panel/http/panel_call.h"
+#include "panel/plan/plan_failure.h"
+#include "panel/user/token_entity.h"
+#include "panel/panel_fixture.h"
+
+#include <QCoroTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Reply = LocalHttpServer::Reply;
+
+QCoro::Task<QString> failingStep(nlohmann::json) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    throw std::runtime_error("the record could not be kept");
+}
+
+}  // namespace
+
+// Data read by the record's reader; an error answer or a refused gate is the message case;
+// a reply that is no JSON object, data of another shape or a failed step of the reader is
+// the unexpected case; nothing is thrown.
+TEST(PanelCall, AnswersEveryOutcomeAsTheFamilysCase) {
+    struct Case {
+        const char *name;
+        std::optional<Reply> reply;  // none: signed out, so nothing is sent
+        bool failingReader;
+        QString expected;  // the value, or the failure's text form (its start)
+    };
+    const std::vector<Case> cases{
+        {"record", Reply{200, R"({"data":{"token":"t","is_admin":0,"auth_data":"abc"}})"}, false, "abc"},
+        {"error answer", Reply{500, R"({"message":"订阅计划不存在"})"}, false, "PlanFailure.error(message: 订阅计划不存在)"},
+        {"signed out", std::nullopt, false, "PlanFailure.error(message: "},
+        {"html page", Reply{200, "<html></html>"}, false, "PlanFailure.unexpected("},
+        {"data not an object", Reply{200, R"({"data":[1]})"}, false, "PlanFailure.unexpected("},
+        {"member missing", Reply{200, R"({"data":{"token":"t"}})"}, false, "PlanFailure.unexpected("},
+        {"reader step fails", Reply{200, R"({"data":{}})"}, true, "PlanFailure.unexpected(error: the record could not be kept"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelFixture f;
+        if (c.reply) {
+            f.server.reply("/api/v1/user/info", *c.reply);
+            f.auth().login(QStringLiteral("tok"));
+        }
+        const BaseRequest request(QStringLiteral("/api/v1/user/info"), HttpMethod::GET);
+        Result<QString, PlanFailure> result = c.failingReader
+            ? runTask(panelCall<QString, PlanFailure>(f.container.get<ApiProvider>(), request, failingStep))
+            : runTask(panelCall<QString, PlanFailure>(f.container.get<ApiProvider>(), request,
+                                                      [](const nlohmann::json &data) {
+                                                          return panelRecord<TokenEntity>(data).authData;
+                                                      }));
+        if (result)
+            EXPECT_EQ(*result, c.expected);
+        else
+            EXPECT_TRUE(result.error().toString().startsWith(c.expected)) << result.error().toString().toStdString();
+        EXPECT_EQ(f.server.hits("/api/v1/user/info"), c.reply ? 1 : 0);
+    }
+}
+
+// A call whose data nobody reads succeeds on any success answer; a family whose every failure
+// is its unexpected case gets the message case wrapped, its text kept for the user.
+TEST(PanelCall, VoidCallsAndUnexpectedOnlyFamilies) {
+    PanelFixture f;
+    f.auth().login(QStringLiteral("tok"));
+    f.server.reply("/api/v1/user/info", Reply{200, R"({"data":true})"});
+    const BaseRequest request(QStringLiteral("/api/v1/user/info"), HttpMethod::GET);
+    EXPECT_TRUE(runTask(panelCall<void, PlanFailure>(f.container.get<ApiProvider>(), request, ignorePanelData)));
+
+    const Result<void, PlanFailure> refused = failure(PlanFailure(PlanExceptionError(QStringLiteral("no"))));
+    const Result<void, PlanFailure> wrapped = unexpectedOnly(refused);
+    ASSERT_FALSE(wrapped);
+    EXPECT_TRUE(wrapped.error().as<PlanUnexpectedFailure>());
+    EXPECT_TRUE(wrapped.error().toString().startsWith("PlanFailure.unexpected(error: PlanFailure.error(message: no)"))
+        << wrapped.error().toString().toStdString();
+    const Result<void, PlanFailure> plain;
+    EXPECT_TRUE(unexpectedOnly(plain));
+}
