@@ -36,11 +36,16 @@ foreach(relative IN LISTS files)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*$" "\\1" included "${line}")
     # By its path from src/, or beside the including file; anything else (the core's C API,
     # generated files) is outside the layers.
+    # A relative path ("../../panel/…") counts by the file it names.
     if(EXISTS "${SOURCE_DIR}/${included}")
       set(target "${included}")
     elseif(folder AND EXISTS "${SOURCE_DIR}/${folder}/${included}")
       set(target "${folder}/${included}")
     else()
+      continue()
+    endif()
+    cmake_path(NORMAL_PATH target)
+    if(target MATCHES "^\\.\\./")
       continue()
     endif()
     layer_of("${target}" theirs)
