@@ -40,9 +40,9 @@ Pane {
         onActiveChanged: if (active) WindowNotifier.startDragging()
     }
 
-    // The tray icon's presses open its menu; the update alert around each page and the window
+    // The pages over the whole window; the update alert around each page and the window
     // wrapper join with their own features.
-    TrayWrapper {
+    Item {
         anchors.fill: parent
         RouterNavigator {
             objectName: "rootNavigator"
@@ -57,13 +57,13 @@ Pane {
     }
 
     // The profiles update worker runs while the window's content lives.
-    Lease { holder: Holders.ForegroundProfilesUpdate }
+    Lease { holder: EngineHolders.ForegroundProfilesUpdate }
 
     // A deep link, the launching one or one a later start handed over, goes to the profile
     // adder whatever page is shown: it imports the subscription the link carries.
     Lease {
         id: addLease
-        holder: Holders.AddProfile
+        holder: EngineHolders.AddProfile
         onObjectChanged: root.importDeepLinks()
     }
     function importDeepLinks() {

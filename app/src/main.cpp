@@ -1,11 +1,13 @@
 #include "bootstrap.h"
 #include "build_info.h"
+#include "core/analytics/user_interaction_tracker.h"
 #include "core/container/app_container.h"
 #include "core/instance/single_instance.h"
 #include "core/preferences/preferences.h"
 #include "shell/window/window_notifier.h"
 #include "core/localization/translations_provider.h"
 #include "core/logger/logger.h"
+#include "core/platform/crash_reporter.h"
 #include "core/platform/platform.h"
 #include "core/platform/plugin_registry.h"
 #include "core/platform/termination_signals.h"
@@ -55,8 +57,12 @@ QQuickView *mainView(AppContainer &container) {
 }
 
 void mountRootView(AppContainer &container) {
-    if (QQuickView *view = mainView(container))
-        view->setSource(kRootView);
+    QQuickView *view = mainView(container);
+    if (!view)
+        return;
+    view->setSource(kRootView);
+    if (auto *tracker = qobject_cast<UserInteractionTracker *>(view->rootObject()))
+        tracker->setReporter(&container.get<CrashReporter>());
 }
 
 // The window first appears here, placed and sized for good, with the start-up indicator.

@@ -1,4 +1,5 @@
 #include "core/platform/scene_graph.h"
+#include "layers_wiring.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -12,6 +13,8 @@ int main(int argc, char **argv) {
     shareGraphicsContextsForWebEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VarcelTests"));
+    // As start-up does: every layer's pages and holders known to Core.
+    wireLayers();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,7 @@
 #include "views/main_view_fixture.h"
+#include "shell/shell_routes.h"
+#include "panel/panel_routes.h"
+#include "engine/engine_routes.h"
 #include "shell/intro/region_selector.h"
 #include "core/localization/locale_preferences.h"
 

@@ -1,5 +1,8 @@
 #include "core/container/app_container.h"
 #include "core/container/holders.h"
+#include "engine/engine_holders.h"
+#include "panel/panel_holders.h"
+#include "shell/shell_holders.h"
 #include "core/container/lease_item.h"
 #include "core/localization/translations_provider.h"
 #include "core/preferences/preferences_notifier.h"
@@ -200,11 +203,11 @@ protected:
                 warnings << w.description();
         });
         // Stand-ins under two of the names views lease.
-        container.registerHolder(Holders::name(Holders::Stats), [this](AppContainer &, const QVariant &key) {
+        container.registerHolder(Holders::name(EngineHolders::Stats), [this](AppContainer &, const QVariant &key) {
             made << key;
             return new Holder(key);
         }, std::chrono::milliseconds(0));
-        container.registerHolder(Holders::name(Holders::Subscribe), [](AppContainer &, const QVariant &) -> QObject * {
+        container.registerHolder(Holders::name(PanelHolders::Subscribe), [](AppContainer &, const QVariant &) -> QObject * {
             throw std::runtime_error("store unreachable");
         }, std::chrono::milliseconds(0));
     }
@@ -235,22 +238,22 @@ TEST_F(LeaseViewTest, LeasesOnceCompleteAndWarnsInsteadOfFailing) {
         const char *warning;          // part of the one warning, or none
     };
     const Case cases[] = {
-        {"key before holder", "Lease { key: 42; holder: Holders.Stats }", 1, QVariant(42), 1, nullptr},
-        {"no key", "Lease { holder: Holders.Stats }", 1, QVariant(), 1, nullptr},
+        {"key before holder", "Lease { key: 42; holder: EngineHolders.Stats }", 1, QVariant(42), 1, nullptr},
+        {"no key", "Lease { holder: EngineHolders.Stats }", 1, QVariant(), 1, nullptr},
         {"none", "Lease { holder: Holders.None }", 0, {}, 0, nullptr},
-        {"not registered", "Lease { holder: Holders.Intro }", 0, {}, 0, "cannot lease holder \"intro\""},
+        {"not registered", "Lease { holder: ShellHolders.Intro }", 0, {}, 0, "cannot lease holder \"intro\""},
         // A literal outside the enumeration fails to load; a number reaching it at run time warns.
         {"no such value", "Lease { property int unknown: 9999; holder: unknown }", 0, {}, 0,
          "cannot lease holder 9999: no such holder"},
-        {"throwing factory", "Lease { holder: Holders.Subscribe }", 0, {}, 0, "store unreachable"},
+        {"throwing factory", "Lease { holder: PanelHolders.Subscribe }", 0, {}, 0, "store unreachable"},
         {"two object keys",
          "QtObject { property QtObject a: QtObject {} property QtObject b: QtObject {}\n"
-         "  property Lease first: Lease { holder: Holders.Stats; key: a }\n"
-         "  property Lease second: Lease { holder: Holders.Stats; key: b } }",
+         "  property Lease first: Lease { holder: EngineHolders.Stats; key: a }\n"
+         "  property Lease second: Lease { holder: EngineHolders.Stats; key: b } }",
          2, {}, 2, nullptr},
         {"same number twice",
-         "QtObject { property Lease first: Lease { holder: Holders.Stats; key: 7 }\n"
-         "  property Lease second: Lease { holder: Holders.Stats; key: 7 } }",
+         "QtObject { property Lease first: Lease { holder: EngineHolders.Stats; key: 7 }\n"
+         "  property Lease second: Lease { holder: EngineHolders.Stats; key: 7 } }",
          1, QVariant(7), 2, nullptr},
     };
     for (const Case &c : cases) {
@@ -284,7 +287,7 @@ TEST_F(LeaseViewTest, LeasesOnceCompleteAndWarnsInsteadOfFailing) {
 }
 
 TEST_F(LeaseViewTest, ANewKeyLeasesAgainAndLetsTheOldHolderGo) {
-    auto view = load("Lease { holder: Holders.Stats; key: 1 }");
+    auto view = load("Lease { holder: EngineHolders.Stats; key: 1 }");
     ASSERT_TRUE(view);
     QPointer<QObject> first = view->property("object").value<QObject *>();
     view->setProperty("key", 2);
@@ -292,7 +295,7 @@ TEST_F(LeaseViewTest, ANewKeyLeasesAgainAndLetsTheOldHolderGo) {
     EXPECT_EQ(container.peek("stats", 1), nullptr);
     EXPECT_EQ(view->property("object").value<QObject *>(), container.peek("stats", 2));
     EXPECT_TRUE(waitUntil([&] { return first.isNull(); }));
-    view->setProperty("holder", QVariant::fromValue(Holders::Intro));
+    view->setProperty("holder", QVariant::fromValue(int(ShellHolders::Intro)));
     EXPECT_EQ(view->property("object").value<QObject *>(), nullptr);
     EXPECT_EQ(container.liveHolderCount(), 0);
     EXPECT_EQ(warnings.size(), 1);
@@ -301,15 +304,15 @@ TEST_F(LeaseViewTest, ANewKeyLeasesAgainAndLetsTheOldHolderGo) {
 // A family holder is leased only with a key: a view whose key arrives after it is made (or
 // whose holder binding turns before its key binding) asks for the key it gets, and nothing before.
 TEST_F(LeaseViewTest, AFamilyIsLeasedOnlyOnceItsKeyIsSet) {
-    container.registerHolder(Holders::name(Holders::OrderDetail), [this](AppContainer &, const QVariant &key) {
+    container.registerHolder(Holders::name(PanelHolders::OrderDetail), [this](AppContainer &, const QVariant &key) {
         made << key;
         return new Holder(key);
     }, std::chrono::milliseconds(0));
     auto view = load(R"(QtObject {
         property string tradeNo: ""
         property var planId
-        property Lease byText: Lease { holder: tradeNo.length > 0 ? Holders.OrderDetail : Holders.None; key: tradeNo }
-        property Lease plain: Lease { holder: Holders.OrderDetail; key: planId }
+        property Lease byText: Lease { holder: tradeNo.length > 0 ? PanelHolders.OrderDetail : Holders.None; key: tradeNo }
+        property Lease plain: Lease { holder: PanelHolders.OrderDetail; key: planId }
     })");
     ASSERT_TRUE(view);
     EXPECT_TRUE(made.isEmpty());
@@ -327,7 +330,7 @@ TEST_F(LeaseViewTest, AViewReadsARegisteredHolderTyped) {
     container.provide<PreferencesStore>([&](AppContainer &) { return PreferencesStore::open(dir.filePath("p.json")); });
     registerProviders(container);
     auto view = load(R"(QtObject {
-        property Lease lease: Lease { holder: Holders.DisableExperimentalFeatureNotice }
+        property Lease lease: Lease { holder: EngineHolders.DisableExperimentalFeatureNotice }
         readonly property PreferenceHolder notice: lease.object as PreferenceHolder
         readonly property bool disabled: notice ? notice.value : true
         function disable() { return notice.updateFromVariant(true) }

@@ -1,4 +1,7 @@
 #include "core/container/holders.h"
+#include "engine/engine_holders.h"
+#include "panel/panel_holders.h"
+#include "shell/shell_holders.h"
 #include "core/preferences/preferences_notifier.h"
 #include "shell/intro/intro_notifier.h"
 #include "panel/account/account_notifiers.h"
@@ -34,51 +37,51 @@ namespace {
 // Every value views may lease: the registered name it must stand for, the type of holder
 // that name gives, and the key the holder needs, if any.
 struct HolderRow {
-    Holders::Holder holder;
+    int holder;
     const char *name;
     const QMetaObject *type;
     QVariant key;
 };
 
 template <class T>
-HolderRow rowOf(Holders::Holder holder, QVariant key = {}) {
+HolderRow rowOf(int holder, QVariant key = {}) {
     return {holder, T::kHolder, &T::staticMetaObject, std::move(key)};
 }
 
 const QList<HolderRow> &holderRows() {
     static const QList<HolderRow> rows = {
-        rowOf<AccountInfoNotifier>(Holders::AccountInfo),
-        rowOf<ActiveProxyNotifier>(Holders::ActiveProxy),
-        rowOf<AddProfile>(Holders::AddProfile),
-        rowOf<AddUserInvite>(Holders::AddUserInvite),
-        rowOf<AuthNotifier>(Holders::Auth),
-        rowOf<CustomerServiceNotifier>(Holders::CustomerService),
-        {Holders::DisableExperimentalFeatureNotice, "disable_experimental_feature_notice",
+        rowOf<AccountInfoNotifier>(PanelHolders::AccountInfo),
+        rowOf<ActiveProxyNotifier>(EngineHolders::ActiveProxy),
+        rowOf<AddProfile>(EngineHolders::AddProfile),
+        rowOf<AddUserInvite>(PanelHolders::AddUserInvite),
+        rowOf<AuthNotifier>(PanelHolders::Auth),
+        rowOf<CustomerServiceNotifier>(PanelHolders::CustomerService),
+        {EngineHolders::DisableExperimentalFeatureNotice, "disable_experimental_feature_notice",
          &PreferenceHolder::staticMetaObject, {}},
-        rowOf<DomainNotifier>(Holders::Domain),
-        rowOf<EmergencyNotifier>(Holders::Emergency),
-        rowOf<ForegroundProfilesUpdateNotifier>(Holders::ForegroundProfilesUpdate),
-        rowOf<ForgotSendEmailNotifier>(Holders::ForgotSendEmail),
-        rowOf<GustConfigNotifier>(Holders::GustConfig),
-        rowOf<IntroNotifier>(Holders::Intro),
-        {Holders::IntroCompleted, "intro_completed", &PreferenceHolder::staticMetaObject, {}},
-        rowOf<NoticeListNotifier>(Holders::NoticeList),
-        rowOf<OrderNotifier>(Holders::Order),
-        rowOf<OrderDetailNotifier>(Holders::OrderDetail, QStringLiteral("T1")),
-        rowOf<OrderListNotifier>(Holders::OrderList),
-        rowOf<OrderPackageNotifier>(Holders::OrderPackage),
-        rowOf<PaymentMethodNotifier>(Holders::PaymentMethod),
-        rowOf<PlanDetailNotifier>(Holders::PlanDetail, 1),
-        rowOf<PlanExpiredNotifier>(Holders::PlanExpired),
-        rowOf<PlanListNotifier>(Holders::PlanList),
-        rowOf<PollingSubscribeNotifier>(Holders::PollingSubscribe),
-        rowOf<ProfilesOverviewNotifier>(Holders::ProfilesOverview),
-        rowOf<ProxiesOverviewNotifier>(Holders::ProxiesOverview),
-        rowOf<RecommendNotifier>(Holders::Recommend),
-        rowOf<RegisterNotifier>(Holders::Register),
-        rowOf<StatsNotifier>(Holders::Stats),
-        rowOf<SubscribeNotifier>(Holders::Subscribe),
-        rowOf<UpdatePasswordNotifier>(Holders::UpdatePassword),
+        rowOf<DomainNotifier>(PanelHolders::Domain),
+        rowOf<EmergencyNotifier>(PanelHolders::Emergency),
+        rowOf<ForegroundProfilesUpdateNotifier>(EngineHolders::ForegroundProfilesUpdate),
+        rowOf<ForgotSendEmailNotifier>(PanelHolders::ForgotSendEmail),
+        rowOf<GustConfigNotifier>(PanelHolders::GustConfig),
+        rowOf<IntroNotifier>(ShellHolders::Intro),
+        {ShellHolders::IntroCompleted, "intro_completed", &PreferenceHolder::staticMetaObject, {}},
+        rowOf<NoticeListNotifier>(PanelHolders::NoticeList),
+        rowOf<OrderNotifier>(PanelHolders::Order),
+        rowOf<OrderDetailNotifier>(PanelHolders::OrderDetail, QStringLiteral("T1")),
+        rowOf<OrderListNotifier>(PanelHolders::OrderList),
+        rowOf<OrderPackageNotifier>(PanelHolders::OrderPackage),
+        rowOf<PaymentMethodNotifier>(PanelHolders::PaymentMethod),
+        rowOf<PlanDetailNotifier>(PanelHolders::PlanDetail, 1),
+        rowOf<PlanExpiredNotifier>(PanelHolders::PlanExpired),
+        rowOf<PlanListNotifier>(PanelHolders::PlanList),
+        rowOf<PollingSubscribeNotifier>(PanelHolders::PollingSubscribe),
+        rowOf<ProfilesOverviewNotifier>(EngineHolders::ProfilesOverview),
+        rowOf<ProxiesOverviewNotifier>(EngineHolders::ProxiesOverview),
+        rowOf<RecommendNotifier>(PanelHolders::Recommend),
+        rowOf<RegisterNotifier>(PanelHolders::Register),
+        rowOf<StatsNotifier>(EngineHolders::Stats),
+        rowOf<SubscribeNotifier>(PanelHolders::Subscribe),
+        rowOf<UpdatePasswordNotifier>(PanelHolders::UpdatePassword),
     };
     return rows;
 }
@@ -86,27 +89,40 @@ const QList<HolderRow> &holderRows() {
 // The app's container as start-up builds it, against the local panel; no view is loaded.
 struct HoldersTest : PanelViewFixture, ::testing::Test {};
 
+// Every layer's holder values, by their keys.
+QList<QMetaEnum> holderEnums() {
+    return {QMetaEnum::fromType<EngineHolders::Holder>(), QMetaEnum::fromType<PanelHolders::Holder>(),
+            QMetaEnum::fromType<ShellHolders::Holder>()};
+}
+
+QByteArray keyOf(int holder) {
+    for (const QMetaEnum &values : holderEnums())
+        if (const char *key = values.valueToKey(holder))
+            return key;
+    return QByteArray::number(holder);
+}
+
 TEST_F(HoldersTest, EachValueStandsForItsHoldersRegisteredNameAndNoneForNothing) {
-    const QMetaEnum values = QMetaEnum::fromType<Holders::Holder>();
     QSet<int> covered;
     for (const HolderRow &row : holderRows()) {
-        SCOPED_TRACE(values.valueToKey(row.holder));
+        SCOPED_TRACE(keyOf(row.holder).constData());
         EXPECT_EQ(Holders::name(row.holder), QString::fromLatin1(row.name));
+        // A family holder is leased with a key, and only a family's row gives one.
+        EXPECT_EQ(Holders::isFamily(row.holder), row.key.isValid());
         EXPECT_FALSE(covered.contains(row.holder));
         covered << row.holder;
     }
     EXPECT_EQ(Holders::name(Holders::None), QString());
-    EXPECT_EQ(Holders::name(Holders::Holder(values.keyCount() + 100)), QString());
-    // A value added to the enumeration needs its row above.
-    for (int i = 0; i < values.keyCount(); ++i)
-        if (values.value(i) != Holders::None)
+    EXPECT_EQ(Holders::name(99), QString());
+    // A value added to a layer's enumeration needs its row above.
+    for (const QMetaEnum &values : holderEnums())
+        for (int i = 0; i < values.keyCount(); ++i)
             EXPECT_TRUE(covered.contains(values.value(i))) << values.key(i);
 }
 
 TEST_F(HoldersTest, EachValueLeasesItsHolderFromTheAppsContainer) {
-    const QMetaEnum values = QMetaEnum::fromType<Holders::Holder>();
     for (const HolderRow &row : holderRows()) {
-        SCOPED_TRACE(values.valueToKey(row.holder));
+        SCOPED_TRACE(keyOf(row.holder).constData());
         HolderLease lease;
         try {
             lease = container.lease(Holders::name(row.holder), row.key);

@@ -1,4 +1,7 @@
 #include "core/container/app_container.h"
+#include "shell/shell_routes.h"
+#include "panel/panel_routes.h"
+#include "engine/engine_routes.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/preferences_store.h"
 #include "core/router/app_router.h"

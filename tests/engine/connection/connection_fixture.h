@@ -11,6 +11,7 @@
 #include "engine/geo_asset/geo_asset_repository.h"
 #include "engine/profile/profile_fixture.h"
 #include "core/platform/secure_store.h"
+#include "providers.h"
 #include "support/recording_crash_reporter.h"
 
 #include <QTcpServer>
@@ -32,6 +33,8 @@ struct ConnectionFixture : ProfileFixture {
         container.provide<ConnectionPlatformSource>([this](AppContainer &) {
             return std::make_unique<ConnectionPlatformSourceImpl>([this] { return effectiveUserId; });
         });
+        // As start-up wires it: downloads through the mixed port while connected.
+        routeDownloadsThroughTheConnection(container);
         EXPECT_TRUE(runTask(container.get<GeoAssetRepository>().init()));
         container.get<SingboxService>().init();
         mixedPort = freeLocalPort();

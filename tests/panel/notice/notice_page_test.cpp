@@ -1,6 +1,7 @@
 // The notice pages in the root view against the local panel (real HTTP), offscreen.
 
 #include "core/utils/uri_utils.h"
+#include "panel/panel_routes.h"
 #include "panel/notice/notice_html.h"
 #include "panel/notice/notice_document.h"
 #include "panel/notice/picture_fetch.h"

@@ -14,6 +14,7 @@
 #include "support/dev_panel.h"
 
 #include "core/router/app_routes.h"
+#include "panel/panel_routes.h"
 
 #include <QElapsedTimer>
 #include <QUrl>

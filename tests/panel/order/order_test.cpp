@@ -292,9 +292,10 @@ TEST(OrderDetailTest, OnlyAnUnpaidOrderIsReadAgain) {
 }
 
 TEST(OrderFormatTest, MissingValuesReadAsDashes) {
-    EXPECT_EQ(OrderFormat::periodName(QVariant()), QStringLiteral("--"));
-    EXPECT_EQ(OrderFormat::date(QVariant()), QStringLiteral("--"));
-    EXPECT_EQ(OrderFormat::stateText(QVariant(5)), QStringLiteral("--"));
+    const OrderFormat format(nullptr);
+    EXPECT_EQ(format.periodName(QVariant()), QStringLiteral("--"));
+    EXPECT_EQ(format.date(QVariant()), QStringLiteral("--"));
+    EXPECT_EQ(format.stateText(QVariant(5)), QStringLiteral("--"));
     EXPECT_EQ(OrderFormat::stateTextColor(QVariant(1)), QStringLiteral("#00A9FF"));
 }
 

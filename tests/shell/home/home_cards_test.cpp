@@ -2,6 +2,7 @@
 // signed in as the demo account, with the development core behind the subscription sync.
 
 #include "core/app_info/app_info_entity.h"
+#include "panel/panel_routes.h"
 #include "core/container/app_container.h"
 #include "core/env/app_config.h"
 #include "core/preferences/preferences.h"

@@ -1,29 +1,21 @@
 #include "core/analytics/user_interaction_tracker.h"
 
-#include "core/container/app_container.h"
 #include "core/platform/crash_reporter.h"
-
-namespace {
-CrashReporter *reporter() {
-    AppContainer *c = AppContainer::root();
-    return c && c->has<CrashReporter>() ? &c->get<CrashReporter>() : nullptr;
-}
-}  // namespace
 
 UserInteractionTracker::UserInteractionTracker(QQuickItem *parent) : QQuickItem(parent) {
     setFiltersChildMouseEvents(true);
 }
 
-void UserInteractionTracker::componentComplete() {
-    QQuickItem::componentComplete();
-    if (CrashReporter *r = reporter(); r && r->isStarted())
-        r->addIntegration(QString::fromLatin1(kIntegrationName));
+void UserInteractionTracker::setReporter(CrashReporter *reporter) {
+    m_reporter = reporter;
+    if (m_reporter && m_reporter->isStarted())
+        m_reporter->addIntegration(QString::fromLatin1(kIntegrationName));
 }
 
 bool UserInteractionTracker::childMouseEventFilter(QQuickItem *item, QEvent *event) {
     if (event->type() != QEvent::MouseButtonRelease || !item)
         return false;
-    CrashReporter *r = reporter();
+    CrashReporter *r = m_reporter;
     if (!r || !r->isStarted())
         return false;
     CrashReportBreadcrumb crumb;

@@ -2,7 +2,7 @@
 
 #include <QQmlInfo>
 
-void LeaseItem::setHolder(Holders::Holder holder) {
+void LeaseItem::setHolder(int holder) {
     if (holder == m_holder)
         return;
     m_holder = holder;

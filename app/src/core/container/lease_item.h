@@ -14,20 +14,21 @@
 // text), so a view whose key arrives after it is made asks for nothing before. A holder that
 // cannot be leased (one not registered, a value that names no holder, a factory that fails)
 // is a QML warning and no object.
-//   Lease { id: stats; holder: Holders.Stats }
+//   Lease { id: stats; holder: EngineHolders.Stats }
 //   readonly property StatsNotifier statsHolder: stats.object as StatsNotifier
 class LeaseItem : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_NAMED_ELEMENT(Lease)
-    Q_PROPERTY(Holders::Holder holder READ holder WRITE setHolder NOTIFY holderChanged)
+    Q_PROPERTY(int holder READ holder WRITE setHolder NOTIFY holderChanged)
     Q_PROPERTY(QVariant key READ key WRITE setKey NOTIFY keyChanged)
     Q_PROPERTY(QObject *object READ object NOTIFY objectChanged)
 public:
     using QObject::QObject;
 
-    Holders::Holder holder() const { return m_holder; }
-    void setHolder(Holders::Holder holder);
+    // A value of a layer's holder enumeration (EngineHolders.Stats), or Holders.None.
+    int holder() const { return m_holder; }
+    void setHolder(int holder);
     QVariant key() const { return m_key; }
     void setKey(const QVariant &key);
     QObject *object() const { return m_lease.object(); }
@@ -43,7 +44,7 @@ Q_SIGNALS:
 private:
     void renew();
 
-    Holders::Holder m_holder = Holders::None;
+    int m_holder = Holders::None;
     QVariant m_key;
     HolderLease m_lease;
     bool m_complete = false;

@@ -15,7 +15,7 @@ constexpr int kMaxRedirects = 5;
 AppRouter::AppRouter(const AuthStateProvider &auth, RouterListenable &listenable, QObject *parent)
     : QObject(parent), m_auth(auth), m_listenable(listenable) {
     m_listenable.addListener([this] { refresh(); });
-    navigate(m_auth.authData().isEmpty() ? LoginRoute::location() : IndexRoute::location(), false);
+    navigate(m_auth.authData().isEmpty() ? Routes::signInLocation() : Routes::homeLocation(), false);
 }
 
 AppRouter::~AppRouter() {
@@ -31,7 +31,7 @@ std::unique_ptr<AppRouter> AppRouter::create(AppContainer &container) {
     // A panel call without a session (or with a refused one) asks for the sign-in.
     AppRouter *shown = router.get();
     QObject::connect(&container.get<AuthStateProvider>(), &AuthStateProvider::signInRequired, shown,
-                     [shown] { shown->pushPage(LoginRoute::location()); });
+                     [shown] { shown->pushPage(Routes::signInLocation()); });
     // The one navigation observer: page changes as breadcrumbs of crash reports.
     CrashReporter *reporter = &container.get<CrashReporter>();
     QObject::connect(router.get(), &AppRouter::pageShown, router.get(), [reporter](const QString &name) {
@@ -216,7 +216,7 @@ void AppRouter::pageClosed(int entryId) {
 
 int AppRouter::getCurrentIndex() const {
     const QString path = Routes::pathOf(location());
-    if (path == LoginRoute::location())
+    if (path == Routes::signInLocation())
         return 0;
     const QStringList &tabs = Routes::tabLocations();
     for (int i = 1; i < tabs.size(); ++i)

@@ -59,8 +59,11 @@ public:
     // redirect like any other (a page opened over one the user may no longer see).
     Q_INVOKABLE void pop();
     bool canPop() const;
-    // The typed routes with parameters, for views.
-    Q_INVOKABLE QString subscriptionDetailsLocation(qint64 id) const { return SubscriptionDetailsRoute{id}.location(); }
+    // The location of the route at `path` with these parameters (by the fields views read
+    // them by): Router.locationOf(Routes.subscriptionDetails, {id: plan.id}).
+    Q_INVOKABLE QString locationOf(const QString &path, const QVariantMap &params) const {
+        return Routes::location(path, params);
+    }
 
     template <TypedRoute Route>
     void go(const Route &route) { go(route.location()); }

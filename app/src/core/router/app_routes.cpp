@@ -9,61 +9,19 @@ namespace {
 
 QString view(const char *file) { return Routes::viewUrl(QString::fromLatin1(file)); }
 
-// A page inside the navigation shell; `parent` names the route whose page lies below it.
-RouteDefinition inShell(const char *key, const char *path, const char *name, PageKind kind, const char *page,
-                        const char *parent = "", QList<RouteParam> params = {}) {
-    return RouteDefinition{QString::fromLatin1(key), QString::fromLatin1(path), QString::fromLatin1(name), kind,
-                           true, QString::fromLatin1(parent), view(page), std::move(params)};
+RouteTable &installedTable() {
+    static RouteTable table;
+    return table;
 }
 
-RouteDefinition topLevel(const char *key, const char *path, const char *name, const char *page) {
-    return RouteDefinition{QString::fromLatin1(key), QString::fromLatin1(path), QString::fromLatin1(name),
-                           PageKind::fullScreen, false, {}, view(page), {}};
+QList<RouteDefinition> &installedRoutes() {
+    static QList<RouteDefinition> routes;
+    return routes;
 }
 
-// One row per page: its key, path, page name, transition, parent and view.
-QList<RouteDefinition> makeTable() {
-    using T = RouteParam::Type;
-    using K = PageKind;
-    return {
-        RouteDefinition{{}, {}, {}, K::shell, false, {}, view("shell/navigation/ShellPage.qml"), {}},
-        inShell("index", "/index", "Index", K::noTransition, "shell/home/IndexPage.qml"),
-        inShell("proxiesPage", "/index/proxies-list", "Proxies page", K::fullScreen, "engine/proxy/ProxiesPage.qml",
-                "index"),
-        inShell("subscriptionPage", "/subscription", "Subscription page", K::fullScreen,
-                "panel/plan/SubscriptionPage.qml"),
-        inShell("subscriptionDetails", "/subscription/subscription-details", "Subscription Detail page",
-                K::noTransition, "panel/plan/SubscriptionDetailsPage.qml", "subscriptionPage",
-                {{"id", "id", T::integer, true}}),
-        inShell("userOrderDetails", "/subscription/user-order-details", "User Order Detail page", K::noTransition,
-                "panel/order/UserOrderDetailsPage.qml", "subscriptionPage",
-                {{"trade-no", "tradeNo", T::text, true}}),
-        inShell("noticePage", "/notice", "Notice page", K::fullScreen, "panel/notice/NoticePage.qml"),
-        inShell("noticeDetailPage", "/notice/notice-details", "Notice detail page", K::fullScreen,
-                "panel/notice/NoticeDetailsPage.qml", "noticePage",
-                {{"notice-title", "noticeTitle", T::text},
-                 {"notice-content", "noticeContent", T::text},
-                 {"notice-image", "noticeImage", T::text},
-                 {"publish-date", "publishDate", T::integer},
-                 {"tags", "tags", T::textList}}),
-        inShell("userOrderPage", "/order", "User Order page", K::fullScreen, "panel/order/UserOrderPage.qml"),
-        inShell("userSetting", "/setting", "User Setting page", K::fullScreen, "shell/settings/UserSettingPage.qml"),
-        inShell("changePasswordPage", "/changePassword", "Change Password", K::fullScreen,
-                "panel/account/ChangePasswordPage.qml"),
-        inShell("recommendPage", "/recommend", "Recommend  page", K::fullScreen,
-                "panel/recommend/RecommendPage.qml"),
-        inShell("customerServicePage", "/online-customer-support", "Online Customer Support", K::fullScreen,
-                "panel/support/CustomerServicePage.qml"),
-        inShell("userTermsPage", "/user-terms", "UserTerms Page ", K::fullScreen,
-                "panel/terms/UserTermsPage.qml"),
-        inShell("serviceTermsPage", "/service-terms", "ServiceTerms Page ", K::fullScreen,
-                "panel/terms/ServiceTermsPage.qml"),
-        inShell("proxies", "/proxies", "Proxies", K::noTransition, "engine/proxy/ProxiesOverviewPage.qml"),
-        topLevel("login", "/login", "Login", "panel/auth/LoginPage.qml"),
-        topLevel("register", "/register", "Register", "panel/register/RegisterPage.qml"),
-        topLevel("forgot", "/forgot", "Forgot", "panel/forgot/ForgotPasswordPage.qml"),
-        topLevel("intro", "/intro", "Intro", "shell/intro/IntroPage.qml"),
-    };
+QStringList &installedTabs() {
+    static QStringList locations;
+    return locations;
 }
 
 std::optional<qint64> decimal(const QString &text) {
@@ -84,12 +42,42 @@ QString viewUrl(QStringView path) {
     return {};
 }
 
-const QList<RouteDefinition> &table() {
-    static const QList<RouteDefinition> routes = makeTable();
-    return routes;
+void install(RouteTable table) {
+    QList<RouteDefinition> routes{table.shell};
+    routes.append(table.pages);
+    installedRoutes() = std::move(routes);
+    installedTable() = std::move(table);
+    installedTabs().clear();
+    for (const QString &key : std::as_const(installedTable().tabs))
+        installedTabs().append(pathAt(key));
 }
 
-const RouteDefinition &shell() { return table().first(); }
+bool installed() { return !installedRoutes().isEmpty(); }
+
+RouteDefinition inShell(const char *key, const char *path, const char *name, PageKind kind, const char *page,
+                        const char *parent, QList<RouteParam> params) {
+    return RouteDefinition{QString::fromLatin1(key), QString::fromLatin1(path), QString::fromLatin1(name), kind,
+                           true, QString::fromLatin1(parent), view(page), std::move(params)};
+}
+
+RouteDefinition topLevel(const char *key, const char *path, const char *name, const char *page) {
+    return RouteDefinition{QString::fromLatin1(key), QString::fromLatin1(path), QString::fromLatin1(name),
+                           PageKind::fullScreen, false, {}, view(page), {}};
+}
+
+RouteDefinition shellOf(const char *page) {
+    return RouteDefinition{{}, {}, {}, PageKind::shell, false, {}, view(page), {}};
+}
+
+const QList<RouteDefinition> &table() {
+    Q_ASSERT_X(installed(), "Routes::table", "no route table installed");
+    return installedRoutes();
+}
+
+const RouteDefinition &shell() {
+    static const RouteDefinition none{{}, {}, {}, PageKind::shell, false, {}, {}, {}};
+    return installed() ? installedRoutes().first() : none;
+}
 
 const RouteDefinition &notFound() {
     static const RouteDefinition page{{}, {}, QStringLiteral("Not Found"), PageKind::noTransition, false, {},
@@ -115,11 +103,13 @@ const RouteDefinition *byKey(const QString &key) {
     return nullptr;
 }
 
-QString pathAt(const char *key) {
-    const RouteDefinition *route = byKey(QLatin1String(key));
-    Q_ASSERT_X(route, "Routes::pathAt", key);
+QString pathAt(const QString &key) {
+    const RouteDefinition *route = byKey(key);
+    Q_ASSERT_X(route, "Routes::pathAt", qPrintable(key));
     return route ? route->path : QString();
 }
+
+QString pathAt(const char *key) { return pathAt(QString::fromLatin1(key)); }
 
 QString pathOf(const QString &location) {
     const qsizetype query = location.indexOf(u'?');
@@ -180,79 +170,26 @@ std::optional<Match> match(const QString &location) {
     return found;
 }
 
-const QStringList &tabLocations() {
-    static const QStringList locations{IndexRoute::location(),        SubscriptionPageRoute::location(),
-                                       NoticePageRoute::location(),   UserOrderPageRoute::location(),
-                                       UserSettingRoute::location(),  ChangePasswordPageRoute::location(),
-                                       RecommendPageRoute::location()};
-    return locations;
-}
-
-}  // namespace Routes
-
-namespace {
 std::optional<QVariantMap> paramsAt(const QString &location, const char *key) {
-    auto found = Routes::match(location);
+    auto found = match(location);
     if (!found || found->route->key != QLatin1String(key))
         return std::nullopt;
     return found->params;
 }
 
-template <class T>
-void putOptional(QVariantMap &params, const char *field, const std::optional<T> &value) {
-    if (value)
-        params.insert(QString::fromLatin1(field), *value);
+const QStringList &tabLocations() { return installedTabs(); }
+
+QString signInLocation() { return pathAt(installedTable().signIn); }
+
+bool isOpenSignedOut(const QString &path) {
+    for (const QString &key : std::as_const(installedTable().signedOut))
+        if (path == pathAt(key))
+            return true;
+    return false;
 }
 
-template <class T>
-std::optional<T> takeOptional(const QVariantMap &params, const char *field) {
-    const auto value = params.constFind(QString::fromLatin1(field));
-    if (value == params.cend())
-        return std::nullopt;
-    return value->value<T>();
-}
-}  // namespace
+QString introLocation() { return pathAt(installedTable().intro); }
 
-QString SubscriptionDetailsRoute::location() const {
-    return Routes::location(Routes::pathAt(SubscriptionDetailsRoute::key), {{QStringLiteral("id"), id}});
-}
+QString homeLocation() { return pathAt(installedTable().home); }
 
-std::optional<SubscriptionDetailsRoute> SubscriptionDetailsRoute::fromLocation(const QString &location) {
-    const auto params = paramsAt(location, SubscriptionDetailsRoute::key);
-    if (!params)
-        return std::nullopt;
-    return SubscriptionDetailsRoute{params->value(QStringLiteral("id")).toLongLong()};
-}
-
-QString UserOrderDetailsRoute::location() const {
-    return Routes::location(Routes::pathAt(UserOrderDetailsRoute::key), {{QStringLiteral("tradeNo"), tradeNo}});
-}
-
-std::optional<UserOrderDetailsRoute> UserOrderDetailsRoute::fromLocation(const QString &location) {
-    const auto params = paramsAt(location, UserOrderDetailsRoute::key);
-    if (!params)
-        return std::nullopt;
-    return UserOrderDetailsRoute{params->value(QStringLiteral("tradeNo")).toString()};
-}
-
-QString NoticeDetailPageRoute::location() const {
-    QVariantMap params;
-    putOptional(params, "noticeTitle", noticeTitle);
-    putOptional(params, "noticeContent", noticeContent);
-    putOptional(params, "noticeImage", noticeImage);
-    putOptional(params, "publishDate", publishDate);
-    if (!tags.isEmpty())
-        params.insert(QStringLiteral("tags"), tags);
-    return Routes::location(Routes::pathAt(NoticeDetailPageRoute::key), params);
-}
-
-std::optional<NoticeDetailPageRoute> NoticeDetailPageRoute::fromLocation(const QString &location) {
-    const auto params = paramsAt(location, NoticeDetailPageRoute::key);
-    if (!params)
-        return std::nullopt;
-    return NoticeDetailPageRoute{takeOptional<QString>(*params, "noticeTitle"),
-                                 takeOptional<QString>(*params, "noticeContent"),
-                                 takeOptional<QString>(*params, "noticeImage"),
-                                 takeOptional<qint64>(*params, "publishDate"),
-                                 params->value(QStringLiteral("tags")).toStringList()};
-}
+}  // namespace Routes

@@ -1,7 +1,8 @@
 #pragma once
 
-// The client's locations: the route table, the typed routes that build their location texts,
-// and parsing a location back. A location is a route's full path and, when at least one
+// The client's locations: the route table, which the layers that own the pages hand over at
+// start (installRoutes() in the App layer), and parsing a location back. Each layer keeps the
+// typed routes of its own pages, which build their location texts. A location is a route's full path and, when at least one
 // parameter is present, a query of the present parameters in table order (integers in
 // decimal, texts query-encoded, each tag its own "tags" entry).
 
@@ -37,10 +38,33 @@ struct RouteDefinition {
     QList<RouteParam> params;  // in location order
 };
 
+// What the router is handed: every page, and the pages its rules send the user to.
+struct RouteTable {
+    RouteDefinition shell;          // the navigation shell
+    QList<RouteDefinition> pages;   // a route's parent before its children
+    QStringList tabs;               // the rail's route keys, in rail order
+    QString signIn;                 // key of the page shown to whoever is signed out
+    QStringList signedOut;          // keys of the other pages open to whoever is signed out
+    QString intro;                  // key of the page shown until the intro is completed
+    QString home;                   // key of the page shown on signing in
+};
+
 namespace Routes {
+// Puts the table in place; the App layer does, before the first router is made.
+void install(RouteTable table);
+bool installed();
+
 // The resource URL of a view given by its path from app/src ("engine/proxy/ProxiesPage.qml"):
 // each layer's views lie in that layer's QML module. Empty for a folder of no layer.
 QString viewUrl(QStringView path);
+// A page inside the navigation shell; `parent` names the route whose page lies below it.
+RouteDefinition inShell(const char *key, const char *path, const char *name, PageKind kind, const char *page,
+                        const char *parent = "", QList<RouteParam> params = {});
+// A page over the whole window.
+RouteDefinition topLevel(const char *key, const char *path, const char *name, const char *page);
+// The navigation shell around the pages `inShell`.
+RouteDefinition shellOf(const char *page);
+
 // Every route of the table, the shell first; a route's parent comes before its children.
 const QList<RouteDefinition> &table();
 const RouteDefinition &shell();
@@ -50,6 +74,7 @@ const RouteDefinition *byPath(const QString &path);
 const RouteDefinition *byKey(const QString &key);
 // The path of the route with this key (one of the table's).
 QString pathAt(const char *key);
+QString pathAt(const QString &key);
 
 // The path of a location text, without its query.
 QString pathOf(const QString &location);
@@ -63,9 +88,16 @@ QString location(const QString &path, const QVariantMap &params);
 
 // Nothing for an unknown path, a required parameter missing or a number that is no decimal integer.
 std::optional<Match> match(const QString &location);
+// The parameters of `location` when it is a location of the route `key`.
+std::optional<QVariantMap> paramsAt(const QString &location, const char *key);
 
 // The rail's locations, in rail order.
 const QStringList &tabLocations();
+// The locations the router's rules send the user to (see RouteTable).
+QString signInLocation();
+bool isOpenSignedOut(const QString &path);
+QString introLocation();
+QString homeLocation();
 }  // namespace Routes
 
 // A route without parameters: its location is its path. Each typed route names its row of the
@@ -76,49 +108,3 @@ const QStringList &tabLocations();
         static QString location() { return Routes::pathAt(key); }      \
         bool operator==(const Name &) const = default;                 \
     };
-
-VARCEL_PLAIN_ROUTE(IndexRoute, "index")
-VARCEL_PLAIN_ROUTE(ProxiesPageRoute, "proxiesPage")
-VARCEL_PLAIN_ROUTE(SubscriptionPageRoute, "subscriptionPage")
-VARCEL_PLAIN_ROUTE(NoticePageRoute, "noticePage")
-VARCEL_PLAIN_ROUTE(UserOrderPageRoute, "userOrderPage")
-VARCEL_PLAIN_ROUTE(UserSettingRoute, "userSetting")
-VARCEL_PLAIN_ROUTE(ChangePasswordPageRoute, "changePasswordPage")
-VARCEL_PLAIN_ROUTE(RecommendPageRoute, "recommendPage")
-VARCEL_PLAIN_ROUTE(CustomerServicePageRoute, "customerServicePage")
-VARCEL_PLAIN_ROUTE(UserTermsPageRoute, "userTermsPage")
-VARCEL_PLAIN_ROUTE(ServiceTermsPageRoute, "serviceTermsPage")
-VARCEL_PLAIN_ROUTE(ProxiesRoute, "proxies")
-VARCEL_PLAIN_ROUTE(LoginRoute, "login")
-VARCEL_PLAIN_ROUTE(RegisterRoute, "register")
-VARCEL_PLAIN_ROUTE(ForgotRoute, "forgot")
-VARCEL_PLAIN_ROUTE(IntroRoute, "intro")
-#undef VARCEL_PLAIN_ROUTE
-
-struct SubscriptionDetailsRoute {
-    static constexpr const char *key = "subscriptionDetails";
-    qint64 id = 0;
-    QString location() const;
-    static std::optional<SubscriptionDetailsRoute> fromLocation(const QString &location);
-    bool operator==(const SubscriptionDetailsRoute &) const = default;
-};
-
-struct UserOrderDetailsRoute {
-    static constexpr const char *key = "userOrderDetails";
-    QString tradeNo;
-    QString location() const;
-    static std::optional<UserOrderDetailsRoute> fromLocation(const QString &location);
-    bool operator==(const UserOrderDetailsRoute &) const = default;
-};
-
-struct NoticeDetailPageRoute {
-    static constexpr const char *key = "noticeDetailPage";
-    std::optional<QString> noticeTitle;
-    std::optional<QString> noticeContent;
-    std::optional<QString> noticeImage;
-    std::optional<qint64> publishDate;
-    QStringList tags;
-    QString location() const;
-    static std::optional<NoticeDetailPageRoute> fromLocation(const QString &location);
-    bool operator==(const NoticeDetailPageRoute &) const = default;
-};

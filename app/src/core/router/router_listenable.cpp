@@ -40,14 +40,14 @@ std::optional<QString> RouterListenable::redirect(const QString &path) const {
     if (!m_state.hasData())
         return std::nullopt;
     if (!m_auth.isLoggedIn()) {
-        if (path == RegisterRoute::location() || path == ForgotRoute::location())
+        if (Routes::isOpenSignedOut(path))
             return path;
-        return LoginRoute::location();
+        return Routes::signInLocation();
     }
     if (!m_introCompleted)
-        return IntroRoute::location();
-    if (path == LoginRoute::location())
-        return IndexRoute::location();
+        return Routes::introLocation();
+    if (path == Routes::signInLocation())
+        return Routes::homeLocation();
     return std::nullopt;
 }
 

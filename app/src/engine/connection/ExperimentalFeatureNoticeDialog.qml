@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Varcel.Core
+import Varcel.Engine
 
 // Warns before connecting with TUN mode or another experimental feature. `answered` carries
 // true for "Connect", false for cancel and undefined when the dialog is dismissed otherwise.
@@ -11,7 +12,7 @@ Dialog {
     signal answered(var answer)
     property var answer: undefined
 
-    Lease { id: disabledPref; holder: Holders.DisableExperimentalFeatureNotice }
+    Lease { id: disabledPref; holder: EngineHolders.DisableExperimentalFeatureNotice }
 
     anchors.centerIn: parent
     modal: true

@@ -7,11 +7,9 @@
 #include "core/container/app_container.h"
 #include "core/failure/error_presenter.h"
 #include "core/haptic/haptic_service.h"
-#include "core/http_client/app_http_client.h"
 #include "core/localization/translations_provider.h"
 #include "core/preferences/preferences.h"
 #include "engine/config_option/config_option_notifier.h"
-#include "engine/config_option/config_options.h"
 #include "engine/connection/connection_repository.h"
 #include "engine/profile/active_profile.h"
 #include "core/platform/crash_reporter.h"
@@ -53,18 +51,9 @@ ConnectionNotifier::ConnectionNotifier(ConnectionRepository &repository, ActiveP
 ConnectionNotifier::~ConnectionNotifier() = default;
 
 std::unique_ptr<ConnectionNotifier> ConnectionNotifier::create(AppContainer &c) {
-    auto notifier = std::make_unique<ConnectionNotifier>(
-        c.get<ConnectionRepository>(), c.get<ActiveProfile>(), c.get<Preferences>(), c.get<HapticService>(),
-        c.get<CrashReporter>(), c.get<TranslationsProvider>().translations());
-    // Downloads go through the core's mixed port, following the "mixed-port" option, only while
-    // connected.
-    auto &http = c.get<AppHttpClient>();
-    auto &mixedPort = c.get<ConfigOptions>().mixedPort;
-    http.setProxyPort(int(mixedPort.value()));
-    connect(&mixedPort, &PreferenceHolder::changed, &http, [&http, &mixedPort] { http.setProxyPort(int(mixedPort.value())); });
-    QPointer<ConnectionNotifier> connection(notifier.get());
-    http.setConnectedSource([connection] { return connection && connection->isConnected(); });
-    return notifier;
+    return std::make_unique<ConnectionNotifier>(c.get<ConnectionRepository>(), c.get<ActiveProfile>(),
+                                                c.get<Preferences>(), c.get<HapticService>(), c.get<CrashReporter>(),
+                                                c.get<TranslationsProvider>().translations());
 }
 
 ConnectionNotifier *ConnectionNotifier::create(QQmlEngine *, QJSEngine *) {

@@ -9,7 +9,7 @@ Item {
     id: host
     objectName: "addProfileFailures"
 
-    Lease { id: adderLease; holder: Holders.AddProfile }
+    Lease { id: adderLease; holder: EngineHolders.AddProfile }
     readonly property AddProfile adder: adderLease.object as AddProfile
 
     Connections {

@@ -9,7 +9,7 @@ Page {
     id: page
     objectName: "proxiesOverviewPage"
 
-    Lease { id: lease; holder: Holders.ProxiesOverview }
+    Lease { id: lease; holder: EngineHolders.ProxiesOverview }
     readonly property ProxiesOverviewNotifier holder: lease.object as ProxiesOverviewNotifier
 
     header: NestedAppBar {

@@ -9,7 +9,7 @@ Page {
     id: page
     objectName: "proxiesPage"
 
-    Lease { id: lease; holder: Holders.ProxiesOverview }
+    Lease { id: lease; holder: EngineHolders.ProxiesOverview }
     readonly property ProxiesOverviewNotifier holder: lease.object as ProxiesOverviewNotifier
     // Set by the first pick: the page is on its way out and takes no second one.
     property bool closing: false

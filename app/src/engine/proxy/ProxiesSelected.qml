@@ -10,7 +10,7 @@ AbstractButton {
     id: button
     objectName: "proxiesSelected"
 
-    Lease { id: lease; holder: Holders.ProxiesOverview }
+    Lease { id: lease; holder: EngineHolders.ProxiesOverview }
     readonly property ProxiesOverviewNotifier holder: lease.object as ProxiesOverviewNotifier
     readonly property string label: {
         if (holder === null || !holder.hasGroups || holder.members.selectedName === "")

@@ -27,13 +27,13 @@ PreferencesEntry<ProxiesSort, QString> sortEntry(PreferencesStore *store) {
 
 }  // namespace
 
-ProxiesSortNotifier::ProxiesSortNotifier(PreferencesStore *store, QObject *parent)
-    : QObject(parent), m_entry(sortEntry(store)), m_value(m_entry.read()) {
+ProxiesSortNotifier::ProxiesSortNotifier(PreferencesStore *store, const Translations *t, QObject *parent)
+    : QObject(parent), m_entry(sortEntry(store)), m_value(m_entry.read()), m_translations(t) {
     log().info(QStringLiteral("sort proxies by: [%1]").arg(memberName(m_value)));
 }
 
 std::unique_ptr<ProxiesSortNotifier> ProxiesSortNotifier::create(AppContainer &c) {
-    return std::make_unique<ProxiesSortNotifier>(&c.get<PreferencesStore>());
+    return std::make_unique<ProxiesSortNotifier>(&c.get<PreferencesStore>(), &c.get<TranslationsProvider>().translations());
 }
 
 ProxiesSortNotifier *ProxiesSortNotifier::create(QQmlEngine *, QJSEngine *) {
@@ -42,9 +42,7 @@ ProxiesSortNotifier *ProxiesSortNotifier::create(QQmlEngine *, QJSEngine *) {
 
 QVariantList ProxiesSortNotifier::options() const {
     QVariantList list;
-    const Translations *t = AppContainer::root() && AppContainer::root()->has<TranslationsProvider>()
-                                ? &AppContainer::root()->get<TranslationsProvider>().translations()
-                                : nullptr;
+    const Translations *t = m_translations;
     for (ProxiesSort value : proxiesSortValues())
         list.append(QVariantMap{{QStringLiteral("name"), memberName(value)},
                                 {QStringLiteral("label"), t ? present(value, *t) : memberName(value)}});

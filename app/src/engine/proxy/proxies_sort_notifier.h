@@ -12,6 +12,7 @@
 
 class AppContainer;
 class PreferencesStore;
+class Translations;
 
 // The member order of the groups, kept under "proxies_sort_mode" (default: by delay).
 class ProxiesSortNotifier : public QObject {
@@ -23,7 +24,8 @@ class ProxiesSortNotifier : public QObject {
     Q_PROPERTY(QVariantList options READ options CONSTANT)
 public:
     static inline const QString key = QStringLiteral("proxies_sort_mode");
-    explicit ProxiesSortNotifier(PreferencesStore *store, QObject *parent = nullptr);
+    // Without `t`, the options are labelled by their names.
+    ProxiesSortNotifier(PreferencesStore *store, const Translations *t, QObject *parent = nullptr);
     static std::unique_ptr<ProxiesSortNotifier> create(AppContainer &container);
     static ProxiesSortNotifier *create(QQmlEngine *, QJSEngine *);
 
@@ -42,4 +44,5 @@ Q_SIGNALS:
 private:
     PreferencesEntry<ProxiesSort, QString> m_entry;
     ProxiesSort m_value;
+    const Translations *m_translations;
 };

@@ -15,7 +15,7 @@ Page {
     objectName: "changePasswordPage"
     property bool passwordsShown: false
 
-    Lease { id: lease; holder: Holders.UpdatePassword }
+    Lease { id: lease; holder: PanelHolders.UpdatePassword }
     readonly property UpdatePasswordNotifier holder: lease.object as UpdatePasswordNotifier
 
     header: CustomAppBar {

@@ -9,7 +9,7 @@ import Varcel.Panel
 Item {
     id: outcome
 
-    Lease { id: lease; holder: Holders.UpdatePassword }
+    Lease { id: lease; holder: PanelHolders.UpdatePassword }
     readonly property UpdatePasswordNotifier holder: lease.object as UpdatePasswordNotifier
     // Told once: the follower goes at the end of this turn.
     property bool told: false

@@ -18,7 +18,7 @@ Item {
 
     // The bootstrap holder: leasing it starts the remote bootstrap (each time the screen is
     // shown); each failure offers a retry.
-    Lease { id: domainLease; holder: Holders.Domain }
+    Lease { id: domainLease; holder: PanelHolders.Domain }
     property QtObject domainNotifier: domainLease.object
     Connections {
         target: page.domainNotifier

@@ -17,7 +17,7 @@ Item {
 
     Lease {
         id: authLease
-        holder: Holders.Auth
+        holder: PanelHolders.Auth
     }
     readonly property AuthNotifier auth: authLease.object as AuthNotifier
 

@@ -12,7 +12,7 @@ Item {
     id: widget
     objectName: "emergencyWidget"
 
-    Lease { id: lease; holder: Holders.Emergency }
+    Lease { id: lease; holder: PanelHolders.Emergency }
     readonly property EmergencyNotifier notifier: lease.object as EmergencyNotifier
     readonly property bool shown: notifier !== null && notifier.offered
 

@@ -15,7 +15,7 @@ Item {
 
     Material.theme: Material.Light
 
-    Lease { id: forgotLease; holder: Holders.ForgotSendEmail }
+    Lease { id: forgotLease; holder: PanelHolders.ForgotSendEmail }
     readonly property ForgotSendEmailNotifier notifier: forgotLease.object as ForgotSendEmailNotifier
 
     property string emailCode: ""

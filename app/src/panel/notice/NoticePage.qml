@@ -12,7 +12,7 @@ Page {
     objectName: "noticePage"
     background: null
 
-    Lease { id: lease; holder: Holders.NoticeList }
+    Lease { id: lease; holder: PanelHolders.NoticeList }
     readonly property NoticeListNotifier notices: lease.object as NoticeListNotifier
 
     AsyncStateView {

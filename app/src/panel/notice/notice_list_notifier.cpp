@@ -7,6 +7,7 @@
 #include "core/container/app_container.h"
 #include "core/localization/translations_provider.h"
 #include "core/router/app_routes.h"
+#include "panel/panel_routes.h"
 
 namespace {
 

@@ -14,9 +14,9 @@ Item {
     signal delivered(var order)
 
     // Leased once the trade number is known: nothing is asked for without one.
-    Lease { id: detailLease; holder: Holders.OrderDetail; key: details.tradeNo }
-    Lease { id: methodsLease; holder: Holders.PaymentMethod }
-    Lease { id: actionLease; holder: Holders.Order }
+    Lease { id: detailLease; holder: PanelHolders.OrderDetail; key: details.tradeNo }
+    Lease { id: methodsLease; holder: PanelHolders.PaymentMethod }
+    Lease { id: actionLease; holder: PanelHolders.Order }
     readonly property OrderDetailNotifier detail: detailLease.object as OrderDetailNotifier
     readonly property PaymentMethodNotifier methods: methodsLease.object as PaymentMethodNotifier
     readonly property OrderNotifier action: actionLease.object as OrderNotifier

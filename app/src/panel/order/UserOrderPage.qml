@@ -15,7 +15,7 @@ Page {
     property string selectedTradeNo: ""
     property bool loading: false
 
-    Lease { id: listLease; holder: Holders.OrderList }
+    Lease { id: listLease; holder: PanelHolders.OrderList }
     readonly property OrderListNotifier holder: listLease.object as OrderListNotifier
     readonly property RecordListModel orders: holder !== null ? holder.orders : null
     readonly property int orderCount: orders !== null ? orders.count : 0

@@ -7,11 +7,6 @@
 
 namespace {
 
-const Translations *currentTranslations() {
-    AppContainer *root = AppContainer::root();
-    return root ? &root->get<TranslationsProvider>().translations() : nullptr;
-}
-
 std::optional<qint64> integerOf(const QVariant &value) {
     bool ok = false;
     const qint64 number = value.toLongLong(&ok);
@@ -28,24 +23,30 @@ std::optional<OrderStateEnum> stateOf(const QVariant &status) {
 
 }  // namespace
 
-QString OrderFormat::periodName(const QVariant &period, const QString &) {
-    const Translations *t = currentTranslations();
+std::unique_ptr<OrderFormat> OrderFormat::create(AppContainer &c) {
+    return std::make_unique<OrderFormat>(&c.get<TranslationsProvider>().translations());
+}
+
+OrderFormat *OrderFormat::create(QQmlEngine *, QJSEngine *) { return AppContainer::qmlSingleton<OrderFormat>(); }
+
+QString OrderFormat::periodName(const QVariant &period, const QString &) const {
+    const Translations *t = m_translations;
     if (!t || period.isNull() || !period.isValid())
         return kMissing;
     const Result<QString, PlanFailure> name = panel_format::getPackageCycleNameTranslation(period.toString(), *t);
     return name ? *name : kMissing;
 }
 
-QString OrderFormat::date(const QVariant &seconds, const QString &) {
-    const Translations *t = currentTranslations();
+QString OrderFormat::date(const QVariant &seconds, const QString &) const {
+    const Translations *t = m_translations;
     const std::optional<qint64> value = integerOf(seconds);
     if (!t || !value)
         return kMissing;
     return panel_format::orderDateFormat(t->text(QT_TRID_NOOP("v2b.orderDateLocale")), *value);
 }
 
-QString OrderFormat::stateText(const QVariant &status, const QString &) {
-    const Translations *t = currentTranslations();
+QString OrderFormat::stateText(const QVariant &status, const QString &) const {
+    const Translations *t = m_translations;
     const std::optional<OrderStateEnum> state = stateOf(status);
     return t && state ? panel_format::getOrderStateTranslation(*state, *t) : kMissing;
 }
@@ -60,7 +61,7 @@ QString OrderFormat::stateBackgroundColor(const QVariant &status) {
     return state ? QString::fromLatin1(order_state::info(*state).backgroundColor) : QStringLiteral("#00000000");
 }
 
-QString OrderFormat::packageData(const QVariant &period, const QVariant &gigabytes, const QString &locale) {
+QString OrderFormat::packageData(const QVariant &period, const QVariant &gigabytes, const QString &locale) const {
     const QString name = periodName(period, locale);
     const std::optional<qint64> amount = integerOf(gigabytes);
     if (amount)

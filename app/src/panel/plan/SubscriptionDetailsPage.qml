@@ -16,10 +16,10 @@ Page {
     property bool busy: false
 
     // Leased once the route has given the id; the new holder reads the plan (once).
-    Lease { id: detailLease; holder: Holders.PlanDetail; key: page.routeParams.id }
-    Lease { id: methodsLease; holder: Holders.PaymentMethod }
-    Lease { id: packageLease; holder: Holders.OrderPackage }
-    Lease { id: actionLease; holder: Holders.Order }
+    Lease { id: detailLease; holder: PanelHolders.PlanDetail; key: page.routeParams.id }
+    Lease { id: methodsLease; holder: PanelHolders.PaymentMethod }
+    Lease { id: packageLease; holder: PanelHolders.OrderPackage }
+    Lease { id: actionLease; holder: PanelHolders.Order }
     readonly property PlanDetailNotifier detail: detailLease.object as PlanDetailNotifier
     readonly property PaymentMethodNotifier methods: methodsLease.object as PaymentMethodNotifier
     readonly property OrderPackageNotifier placement: packageLease.object as OrderPackageNotifier

@@ -10,7 +10,7 @@ Page {
     id: page
     objectName: "subscriptionPage"
 
-    Lease { id: planList; holder: Holders.PlanList }
+    Lease { id: planList; holder: PanelHolders.PlanList }
     readonly property PlanListNotifier holder: planList.object as PlanListNotifier
     property int selectedIndex: -1
     readonly property var cards: {
@@ -28,7 +28,7 @@ Page {
         selectedIndex = index
         const plan = cards[index]
         if (plan.currentPlanId !== undefined && plan.currentPlanId !== null && plan.currentPlanId === plan.id) {
-            Router.pushPage(Router.subscriptionDetailsLocation(plan.id))
+            Router.pushPage(Router.locationOf(Routes.subscriptionDetails, { id: plan.id }))
             return
         }
         pendingPlan = plan
@@ -106,7 +106,7 @@ Page {
         message: qsTrId("subscriptionStore.packageChangeNotice")
         onClosed: {
             if (answer && page.pendingPlan !== null)
-                Router.pushPage(Router.subscriptionDetailsLocation(page.pendingPlan.id))
+                Router.pushPage(Router.locationOf(Routes.subscriptionDetails, { id: page.pendingPlan.id }))
             page.pendingPlan = null
         }
     }

@@ -14,8 +14,8 @@ Page {
     objectName: "recommendPage"
     property bool canPop
 
-    Lease { id: overviewLease; holder: Holders.Recommend }
-    Lease { id: actionsLease; holder: Holders.AddUserInvite }
+    Lease { id: overviewLease; holder: PanelHolders.Recommend }
+    Lease { id: actionsLease; holder: PanelHolders.AddUserInvite }
     readonly property RecommendNotifier recommend: overviewLease.object as RecommendNotifier
     readonly property AddUserInvite invites: actionsLease.object as AddUserInvite
 

@@ -16,11 +16,11 @@ Item {
     objectName: "registerForm"
     implicitHeight: column.implicitHeight + 40
 
-    Lease { id: registerLease; holder: Holders.Register }
+    Lease { id: registerLease; holder: PanelHolders.Register }
     readonly property RegisterNotifier notifier: registerLease.object as RegisterNotifier
-    Lease { id: gustLease; holder: Holders.GustConfig }
+    Lease { id: gustLease; holder: PanelHolders.GustConfig }
     readonly property GustConfigNotifier gust: gustLease.object as GustConfigNotifier
-    Lease { id: authLease; holder: Holders.Auth }
+    Lease { id: authLease; holder: PanelHolders.Auth }
     readonly property AuthNotifier auth: authLease.object as AuthNotifier
 
     property var whitelist: []

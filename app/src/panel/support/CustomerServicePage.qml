@@ -13,7 +13,7 @@ Item {
     implicitWidth: 56
     implicitHeight: 56
 
-    Lease { id: lease; holder: Holders.CustomerService }
+    Lease { id: lease; holder: PanelHolders.CustomerService }
     readonly property CustomerServiceNotifier service: lease.object as CustomerServiceNotifier
 
     // Set up after the first frame in which the button is shown.

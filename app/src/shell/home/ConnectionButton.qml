@@ -33,7 +33,7 @@ AbstractButton {
     Behavior on scale { NumberAnimation { duration: 300; easing.type: Easing.InQuart } }
     Behavior on blur { NumberAnimation { duration: 300; easing.type: Easing.InQuart } }
 
-    Lease { id: noticePref; holder: Holders.DisableExperimentalFeatureNotice }
+    Lease { id: noticePref; holder: EngineHolders.DisableExperimentalFeatureNotice }
 
     // Answers true at once unless the notice is due; then the dialog's answer, a dismissal
     // counting as false.

@@ -9,8 +9,8 @@ Item {
     id: card
     objectName: "flowStats"
 
-    Lease { id: statsLease; holder: Holders.Stats }
-    Lease { id: activeLease; holder: Holders.ActiveProxy }
+    Lease { id: statsLease; holder: EngineHolders.Stats }
+    Lease { id: activeLease; holder: EngineHolders.ActiveProxy }
     readonly property StatsNotifier stats: statsLease.object as StatsNotifier
     readonly property ActiveProxyNotifier activeProxy: activeLease.object as ActiveProxyNotifier
 

@@ -14,8 +14,8 @@ Pane {
     // How often the subscription is fetched again.
     property int pollInterval: 10000
 
-    Lease { id: account; holder: Holders.AccountInfo }
-    Lease { id: polling; holder: Holders.PollingSubscribe }
+    Lease { id: account; holder: PanelHolders.AccountInfo }
+    Lease { id: polling; holder: PanelHolders.PollingSubscribe }
     readonly property AccountInfoNotifier accountHolder: account.object as AccountInfoNotifier
     readonly property PollingSubscribeNotifier subscribeHolder: polling.object as PollingSubscribeNotifier
 

@@ -17,8 +17,8 @@ Page {
     objectName: "indexPage"
     background: null
 
-    Lease { id: subscribeLease; holder: Holders.Subscribe }
-    Lease { id: expiryLease; holder: Holders.PlanExpired }
+    Lease { id: subscribeLease; holder: PanelHolders.Subscribe }
+    Lease { id: expiryLease; holder: PanelHolders.PlanExpired }
     readonly property SubscribeNotifier subscribe: subscribeLease.object as SubscribeNotifier
     readonly property PlanExpiredNotifier planExpiry: expiryLease.object as PlanExpiredNotifier
     // When to ask for a plan: the check's own rule (a check every 5 s once expired, one

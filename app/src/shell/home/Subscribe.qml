@@ -14,9 +14,9 @@ Pane {
     id: card
     objectName: "subscribeCard"
 
-    Lease { id: polling; holder: Holders.PollingSubscribe }
+    Lease { id: polling; holder: PanelHolders.PollingSubscribe }
     Lease { id: sync }
-    Component.onCompleted: Qt.callLater(() => sync.holder = Holders.Subscribe)
+    Component.onCompleted: Qt.callLater(() => sync.holder = PanelHolders.Subscribe)
 
     readonly property PollingSubscribeNotifier holder: polling.object as PollingSubscribeNotifier
     readonly property bool hasRecord: holder !== null && holder.hasRecord
@@ -167,7 +167,7 @@ Pane {
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: Router.go(Router.subscriptionDetailsLocation(card.record.plan_id || 0))
+                            onClicked: Router.go(Router.locationOf(Routes.subscriptionDetails, { id: card.record.plan_id || 0 }))
                         }
                     }
                 }

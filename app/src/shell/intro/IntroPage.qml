@@ -17,7 +17,7 @@ Page {
     Material.primary: Theme.primary
     Material.accent: Theme.primary
 
-    Lease { id: introLease; holder: Holders.Intro }
+    Lease { id: introLease; holder: ShellHolders.Intro }
     readonly property IntroNotifier intro: introLease.object as IntroNotifier
     property bool agreed: false
 

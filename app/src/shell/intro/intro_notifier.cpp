@@ -1,5 +1,6 @@
 #include "shell/intro/intro_notifier.h"
 
+#include "shell/shell_routes.h"
 #include "shell/intro/region_selector.h"
 
 #include "core/analytics/analytics_controller.h"

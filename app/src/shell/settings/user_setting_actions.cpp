@@ -1,5 +1,6 @@
 #include "shell/settings/user_setting_actions.h"
 
+#include "panel/panel_routes.h"
 #include "engine/connection/connection_notifier.h"
 #include "panel/auth/auth_service.h"
 

@@ -1,5 +1,7 @@
 #include "shell/tray/system_tray_notifier.h"
 
+#include "shell/shell_routes.h"
+#include "panel/panel_routes.h"
 #include "core/async/detached.h"
 #include "core/container/app_container.h"
 #include "core/localization/translations_provider.h"
@@ -160,6 +162,11 @@ QList<TrayMenuItem> SystemTrayNotifier::menu() const {
     TrayMenuItem separator{QStringLiteral("separator"), TrayMenuItem::Kind::separator, {}, false, false, {}};
     TrayMenuItem quit{quitKey, TrayMenuItem::Kind::normal, t.text(QT_TRID_NOOP("tray.quit")), false, true, {}};
     return {connection, open, separator, quit};
+}
+
+void SystemTrayNotifier::onTrayIconMouseDown() {
+    if (!m_destroyed)
+        m_tray.popUpContextMenu();
 }
 
 void SystemTrayNotifier::onTrayMenuItemClick(const QString &key) {

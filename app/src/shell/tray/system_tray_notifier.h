@@ -50,6 +50,8 @@ public:
     static bool darkAppearance();
 
     void onTrayMenuItemClick(const QString &key) override;
+    // A press on the icon opens its menu.
+    void onTrayIconMouseDown() override;
 
 Q_SIGNALS:
     void built();
