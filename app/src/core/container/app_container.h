@@ -34,6 +34,26 @@
 
 class AppContainer;
 
+// A service its user reaches only when it needs it: one that must not be made with its user
+// (it would start work too early, or ask back for its user). Handed to the user's constructor
+// as `container.lazy<T>()`; an empty one (made by default) has nothing to give.
+template <class T>
+class Lazy {
+public:
+    Lazy() = default;
+    explicit Lazy(std::function<T &()> get) : m_get(std::move(get)) {}
+    // Makes the service on first use; throws std::logic_error when empty, and what making it throws.
+    T &get() const {
+        if (!m_get)
+            throw std::logic_error("no service to hand");
+        return m_get();
+    }
+    explicit operator bool() const { return bool(m_get); }
+
+private:
+    std::function<T &()> m_get;
+};
+
 class HolderLease {
 public:
     HolderLease() = default;
@@ -88,6 +108,12 @@ public:
         slot.instance = std::shared_ptr<void>(made.release(), [](void *p) { delete static_cast<T *>(p); });
         m_creationOrder.push_back(type);
         return *static_cast<T *>(slot.instance.get());
+    }
+
+    // T, made when first asked for through the handle (the container outlives every service).
+    template <class T>
+    Lazy<T> lazy() {
+        return Lazy<T>([this]() -> T & { return get<T>(); });
     }
 
     template <class T>

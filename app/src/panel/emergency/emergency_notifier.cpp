@@ -8,8 +8,8 @@
 
 using namespace std::chrono_literals;
 
-EmergencyNotifier::EmergencyNotifier(AppContainer &container, QObject *parent)
-    : QObject(parent), m_container(container), m_route(container.get<EmergencyRoute>()) {
+EmergencyNotifier::EmergencyNotifier(EmergencyRoute &route, Lazy<ConnectionNotifier> connection, QObject *parent)
+    : QObject(parent), m_route(route), m_connection(std::move(connection)) {
     connect(&m_route, &EmergencyRoute::changed, this, &EmergencyNotifier::changed);
 }
 
@@ -22,8 +22,8 @@ void EmergencyNotifier::switchRoute(bool on) {
 
 QCoro::Task<void> EmergencyNotifier::runSwitch(bool on) {
     QPointer<EmergencyNotifier> self(this);
-    AppContainer &container = m_container;
     EmergencyRoute &route = m_route;
+    const Lazy<ConnectionNotifier> connecting = m_connection;
     bool done = false;
     if (on)
         done = co_await route.enable();
@@ -33,7 +33,7 @@ QCoro::Task<void> EmergencyNotifier::runSwitch(bool on) {
         // On: connect through the route; connected already, the new active profile moves the
         // connection to it. Off: disconnect; a disconnected client stays so (a toggle would
         // connect, through the route still active).
-        ConnectionNotifier &connection = container.get<ConnectionNotifier>();
+        ConnectionNotifier &connection = connecting.get();
         if (on != connection.isConnected())
             runDetached(connection.toggleConnection(), QStringLiteral("toggling the connection"));
     }
@@ -43,7 +43,7 @@ QCoro::Task<void> EmergencyNotifier::runSwitch(bool on) {
 
 void registerEmergencyHolder(AppContainer &container) {
     container.registerHolder<EmergencyNotifier>(
-        [](AppContainer &c, const QVariant &) -> QObject * { return new EmergencyNotifier(c); }, 0ms);
+        [](AppContainer &c, const QVariant &) -> QObject * { return new EmergencyNotifier(c.get<EmergencyRoute>(), c.lazy<ConnectionNotifier>()); }, 0ms);
 }
 
 #include "moc_emergency_notifier.cpp"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/container/app_container.h"
 #include "panel/emergency/emergency_route.h"
 
 #include "core/async/async_state.h"
@@ -10,6 +11,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class AppContainer;
+class ConnectionNotifier;
 
 // The emergency route as the sign-in screen's line and dialog show it: the route's switch
 // and whether it is offered, and the dialog's switch that also moves the connection.
@@ -28,7 +30,8 @@ public:
     static constexpr const char *kHolder = "emergency";
     static constexpr const char *kPreferenceKey = EmergencyRoute::kPreferenceKey;
 
-    explicit EmergencyNotifier(AppContainer &container, QObject *parent = nullptr);
+    // The connection is made when a switch first needs it.
+    EmergencyNotifier(EmergencyRoute &route, Lazy<ConnectionNotifier> connection, QObject *parent = nullptr);
 
     AsyncState state() const { return m_route.state(); }
     bool enabled() const { return m_route.enabled(); }
@@ -50,8 +53,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> runSwitch(bool on);
 
-    AppContainer &m_container;
     EmergencyRoute &m_route;
+    Lazy<ConnectionNotifier> m_connection;
 };
 
 // Registers "emergency" (no linger).

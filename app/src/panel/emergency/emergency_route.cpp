@@ -12,22 +12,23 @@
 #include <QPointer>
 #include <stdexcept>
 
-EmergencyRoute::EmergencyRoute(AppContainer &container, QObject *parent)
-    : QObject(parent), m_container(container),
-      m_entry(&container.get<PreferencesStore>(), QString::fromLatin1(kPreferenceKey), false),
-      m_translations(container.get<TranslationsProvider>().translations()),
+EmergencyRoute::EmergencyRoute(PreferencesStore &store, const Translations &t, Lazy<ActiveProfile> activeProfile,
+                               Lazy<ActiveProfileSelector> selector, QObject *parent)
+    : QObject(parent), m_activeProfile(std::move(activeProfile)), m_selector(std::move(selector)),
+      m_entry(&store, QString::fromLatin1(kPreferenceKey), false), m_translations(t),
       m_value(m_translations, [this] { Q_EMIT changed(); }), m_featureOn(AppConfig::emergencyEnabled()) {
     m_value.setData(m_entry.read());
     // The switch written elsewhere (another screen, a test, a later start's import) is followed
     // while no switch of this route is being turned.
-    connect(&container.get<PreferencesStore>(), &PreferencesStore::changed, this, [this](const QString &key) {
+    connect(&store, &PreferencesStore::changed, this, [this](const QString &key) {
         if (key == m_entry.key() && m_available && m_value.state().hasData())
             m_value.setData(m_entry.read());
     });
 }
 
-std::unique_ptr<EmergencyRoute> EmergencyRoute::create(AppContainer &container) {
-    return std::make_unique<EmergencyRoute>(container);
+std::unique_ptr<EmergencyRoute> EmergencyRoute::create(AppContainer &c) {
+    return std::make_unique<EmergencyRoute>(c.get<PreferencesStore>(), c.get<TranslationsProvider>().translations(),
+                                            c.lazy<ActiveProfile>(), c.lazy<ActiveProfileSelector>());
 }
 
 EmergencyRoute *EmergencyRoute::create(QQmlEngine *, QJSEngine *) { return AppContainer::qmlSingleton<EmergencyRoute>(); }
@@ -68,18 +69,17 @@ QCoro::Task<bool> EmergencyRoute::enable() {
     log().debug(QStringLiteral("enabling emergency"));
     m_value.setLoading();
 
-    AppContainer &container = m_container;
     std::optional<ErrorObject> error;
     if (!previous && !m_entry.write(true)) {
         error = ErrorObject(QStringLiteral("could not store [%1]").arg(m_entry.key()));
     } else {
         try {
-            ActiveProfile &activeProfile = container.get<ActiveProfile>();
+            ActiveProfile &activeProfile = m_activeProfile.get();
             const std::optional<ProfileEntity> active = co_await activeProfile.first();
             if (!active || active->id() != kSocksProfileId) {
                 const QString id = kSocksProfileId;
                 QCoro::Task<Result<void, ProfileFailure>> selecting =
-                    container.get<ActiveProfileSelector>().selectActiveProfile(id);
+                    m_selector.get().selectActiveProfile(id);
                 const auto selected = co_await std::move(selecting);
                 if (!selected) {
                     error = ErrorObject(selected.error());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/async_state.h"
+#include "core/container/app_container.h"
 #include "core/logger/logger.h"
 #include "core/preferences/preferences_entry.h"
 
@@ -10,7 +11,10 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
-class AppContainer;
+class ActiveProfile;
+class ActiveProfileSelector;
+class PreferencesStore;
+class Translations;
 
 // The emergency route for the whole app: the stored switch "enable_emergency" (on: traffic
 // goes through the operator's SOCKS servers, the profile "StoreKey.socks") and whether the
@@ -28,7 +32,9 @@ class EmergencyRoute : public QObject {
 public:
     static constexpr const char *kPreferenceKey = "enable_emergency";
 
-    explicit EmergencyRoute(AppContainer &container, QObject *parent = nullptr);
+    // The profiles are made when the route is first turned on.
+    EmergencyRoute(PreferencesStore &store, const Translations &t, Lazy<ActiveProfile> activeProfile,
+                   Lazy<ActiveProfileSelector> selector, QObject *parent = nullptr);
     static std::unique_ptr<EmergencyRoute> create(AppContainer &container);
     static EmergencyRoute *create(QQmlEngine *, QJSEngine *);
 
@@ -62,7 +68,8 @@ Q_SIGNALS:
 private:
     void reportFailure(const ErrorObject &error);
 
-    AppContainer &m_container;
+    Lazy<ActiveProfile> m_activeProfile;
+    Lazy<ActiveProfileSelector> m_selector;
     PreferencesEntry<bool> m_entry;
     const Translations &m_translations;
     AsyncValue<bool> m_value;

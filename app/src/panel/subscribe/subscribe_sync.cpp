@@ -45,11 +45,17 @@ bool prepareSnapshot(const QString &path) {
 
 }  // namespace
 
-SubscribeSync::SubscribeSync(AppContainer &container, CacheManager &cache, AppHttpClient &http, ProfilePathResolver paths)
-    : m_container(container), m_cache(cache), m_http(http), m_paths(std::move(paths)) {}
+SubscribeSync::SubscribeSync(Lazy<EmergencyRoute> emergencyRoute, Lazy<ActiveProfile> activeProfile,
+                             Lazy<ActiveProfileSelector> selector, Lazy<ProfileImporter> importer, CacheManager &cache,
+                             AppHttpClient &http, ProfilePathResolver paths)
+    : m_emergencyRoute(std::move(emergencyRoute)), m_activeProfile(std::move(activeProfile)),
+      m_selector(std::move(selector)), m_importer(std::move(importer)), m_cache(cache), m_http(http),
+      m_paths(std::move(paths)) {}
 
 std::unique_ptr<SubscribeSync> SubscribeSync::create(AppContainer &c) {
-    return std::make_unique<SubscribeSync>(c, c.get<CacheManager>(), c.get<AppHttpClient>(), *ProfilePathResolver::create(c));
+    return std::make_unique<SubscribeSync>(
+        c.lazy<EmergencyRoute>(), c.lazy<ActiveProfile>(), c.lazy<ActiveProfileSelector>(), c.lazy<ProfileImporter>(),
+        c.get<CacheManager>(), c.get<AppHttpClient>(), *ProfilePathResolver::create(c));
 }
 
 QString SubscribeSync::snapshotPath() const { return m_paths.tempFile(kSnapshotId); }
@@ -61,7 +67,7 @@ QCoro::Task<void> SubscribeSync::selectActiveProfile(SubscribeEntity record) {
 
 QCoro::Task<bool> SubscribeSync::emergencyRoute() {
     // A switch being turned is waited for.
-    QCoro::Task<bool> settling = m_container.get<EmergencyRoute>().settledValue();
+    QCoro::Task<bool> settling = m_emergencyRoute.get().settledValue();
     co_return co_await std::move(settling);
 }
 
@@ -70,7 +76,7 @@ QCoro::Task<void> SubscribeSync::sync(SubscribeEntity record) {
     log().info(QStringLiteral("emergency: ") + flagText(emergency));
     if (emergency) {
         QCoro::Task<Result<void, ProfileFailure>> selecting =
-            m_container.get<ActiveProfileSelector>().selectActiveProfile(kSocksProfileId);
+            m_selector.get().selectActiveProfile(kSocksProfileId);
         const auto selected = co_await std::move(selecting);
         if (!selected)
             throw ErrorObject(selected.error());
@@ -106,7 +112,7 @@ QCoro::Task<void> SubscribeSync::sync(SubscribeEntity record) {
 
     // The importer takes this download: one request, and the hash describes what it stores.
     const DownloadedSubscription body{snapshot, downloaded->headers};
-    QCoro::Task<bool> adding = m_container.get<ProfileImporter>().addLink(link, true, changed, body);
+    QCoro::Task<bool> adding = m_importer.get().addLink(link, true, changed, body);
     const bool added = co_await std::move(adding);
     // Only a content that became the profile counts as seen.
     if (added && changed)
@@ -114,10 +120,10 @@ QCoro::Task<void> SubscribeSync::sync(SubscribeEntity record) {
 }
 
 QCoro::Task<void> SubscribeSync::clearActiveMark() {
-    const std::optional<ProfileEntity> active = co_await m_container.get<ActiveProfile>().first();
+    const std::optional<ProfileEntity> active = co_await m_activeProfile.get().first();
     if (!active)
         co_return;
-    QCoro::Task<Result<void, ProfileFailure>> clearing = m_container.get<ActiveProfileSelector>().setActiveProfile(active->id());
+    QCoro::Task<Result<void, ProfileFailure>> clearing = m_selector.get().setActiveProfile(active->id());
     const auto cleared = co_await std::move(clearing);
     if (!cleared)
         throw ErrorObject(cleared.error());

@@ -3,14 +3,18 @@
 #include "panel/account/subscribe_entity.h"
 #include "engine/profile/profile_path_resolver.h"
 #include "core/async/turn_gate.h"
+#include "core/container/app_container.h"
 #include "core/logger/logger.h"
 
 #include <QCoroTask>
 #include <memory>
 
-class AppContainer;
+class ActiveProfile;
+class ActiveProfileSelector;
 class AppHttpClient;
 class CacheManager;
+class EmergencyRoute;
+class ProfileImporter;
 
 // Keeps the plan's subscription as the active profile. Per record: with the emergency route
 // on, "StoreKey.socks" becomes active and nothing is downloaded; for a current plan the link
@@ -24,7 +28,10 @@ class CacheManager;
 class SubscribeSync {
     VARCEL_APP_LOGGER(SubscribeSync)
 public:
-    SubscribeSync(AppContainer &container, CacheManager &cache, AppHttpClient &http, ProfilePathResolver paths);
+    // The route and the profiles are made when a sync first needs them.
+    SubscribeSync(Lazy<EmergencyRoute> emergencyRoute, Lazy<ActiveProfile> activeProfile,
+                  Lazy<ActiveProfileSelector> selector, Lazy<ProfileImporter> importer, CacheManager &cache,
+                  AppHttpClient &http, ProfilePathResolver paths);
     static std::unique_ptr<SubscribeSync> create(AppContainer &container);
 
     QCoro::Task<void> selectActiveProfile(SubscribeEntity record);
@@ -38,7 +45,10 @@ private:
     QCoro::Task<void> sync(SubscribeEntity record);
     QCoro::Task<void> clearActiveMark();
 
-    AppContainer &m_container;
+    Lazy<EmergencyRoute> m_emergencyRoute;
+    Lazy<ActiveProfile> m_activeProfile;
+    Lazy<ActiveProfileSelector> m_selector;
+    Lazy<ProfileImporter> m_importer;
     CacheManager &m_cache;
     AppHttpClient &m_http;
     ProfilePathResolver m_paths;

@@ -48,9 +48,9 @@ ConnectionButtonRow ConnectionButtonRow::of(const AsyncState &state, const std::
 
 ConnectionButtonState::ConnectionButtonState(ConnectionNotifier &connection, ConfigOptionNotifier &options,
                                              ActiveProfile &activeProfile, TranslationsProvider &translations,
-                                             AppContainer *container, QObject *parent)
+                                             Lazy<EmergencyRoute> emergencyRoute, QObject *parent)
     : QObject(parent), m_connection(connection), m_options(options), m_activeProfile(activeProfile),
-      m_translations(translations), m_container(container) {
+      m_translations(translations), m_emergencyRoute(std::move(emergencyRoute)) {
     connect(&m_connection, &ConnectionNotifier::changed, this, &ConnectionButtonState::update);
     connect(&m_options, &ConfigOptionNotifier::changed, this, &ConnectionButtonState::update);
     connect(&m_translations, &TranslationsProvider::changed, this, &ConnectionButtonState::update);
@@ -60,7 +60,8 @@ ConnectionButtonState::ConnectionButtonState(ConnectionNotifier &connection, Con
 
 std::unique_ptr<ConnectionButtonState> ConnectionButtonState::create(AppContainer &c) {
     return std::make_unique<ConnectionButtonState>(c.get<ConnectionNotifier>(), c.get<ConfigOptionNotifier>(),
-                                                   c.get<ActiveProfile>(), c.get<TranslationsProvider>(), &c);
+                                                   c.get<ActiveProfile>(), c.get<TranslationsProvider>(),
+                                                   c.lazy<EmergencyRoute>());
 }
 
 ConnectionButtonState *ConnectionButtonState::create(QQmlEngine *, QJSEngine *) {
@@ -101,12 +102,12 @@ QCoro::Task<void> ConnectionButtonState::disconnectNow() {
 }
 
 QCoro::Task<void> ConnectionButtonState::switchOffEmergencyRoute() {
-    if (m_container == nullptr)
+    if (!m_emergencyRoute)
         co_return;
     // A route that cannot be read must not keep the user connected: the disconnect goes on.
     QPointer<EmergencyRoute> route;
     try {
-        route = &m_container->get<EmergencyRoute>();
+        route = &m_emergencyRoute.get();
     } catch (...) {
         log().warning(QStringLiteral("cannot read the emergency route before disconnecting"),
                       ErrorObject::fromCurrentException().toString());

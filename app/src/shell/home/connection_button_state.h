@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/async_state.h"
+#include "core/container/app_container.h"
 #include "core/logger/logger.h"
 #include "engine/connection/connection_status.h"
 
@@ -14,6 +15,7 @@ class ActiveProfile;
 class AppContainer;
 class ConfigOptionNotifier;
 class ConnectionNotifier;
+class EmergencyRoute;
 class TranslationsProvider;
 
 // What the round connect button shows and does for one state of the connection.
@@ -49,9 +51,9 @@ public:
     enum class Action { None, Connect, Reconnect, Disconnect };
     Q_ENUM(Action)
 
-    // `container` has the emergency route switched off before a disconnect (none: no route).
+    // `emergencyRoute` is switched off before a disconnect (none: no route).
     ConnectionButtonState(ConnectionNotifier &connection, ConfigOptionNotifier &options, ActiveProfile &activeProfile,
-                          TranslationsProvider &translations, AppContainer *container = nullptr,
+                          TranslationsProvider &translations, Lazy<EmergencyRoute> emergencyRoute = {},
                           QObject *parent = nullptr);
     static std::unique_ptr<ConnectionButtonState> create(AppContainer &container);
     static ConnectionButtonState *create(QQmlEngine *, QJSEngine *);
@@ -87,6 +89,6 @@ private:
     ConfigOptionNotifier &m_options;
     ActiveProfile &m_activeProfile;
     TranslationsProvider &m_translations;
-    AppContainer *m_container;
+    Lazy<EmergencyRoute> m_emergencyRoute;
     ConnectionButtonRow m_row;
 };

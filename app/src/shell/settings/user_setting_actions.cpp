@@ -8,11 +8,14 @@
 #include "core/localization/translations_provider.h"
 #include "core/router/app_router.h"
 
-UserSettingActions::UserSettingActions(AppContainer &container, const Translations *translations, QObject *parent)
-    : QObject(parent), m_container(container), m_logout(translations) {}
+UserSettingActions::UserSettingActions(Lazy<AuthService> auth, Lazy<ConnectionNotifier> connection,
+                                       Lazy<AppRouter> router, const Translations *translations, QObject *parent)
+    : QObject(parent), m_auth(std::move(auth)), m_connection(std::move(connection)), m_router(std::move(router)),
+      m_logout(translations) {}
 
-std::unique_ptr<UserSettingActions> UserSettingActions::create(AppContainer &container) {
-    return std::make_unique<UserSettingActions>(container, &container.get<TranslationsProvider>().translations());
+std::unique_ptr<UserSettingActions> UserSettingActions::create(AppContainer &c) {
+    return std::make_unique<UserSettingActions>(c.lazy<AuthService>(), c.lazy<ConnectionNotifier>(),
+                                                c.lazy<AppRouter>(), &c.get<TranslationsProvider>().translations());
 }
 
 UserSettingActions *UserSettingActions::create(QQmlEngine *, QJSEngine *) {
@@ -20,13 +23,12 @@ UserSettingActions *UserSettingActions::create(QQmlEngine *, QJSEngine *) {
 }
 
 QCoro::Task<Result<void, UserFailure>> UserSettingActions::handleLogout() {
-    AppContainer &c = m_container;
-    QCoro::Task<void> signingOut = c.get<AuthService>().logout();
+    QCoro::Task<void> signingOut = m_auth.get().logout();
     co_await std::move(signingOut);
-    QCoro::Task<void> aborting = c.get<ConnectionNotifier>().abortConnection();
+    QCoro::Task<void> aborting = m_connection.get().abortConnection();
     co_await std::move(aborting);
     const LoginRoute login;
-    c.get<AppRouter>().go(login);
+    m_router.get().go(login);
     co_return Result<void, UserFailure>();
 }
 

@@ -3,6 +3,7 @@
 #include "panel/user/user_failure.h"
 
 #include "core/async/async_mutation.h"
+#include "core/container/app_container.h"
 #include "core/logger/logger.h"
 
 #include <QCoroTask>
@@ -10,7 +11,9 @@
 #include <QQmlEngine>
 #include <memory>
 
-class AppContainer;
+class AppRouter;
+class AuthService;
+class ConnectionNotifier;
 
 // The settings page's actions that outlive the page. Views reach it as the QML singleton
 // UserSettingActions.
@@ -21,7 +24,8 @@ class UserSettingActions : public QObject {
     VARCEL_PRES_LOGGER(UserSettingActions)
     Q_PROPERTY(MutationTracker *logoutAction READ logoutTracker CONSTANT)
 public:
-    UserSettingActions(AppContainer &container, const Translations *translations, QObject *parent = nullptr);
+    UserSettingActions(Lazy<AuthService> auth, Lazy<ConnectionNotifier> connection, Lazy<AppRouter> router,
+                       const Translations *translations, QObject *parent = nullptr);
     static std::unique_ptr<UserSettingActions> create(AppContainer &container);
     static UserSettingActions *create(QQmlEngine *, QJSEngine *);  // the container's instance
 
@@ -33,6 +37,8 @@ public:
     MutationTracker *logoutTracker() { return &m_logout; }
 
 private:
-    AppContainer &m_container;
+    Lazy<AuthService> m_auth;
+    Lazy<ConnectionNotifier> m_connection;
+    Lazy<AppRouter> m_router;
     MutationTracker m_logout;
 };
