@@ -143,8 +143,9 @@ TEST(AsyncStateView, ShowsEachPhaseOfTheHoldersValueAndItsRetry) {
     EXPECT_EQ(itemsNamed(defaultBody, QStringLiteral("content")).value(0)->property("text").toString(), "value 5");
 }
 
-// Kept content is made once: a later load hides it (a list keeps its place) and shows it again;
-// without an error view a failure shows the data the holder still has.
+// Kept content is made at once, hidden until the data comes; a later load hides it (a list
+// keeps its place) and shows it again; without an error view a failure shows the data the
+// holder still has.
 TEST(AsyncStateView, KeepsItsContentThroughLoadsAndShowsTheLastDataOnAFailure) {
     ShownView shown(kKeptPage);
     PageValueHolder holder;
@@ -152,12 +153,16 @@ TEST(AsyncStateView, KeepsItsContentThroughLoadsAndShowsTheLastDataOnAFailure) {
     ASSERT_TRUE(body);
     auto content = [&] { return itemsNamed(body, QStringLiteral("keptContent")).value(0); };
     auto contentShown = [&] { return !itemsNamed(body, QStringLiteral("keptContent"), true).isEmpty(); };
+    const QPointer<QQuickItem> made = content();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(body->property("phase").toString(), "loading");
+    EXPECT_FALSE(contentShown());
     shown.root->setProperty("holder", QVariant::fromValue(static_cast<QObject *>(&holder)));
 
     holder.load(7);
     ASSERT_TRUE(waitUntil([&] { return body->property("phase").toString() == "data"; }));
-    const QPointer<QQuickItem> made = content();
-    ASSERT_TRUE(made && contentShown());
+    EXPECT_EQ(content(), made.data());
+    EXPECT_TRUE(contentShown());
 
     holder.load(8);
     EXPECT_EQ(body->property("phase").toString(), "loading");

@@ -19,8 +19,9 @@ Item {
     property Component emptyView: emptyWidget
     // Loads again; null: the failure offers no retry.
     property var retry: null
-    // The content, once made, stays made (hidden) through later loads and failures: a page
-    // read again keeps its scroll position and what its parts hold.
+    // The content is made at once and stays made, hidden until there is data and while the
+    // value is read again: a page's parts live (and lease) from the start, and a page read
+    // again keeps its scroll position and what its parts hold.
     property bool keepsContent: false
 
     readonly property string phase: {
@@ -46,13 +47,11 @@ Item {
     }
     Loader {
         id: contentSlot
-        property bool made: false
         width: view.width
         height: view.height
         visible: view.phase === "data"
-        active: view.phase === "data" || (view.keepsContent && made)
+        active: view.phase === "data" || view.keepsContent
         sourceComponent: view.content
-        onLoaded: made = true
     }
 
     Component {

@@ -86,6 +86,7 @@ Page {
     AsyncStateView {
         anchors.fill: parent
         asyncState: page.detail !== null ? page.detail.state : null
+        keepsContent: true
         error: Component {
             EmptyWidget { objectName: "detailsEmpty" }
         }
