@@ -10,6 +10,7 @@
 
 #include <QCoroTimer>
 #include <QObject>
+#include <QPointer>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -75,6 +76,25 @@ const QByteArray kPage = R"(
         }
     })";
 
+// A body that keeps its content and has no error view.
+const QByteArray kKeptPage = R"(
+    import QtQuick
+    import QtQuick.Controls
+    import Varcel
+    Item {
+        id: page
+        property QtObject holder: null
+        AsyncStateView {
+            objectName: "keptBody"
+            width: 400; height: 300
+            asyncState: page.holder !== null ? page.holder.state : null
+            empty: page.holder !== null && page.holder.value === 0
+            keepsContent: true
+            error: null
+            content: Component { Label { objectName: "keptContent"; text: page.holder !== null ? "value " + page.holder.value : "" } }
+        }
+    })";
+
 }  // namespace
 
 TEST(AsyncStateView, ShowsEachPhaseOfTheHoldersValueAndItsRetry) {
@@ -121,6 +141,42 @@ TEST(AsyncStateView, ShowsEachPhaseOfTheHoldersValueAndItsRetry) {
     EXPECT_EQ(shown.root->property("retries").toInt(), 1);
     ASSERT_TRUE(waitUntil([&] { return shows(defaultBody, "content"); }));
     EXPECT_EQ(itemsNamed(defaultBody, QStringLiteral("content")).value(0)->property("text").toString(), "value 5");
+}
+
+// Kept content is made at once, hidden until the data comes; a later load hides it (a list
+// keeps its place) and shows it again; without an error view a failure shows the data the
+// holder still has.
+TEST(AsyncStateView, KeepsItsContentThroughLoadsAndShowsTheLastDataOnAFailure) {
+    ShownView shown(kKeptPage);
+    PageValueHolder holder;
+    auto *body = qobject_cast<QQuickItem *>(shown.find("keptBody"));
+    ASSERT_TRUE(body);
+    auto content = [&] { return itemsNamed(body, QStringLiteral("keptContent")).value(0); };
+    auto contentShown = [&] { return !itemsNamed(body, QStringLiteral("keptContent"), true).isEmpty(); };
+    const QPointer<QQuickItem> made = content();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(body->property("phase").toString(), "loading");
+    EXPECT_FALSE(contentShown());
+    shown.root->setProperty("holder", QVariant::fromValue(static_cast<QObject *>(&holder)));
+
+    holder.load(7);
+    ASSERT_TRUE(waitUntil([&] { return body->property("phase").toString() == "data"; }));
+    EXPECT_EQ(content(), made.data());
+    EXPECT_TRUE(contentShown());
+
+    holder.load(8);
+    EXPECT_EQ(body->property("phase").toString(), "loading");
+    EXPECT_FALSE(contentShown());
+    EXPECT_EQ(content(), made.data());
+    ASSERT_TRUE(waitUntil([&] { return body->property("phase").toString() == "data"; }));
+    EXPECT_EQ(content(), made.data());
+    EXPECT_EQ(made->property("text").toString(), "value 8");
+
+    holder.load(3, QStringLiteral("Plan expired"));
+    ASSERT_TRUE(waitUntil([&] { return holder.state().hasError(); }));
+    EXPECT_EQ(body->property("phase").toString(), "data");
+    EXPECT_TRUE(contentShown());
+    EXPECT_EQ(made->property("text").toString(), "value 8");
 }
 
 #include "async_state_view_test.moc"

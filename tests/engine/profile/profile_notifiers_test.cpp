@@ -123,7 +123,7 @@ TEST_F(ProfileNotifiersTest, AFailedAddShowsItsToastOrDialogOverTheShownPage) {
     AppContainer::setRoot(&container);
     const auto unroot = qScopeGuard([] { AppContainer::setRoot(nullptr); });
     {
-        ShownView shown("import QtQuick\nimport Varcel\nItem { AddProfileFailures {} }");
+        ShownView shown("import QtQuick\nimport Varcel\nItem { AddProfileFailures {} FailureHost {} }");
         auto &toasts = container.get<ToastOverlay>();
 
         EXPECT_FALSE(runTask(adder().addLink("ftp://example.com/sub", true, false)));

@@ -74,7 +74,7 @@ struct RecommendPageTest : ::testing::Test {
         f.container.get<TranslationsProvider>().attachEngine(view->engine());
         QQmlComponent component(view->engine());
         component.setData("import QtQuick\nimport Varcel\n"
-                          "Item { RecommendPage { anchors.fill: parent } ToastHost {} }",
+                          "Item { RecommendPage { anchors.fill: parent } FailureHost {} ToastHost {} }",
                           QUrl(QStringLiteral("recommend.qml")));
         auto *root = qobject_cast<QQuickItem *>(component.create());
         ASSERT_TRUE(root) << component.errorString().toStdString();

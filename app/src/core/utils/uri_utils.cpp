@@ -1,8 +1,5 @@
 #include "core/utils/uri_utils.h"
 
-#include "core/container/app_container.h"
-#include "core/widget/custom_toast.h"
-
 #include <QDesktopServices>
 #include <exception>
 
@@ -34,13 +31,18 @@ QString logForm(const QString &address) {
     return text;
 }
 
-void showRefusal() {
-    AppContainer *root = AppContainer::root();
-    if (root && root->has<ToastOverlay>())
-        root->get<ToastOverlay>().show(CustomToast::error(qtTrId("request.illegalRequest")));
+}  // namespace
+
+UriUtils &UriUtils::instance() {
+    // Never deleted: QML engines hold it until the very end.
+    static UriUtils *const one = new UriUtils;
+    return *one;
 }
 
-}  // namespace
+UriUtils *UriUtils::create(QQmlEngine *, QJSEngine *) {
+    QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
+    return &instance();
+}
 
 UriUtils::Launcher UriUtils::setLauncher(Launcher launcher) {
     Launcher before = std::move(installedLauncher());
@@ -82,7 +84,7 @@ UriUtils::Launch UriUtils::launch(const QString &address, const QStringList &sch
         log().debug(QStringLiteral("launching [%1]").arg(text));
         if (!isOpenable(address, schemes)) {
             log().warning(QStringLiteral("can't launch [%1]").arg(text));
-            showRefusal();
+            Q_EMIT instance().refused();
             return Launch::refused;
         }
         const QUrl url(address, QUrl::StrictMode);

@@ -3,6 +3,7 @@
 #include "core/logger/logger.h"
 
 #include <QObject>
+#include <QQmlEngine>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -14,7 +15,8 @@
 // https with a host, mailto with an address), of bounded length and without control
 // characters, goes to the desktop. Anything else (a file path, this client's own deep-link
 // schemes, a wallet's payload, "javascript:") is logged as an address that cannot be opened
-// and shows the error toast "request.illegalRequest".
+// and reported as `refused`, which the window's failure host shows as the error toast
+// "request.illegalRequest".
 class UriUtils : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -31,7 +33,7 @@ public:
 
     enum class Launch {
         opened,   // handed to the desktop
-        refused,  // not an address the caller allows (the error toast was shown)
+        refused,  // not an address the caller allows (reported as `refused`)
         failed,   // allowed, but the desktop could not open it (no browser, for one)
     };
 
@@ -40,7 +42,10 @@ public:
     // Installs `launcher` (nothing: the desktop's browser again) and answers the one before.
     static Launcher setLauncher(Launcher launcher);
 
-    using QObject::QObject;
+    // The one instance, which QML's UriUtils also is: it reports the refusals.
+    static UriUtils &instance();
+    static UriUtils *create(QQmlEngine *, QJSEngine *);
+
     static Launch launch(const QString &address, const QStringList &schemes);
     // Whether the address was handed to the platform; never fails.
     Q_INVOKABLE static bool tryLaunch(const QUrl &uri, const QStringList &schemes);
@@ -51,4 +56,11 @@ public:
     // host, mailto with an address; no control characters, at most kMaxAddressLength
     // characters.
     static bool isOpenable(const QString &address, const QStringList &schemes);
+
+Q_SIGNALS:
+    // An address was refused: not one the caller allows.
+    void refused();
+
+private:
+    UriUtils() = default;
 };

@@ -16,9 +16,9 @@ Item {
     // A member was tapped.
     signal chosen(string groupTag, string tag)
 
-    Connections {
+    FailureSource {
         target: body.holder !== null ? body.holder.selection : null
-        function onFailed(errorType, errorMessage) { Toasts.showError(errorType) }
+        name: "proxySelection"
     }
 
     AsyncStateView {

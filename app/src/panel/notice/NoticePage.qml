@@ -18,9 +18,49 @@ Page {
     AsyncStateView {
         anchors.fill: parent
         asyncState: page.notices !== null ? page.notices.state : null
+        empty: page.notices !== null && page.notices.notices.count === 0
         loading: loadingView
         error: failedView
+        emptyView: emptyBox
         content: listView
+    }
+
+    // The bar's title: the notices icon, a 10-point gap and the name.
+    component NoticeBar: NestedAppBar {
+        id: bar
+        RowLayout {
+            parent: bar
+            anchors.left: parent.left
+            anchors.leftMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            z: 2
+            spacing: 10
+            DuotoneIcon { glyph: MenuIcons.NEWSANDANNOUNCEMENTS }
+            Label {
+                text: qsTrId("menu.newsAndAnnouncements")
+                font.pixelSize: 20
+            }
+        }
+    }
+
+    Component {
+        id: emptyBox
+        // Under the bar, and like the list always scrollable.
+        Flickable {
+            contentHeight: emptyColumn.implicitHeight
+            boundsBehavior: Flickable.DragOverBounds
+            ColumnLayout {
+                id: emptyColumn
+                width: parent.width
+                spacing: 0
+                NoticeBar { Layout.fillWidth: true }
+                EmptyWidget {
+                    objectName: "noticeEmpty"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredHeight: Math.max(200, page.height - 56)
+                }
+            }
+        }
     }
 
     Component {
@@ -64,34 +104,7 @@ Page {
             clip: true
             // Always scrollable, however short the list.
             boundsBehavior: Flickable.DragOverBounds
-            header: ColumnLayout {
-                width: list.width
-                spacing: 0
-                NestedAppBar {
-                    id: bar
-                    Layout.fillWidth: true
-                }
-                // The bar's title: the notices icon, a 10-point gap and the name.
-                RowLayout {
-                    parent: bar
-                    anchors.left: parent.left
-                    anchors.leftMargin: 16
-                    anchors.verticalCenter: parent.verticalCenter
-                    z: 2
-                    spacing: 10
-                    DuotoneIcon { glyph: MenuIcons.NEWSANDANNOUNCEMENTS }
-                    Label {
-                        text: qsTrId("menu.newsAndAnnouncements")
-                        font.pixelSize: 20
-                    }
-                }
-                EmptyWidget {
-                    objectName: "noticeEmpty"
-                    visible: list.count === 0
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.preferredHeight: visible ? Math.max(200, page.height - 56) : 0
-                }
-            }
+            header: NoticeBar { width: list.width }
             delegate: NoticeCard {
                 required property var model
                 width: ListView.view.width - 32

@@ -39,6 +39,12 @@ QString OrderActionNotifier::State::toString() const {
 OrderActionNotifier::OrderActionNotifier(const Translations &t, QObject *parent)
     : QObject(parent), m_translations(t), m_action(&t) {}
 
+QString OrderActionNotifier::errorType() const {
+    if (!m_state.failure)
+        return {};
+    return ErrorPresenter(m_translations).errorToPair(ErrorObject(*m_state.failure)).type;
+}
+
 QString OrderActionNotifier::errorMessage() const {
     if (!m_state.failure)
         return {};
@@ -222,11 +228,22 @@ QCoro::Task<Result<QList<UserOrderEntity>, OrderFailure>> OrderListNotifier::sel
 }
 
 void OrderListNotifier::refresh() {
+    setState(AsyncState::loading());
     QCoro::connect(selectAll(), this, [this](const Result<QList<UserOrderEntity>, OrderFailure> &orders) {
         if (orders)
             m_orders.setRecords(*orders);
+        // The views' selection follows the new list before it shows.
         Q_EMIT fetched(bool(orders));
+        // The views show the list as it stands either way: the failure is in the log.
+        setState(orders ? AsyncState::data() : AsyncState::error({}, orders.error().toString()));
     });
+}
+
+void OrderListNotifier::setState(AsyncState state) {
+    if (state == m_state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT stateChanged();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -38,6 +38,7 @@ class OrderActionNotifier : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY published)
     Q_PROPERTY(QString tradeNo READ tradeNo NOTIFY published)
     Q_PROPERTY(QString url READ url NOTIFY published)
+    Q_PROPERTY(QString errorType READ errorType NOTIFY published)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY published)
     Q_PROPERTY(MutationTracker *action READ action CONSTANT)
 public:
@@ -62,7 +63,8 @@ public:
     bool loading() const { return m_state.kind == Loading; }
     QString tradeNo() const { return m_state.tradeNo; }
     QString url() const { return m_state.url; }
-    // The message part of the failure as the user reads it; empty when it has none.
+    // The failure as the user reads it: its headline, and its message (empty when it has none).
+    QString errorType() const;
     QString errorMessage() const;
     MutationTracker *action() { return &m_action; }
 
@@ -147,13 +149,15 @@ private:
 };
 
 // The user's orders, read when asked (never on its own) into `orders`, whose roles are the
-// order record's JSON keys; a failed read leaves the list as it was.
+// order record's JSON keys; a failed read leaves the list as it was. `state` follows the
+// reads: loading until the first read answers and while one runs.
 class OrderListNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
     VARCEL_APP_LOGGER(OrderListNotifier)
     QML_UNCREATABLE("leased as \"orderList\"")
     Q_PROPERTY(RecordListModel *orders READ orders CONSTANT)
+    Q_PROPERTY(AsyncState state READ state NOTIFY stateChanged)
 public:
     static constexpr const char *kHolder = "orderList";
 
@@ -161,14 +165,19 @@ public:
 
     QCoro::Task<Result<QList<UserOrderEntity>, OrderFailure>> selectAll();
     RecordListModel *orders() { return &m_orders; }
+    const AsyncState &state() const { return m_state; }
     // For views: reads the list anew into `orders` and answers with `fetched(ok)`.
     Q_INVOKABLE void refresh();
 
 Q_SIGNALS:
     void fetched(bool ok);
+    void stateChanged();
 
 private:
+    void setState(AsyncState state);
+
     OrderRepository &m_repository;
+    AsyncState m_state;
     RecordListModel m_orders{RecordListModel::rolesOf<UserOrderEntity>()};
 };
 

@@ -62,27 +62,17 @@ Page {
                                     () => { page.busy = false },
                                     (id) => { if (page.checkout !== null) page.checkout.userOrderCheckout(tradeNo, id) })
             } else if (holder.kind === OrderActionNotifier.Error) {
-                Toasts.showError(holder.errorMessage)
                 page.busy = false
             }
         }
         function onPlacementFailed() { page.busy = false }
     }
+    PurchaseOutcome { target: page.placement; context: page }
     Connections {
         target: page.checkout
-        function onPublished() {
-            const holder = page.checkout
-            page.busy = false
-            if (holder.kind === OrderActionNotifier.Payment)
-                holder.openPaymentPage(page)
-            else if (holder.kind === OrderActionNotifier.Success)
-                Toasts.showSuccess(qsTrId("v2b.paymentSuccesses"))
-            else if (holder.kind === OrderActionNotifier.Cancelled)
-                Toasts.showSuccess(qsTrId("v2b.cancelSuccesses"))
-            else if (holder.kind === OrderActionNotifier.Error)
-                Toasts.showError(holder.errorMessage)
-        }
+        function onPublished() { page.busy = false }
     }
+    PurchaseOutcome { target: page.checkout; context: page }
 
     PaymentOptions { id: paymentOptions }
 
@@ -92,142 +82,142 @@ Page {
                                                                   : (page.plan.name !== null && page.plan.name !== undefined ? page.plan.name : "--")
     }
 
-    LoadingWidget {
-        objectName: "detailsLoading"
-        anchors.centerIn: parent
-        visible: page.detail === null || page.detail.state.loading
-    }
-    EmptyWidget {
-        objectName: "detailsEmpty"
+    // A plan that could not be read: the empty box, while the page goes back to the store.
+    AsyncStateView {
         anchors.fill: parent
-        visible: page.detail !== null && page.detail.state.hasError
+        asyncState: page.detail !== null ? page.detail.state : null
+        keepsContent: true
+        error: Component {
+            EmptyWidget { objectName: "detailsEmpty" }
+        }
+        content: planBody
     }
 
-    Row {
-        anchors.fill: parent
-        visible: page.detail !== null && page.detail.state.hasData
-
-        Flickable {
-            width: parent.width / 2
-            height: parent.height
-            contentHeight: lines.implicitHeight + 24
-            clip: true
-            Column {
-                id: lines
-                x: 12
-                y: 12
-                width: parent.width - 24
-                spacing: 5
-                Repeater {
-                    model: page.plan.features
-                    PlanContentLine {
-                        required property var modelData
-                        width: lines.width
-                        feature: modelData
+    Component {
+        id: planBody
+        Row {
+            Flickable {
+                width: parent.width / 2
+                height: parent.height
+                contentHeight: lines.implicitHeight + 24
+                clip: true
+                Column {
+                    id: lines
+                    x: 12
+                    y: 12
+                    width: parent.width - 24
+                    spacing: 5
+                    Repeater {
+                        model: page.plan.features
+                        PlanContentLine {
+                            required property var modelData
+                            width: lines.width
+                            feature: modelData
+                        }
                     }
                 }
             }
-        }
 
-        Rectangle {
-            width: parent.width / 2
-            height: parent.height
-            color: "white"
-            Rectangle { width: 1; height: parent.height; color: "#EEEEEE" }
+            Rectangle {
+                width: parent.width / 2
+                height: parent.height
+                color: "white"
+                Rectangle { width: 1; height: parent.height; color: "#EEEEEE" }
 
-            // A plan with no period on sale: its lines stay on the left; here, why nothing can be
-            // paid and the way back to the store.
-            Column {
-                objectName: "notOnSale"
-                z: 1  // above the empty period list, which would take its taps
-                visible: page.plan.packages.length === 0
-                anchors.centerIn: parent
-                width: parent.width - 48
-                spacing: 16
-                Label {
-                    objectName: "notOnSaleText"
-                    width: parent.width
-                    text: qsTrId("subscriptionStore.notOnSale")
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignHCenter
-                    color: "#757575"
-                }
-                OkButton {
-                    objectName: "backToStoreButton"
-                    width: parent.width
-                    text: qsTrId("subscriptionStore.backToStore")
-                    onClicked: page.header.back()  // as the back arrow
-                }
-            }
-
-            ListView {
-                id: periods
-                objectName: "periodList"
-                anchors.top: parent.top
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: payArea.top
-                anchors.margins: 8
-                anchors.bottomMargin: 5
-                spacing: 6
-                clip: true
-                model: page.plan.packages
-                delegate: SelectablePriceCard {
-                    required property var modelData
-                    required property int index
-                    width: periods.width
-                    entry: modelData
-                    selected: index === page.selectedIndex
-                    onTapped: page.selectedIndex = index
-                }
-            }
-            Item {
-                id: payArea
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                anchors.margins: 8
-                anchors.bottomMargin: 5
-                height: 45
-                visible: page.selected !== null
-
-                BusyIndicator {
-                    objectName: "payBusy"
+                // A plan with no period on sale: its lines stay on the left; here, why nothing can be
+                // paid and the way back to the store.
+                Column {
+                    objectName: "notOnSale"
+                    z: 1  // above the empty period list, which would take its taps
+                    visible: page.plan.packages.length === 0
                     anchors.centerIn: parent
-                    width: 45
-                    height: 45
-                    visible: page.busy
-                    running: page.busy
+                    width: parent.width - 48
+                    spacing: 16
+                    Label {
+                        objectName: "notOnSaleText"
+                        width: parent.width
+                        text: qsTrId("subscriptionStore.notOnSale")
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                        color: "#757575"
+                    }
+                    OkButton {
+                        objectName: "backToStoreButton"
+                        width: parent.width
+                        text: qsTrId("subscriptionStore.backToStore")
+                        onClicked: page.header.back()  // as the back arrow
+                    }
                 }
-                OkButton {
-                    id: payButton
-                    objectName: "payButton"
-                    anchors.fill: parent
-                    visible: !page.busy
-                    text: page.selected === null ? ""
-                          : qsTrId("subscriptionStore.payment") + "(" + page.selected.currencySymbol + " "
-                            + page.selected.priceText + ")"
-                    onClicked: page.pay()
-                    // The payment icon before the text, both centred.
-                    contentItem: Item {
-                        Row {
-                            anchors.centerIn: parent
-                            spacing: 8
-                            Label {
-                                objectName: "payIcon"
-                                anchors.verticalCenter: parent.verticalCenter
-                                font.family: Icons.fontFamily
-                                font.pixelSize: 22
-                                text: Icons.payments
-                                color: "white"
-                            }
-                            Label {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: payButton.text
-                                textFormat: Text.PlainText
-                                font: payButton.font
-                                color: "white"
+
+                ListView {
+                    id: periods
+                    objectName: "periodList"
+                    anchors.top: parent.top
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: payArea.top
+                    anchors.margins: 8
+                    anchors.bottomMargin: 5
+                    spacing: 6
+                    clip: true
+                    model: page.plan.packages
+                    delegate: SelectablePriceCard {
+                        required property var modelData
+                        required property int index
+                        width: periods.width
+                        entry: modelData
+                        selected: index === page.selectedIndex
+                        onTapped: page.selectedIndex = index
+                    }
+                }
+                Item {
+                    id: payArea
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: 8
+                    anchors.bottomMargin: 5
+                    height: 45
+                    visible: page.selected !== null
+
+                    BusyIndicator {
+                        objectName: "payBusy"
+                        anchors.centerIn: parent
+                        width: 45
+                        height: 45
+                        visible: page.busy
+                        running: page.busy
+                    }
+                    OkButton {
+                        id: payButton
+                        objectName: "payButton"
+                        anchors.fill: parent
+                        visible: !page.busy
+                        text: page.selected === null ? ""
+                              : qsTrId("subscriptionStore.payment") + "(" + page.selected.currencySymbol + " "
+                                + page.selected.priceText + ")"
+                        onClicked: page.pay()
+                        // The payment icon before the text, both centred.
+                        contentItem: Item {
+                            Row {
+                                anchors.centerIn: parent
+                                spacing: 8
+                                Label {
+                                    objectName: "payIcon"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    font.family: Icons.fontFamily
+                                    font.pixelSize: 22
+                                    text: Icons.payments
+                                    color: "white"
+                                }
+                                Label {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: payButton.text
+                                    textFormat: Text.PlainText
+                                    font: payButton.font
+                                    color: "white"
+                                }
                             }
                         }
                     }

@@ -46,55 +46,61 @@ Page {
         }
     }
 
-    LoadingWidget {
-        objectName: "storeLoading"
-        anchors.centerIn: parent
-        visible: page.holder === null || page.holder.state.loading
-    }
-    ExceptionWidget {
-        objectName: "storeError"
+    AsyncStateView {
         anchors.fill: parent
-        visible: page.holder !== null && page.holder.state.hasError
+        asyncState: page.holder !== null ? page.holder.state : null
+        empty: page.cards.length === 0
+        keepsContent: true
+        emptyView: Component {
+            StoreBody {
+                EmptyWidget {
+                    objectName: "storeEmpty"
+                    anchors.fill: parent
+                }
+            }
+        }
+        content: Component {
+            StoreBody {
+                MasonryGrid {
+                    objectName: "planGrid"
+                    anchors.fill: parent
+                    anchors.topMargin: 8
+                    model: page.cards
+                    columns: 2
+                    spacing: 4
+                    delegate: Component {
+                        PlanCard {
+                            plan: parent.card
+                            selected: parent.cardIndex === page.selectedIndex
+                            onBuy: page.buy(parent.cardIndex)
+                        }
+                    }
+                }
+            }
+        }
     }
 
-    Item {
-        anchors.fill: parent
-        anchors.margins: 8
-        visible: page.holder !== null && page.holder.state.hasData
-
+    // The caution that buying replaces the current plan, above the plans or the empty box.
+    component StoreBody: Item {
+        default property alias body: below.data
         TipCard {
             id: tip
             objectName: "storeTip"
-            width: parent.width
+            x: 8
+            y: 8
+            width: parent.width - 16
             color: "#ffb300"
             message: qsTrId("subscriptionStore.changePackageCaution")
         }
-        EmptyWidget {
-            objectName: "storeEmpty"
+        Item {
+            id: below
             anchors.top: tip.bottom
             anchors.bottom: parent.bottom
             anchors.left: parent.left
             anchors.right: parent.right
-            visible: page.cards.length === 0
-        }
-        MasonryGrid {
-            objectName: "planGrid"
-            anchors.top: tip.bottom
-            anchors.topMargin: 8
-            anchors.bottom: parent.bottom
-            anchors.left: parent.left
-            anchors.right: parent.right
-            visible: page.cards.length > 0
-            model: page.cards
-            columns: 2
-            spacing: 4
-            delegate: Component {
-                PlanCard {
-                    plan: parent.card
-                    selected: parent.cardIndex === page.selectedIndex
-                    onBuy: page.buy(parent.cardIndex)
-                }
-            }
+            anchors.leftMargin: 8
+            anchors.rightMargin: 8
+            anchors.bottomMargin: 8
         }
     }
 

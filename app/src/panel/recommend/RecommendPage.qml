@@ -21,11 +21,12 @@ Page {
 
     onInvitesChanged: if (invites) invites.details.fetchData(1)
 
+    FailureSource {
+        target: page.invites ? page.invites.action : null
+        name: "invitations"
+    }
     Connections {
         target: page.invites ? page.invites.action : null
-        function onFailed(errorType, errorMessage) {
-            Toasts.showError(errorMessage)
-        }
         function onSucceeded() {
             page.recommend.fetch()
             page.invites.details.fetchData(1)
@@ -58,120 +59,126 @@ Page {
         }
     }
 
-    LoadingWidget {
-        objectName: "recommendLoading"
-        anchors.centerIn: parent
-        visible: page.recommend !== null && page.recommend.state.loading
-    }
-    EmptyWidget {
-        objectName: "recommendEmpty"
-        anchors.centerIn: parent
-        visible: page.recommend !== null && page.recommend.state.hasError
-    }
-
-    ScrollView {
-        id: scroll
-        objectName: "recommendScroll"
+    // A failed read shows the empty box; each read again keeps the page where it was.
+    AsyncStateView {
         anchors.fill: parent
-        visible: page.recommend !== null && page.recommend.state.hasData
-        contentWidth: availableWidth
-        implicitWidth: 0
-        implicitHeight: 0
-        clip: true
-
-        ColumnLayout {
-            width: scroll.availableWidth
-            spacing: 16
-
-            RowLayout {
-                Layout.alignment: Qt.AlignRight
-                Layout.topMargin: 8
-                Layout.rightMargin: 16
-                spacing: 12
-                CustomRecommendButton {
-                    objectName: "withdrawButton"
-                    glyph: Icons.payments
-                    text: qsTrId("recommend.commissionWithdrawal")
-                    onClicked: page.withdraw()
-                }
-                CustomRecommendButton {
-                    objectName: "transferButton"
-                    glyph: Icons.swapHoriz
-                    text: qsTrId("recommend.commissionTransfer")
-                    onClicked: dialog.openAs(2, qsTrId("recommend.commissionTransfer"))
+        asyncState: page.recommend !== null ? page.recommend.state : null
+        keepsContent: true
+        error: Component {
+            Item {
+                EmptyWidget {
+                    objectName: "recommendEmpty"
+                    anchors.centerIn: parent
                 }
             }
+        }
+        content: overview
+    }
 
-            Pane {
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                implicitHeight: 100
-                padding: 0
-                Material.elevation: 1
-                background: Rectangle { radius: 12; color: page.Material.backgroundColor; border.color: "#E0E0E0" }
+    Component {
+        id: overview
+        ScrollView {
+            id: scroll
+            objectName: "recommendScroll"
+            contentWidth: availableWidth
+            implicitWidth: 0
+            implicitHeight: 0
+            clip: true
+
+            ColumnLayout {
+                width: scroll.availableWidth
+                spacing: 16
 
                 RowLayout {
-                    anchors.fill: parent
-                    spacing: 0
-                    StatBox {
-                        objectName: "registrationsBox"
-                        title: qsTrId("recommend.registrationsCount")
-                        value: page.recommend ? page.recommend.registrations : ""
-                        unit: qsTrId("recommend.people")
-                        caption: qsTrId("recommend.successfulInvitations")
-                        glyph: Icons.people
-                        tint: "#2196F3"
+                    Layout.alignment: Qt.AlignRight
+                    Layout.topMargin: 8
+                    Layout.rightMargin: 16
+                    spacing: 12
+                    CustomRecommendButton {
+                        objectName: "withdrawButton"
+                        glyph: Icons.payments
+                        text: qsTrId("recommend.commissionWithdrawal")
+                        onClicked: page.withdraw()
                     }
-                    Divider {}
-                    StatBox {
-                        objectName: "tiersBox"
-                        readonly property bool enabledTiers: page.recommend !== null && page.recommend.tiersEnabled
-                        title: enabledTiers ? qsTrId("recommend.distributionLevelWithVar ") : "分红比例"
-                        value: enabledTiers ? page.recommend.tierRates : "0"
-                        unit: enabledTiers ? "" : "%"
-                        caption: enabledTiers ? qsTrId("recommend.dividendRatio") : "按此比例分红"
-                        glyph: Icons.pieChart
-                        tint: enabledTiers ? "#FF9800" : "#4CAF50"
-                    }
-                    Divider {}
-                    StatBox {
-                        objectName: "pendingBox"
-                        title: qsTrId("recommend.pendingApproval")
-                        value: page.recommend ? page.recommend.pendingText : ""
-                        unit: page.recommend ? page.recommend.currency : ""
-                        caption: qsTrId("recommend.underReview")
-                        glyph: Icons.hourglassEmpty
-                        tint: "#F44336"
-                    }
-                    Divider {}
-                    StatBox {
-                        objectName: "availableBox"
-                        title: qsTrId("recommend.avail")
-                        value: page.recommend ? page.recommend.availableText : ""
-                        unit: page.recommend ? page.recommend.currency : ""
-                        caption: qsTrId("recommend.availableCommission")
-                        glyph: Icons.accountBalanceWallet
-                        tint: "#FFC107"
+                    CustomRecommendButton {
+                        objectName: "transferButton"
+                        glyph: Icons.swapHoriz
+                        text: qsTrId("recommend.commissionTransfer")
+                        onClicked: dialog.openAs(2, qsTrId("recommend.commissionTransfer"))
                     }
                 }
-            }
 
-            InvitationCodeWidget {
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                codes: page.recommend ? page.recommend.codes : null
-                onCreateCode: page.invites.add()
-                onCopyCode: code => page.copyCode(code)
-            }
+                Pane {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    implicitHeight: 100
+                    padding: 0
+                    Material.elevation: 1
+                    background: Rectangle { radius: 12; color: page.Material.backgroundColor; border.color: "#E0E0E0" }
 
-            CommissionWidget {
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                Layout.bottomMargin: 16
-                source: page.invites ? page.invites.details : null
+                    RowLayout {
+                        anchors.fill: parent
+                        spacing: 0
+                        StatBox {
+                            objectName: "registrationsBox"
+                            title: qsTrId("recommend.registrationsCount")
+                            value: page.recommend ? page.recommend.registrations : ""
+                            unit: qsTrId("recommend.people")
+                            caption: qsTrId("recommend.successfulInvitations")
+                            glyph: Icons.people
+                            tint: "#2196F3"
+                        }
+                        Divider {}
+                        StatBox {
+                            objectName: "tiersBox"
+                            readonly property bool enabledTiers: page.recommend !== null && page.recommend.tiersEnabled
+                            title: enabledTiers ? qsTrId("recommend.distributionLevelWithVar ") : "分红比例"
+                            value: enabledTiers ? page.recommend.tierRates : "0"
+                            unit: enabledTiers ? "" : "%"
+                            caption: enabledTiers ? qsTrId("recommend.dividendRatio") : "按此比例分红"
+                            glyph: Icons.pieChart
+                            tint: enabledTiers ? "#FF9800" : "#4CAF50"
+                        }
+                        Divider {}
+                        StatBox {
+                            objectName: "pendingBox"
+                            title: qsTrId("recommend.pendingApproval")
+                            value: page.recommend ? page.recommend.pendingText : ""
+                            unit: page.recommend ? page.recommend.currency : ""
+                            caption: qsTrId("recommend.underReview")
+                            glyph: Icons.hourglassEmpty
+                            tint: "#F44336"
+                        }
+                        Divider {}
+                        StatBox {
+                            objectName: "availableBox"
+                            title: qsTrId("recommend.avail")
+                            value: page.recommend ? page.recommend.availableText : ""
+                            unit: page.recommend ? page.recommend.currency : ""
+                            caption: qsTrId("recommend.availableCommission")
+                            glyph: Icons.accountBalanceWallet
+                            tint: "#FFC107"
+                        }
+                    }
+                }
+
+                InvitationCodeWidget {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    codes: page.recommend ? page.recommend.codes : null
+                    onCreateCode: page.invites.add()
+                    onCopyCode: code => page.copyCode(code)
+                }
+
+                CommissionWidget {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    Layout.bottomMargin: 16
+                    source: page.invites ? page.invites.details : null
+                }
             }
         }
     }

@@ -24,7 +24,10 @@ Page {
     Connections {
         target: page.intro
         function onTermsRequired() { Toasts.showError(qsTrId("register.termsPrompt")) }
-        function onFailed(errorType, errorMessage) { Toasts.showError(errorMessage) }
+    }
+    FailureSource {
+        target: page.intro
+        name: "intro"
     }
 
     ScrollView {

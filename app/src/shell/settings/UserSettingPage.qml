@@ -39,11 +39,9 @@ Page {
             }
         }
     }
-    Connections {
+    FailureSource {
         target: AutoStartNotifier
-        function onFailed(errorType, errorMessage) {
-            Toasts.showError(errorMessage.length > 0 ? errorMessage : errorType)
-        }
+        name: "launchAtLogin"
     }
 
     ScrollView {
