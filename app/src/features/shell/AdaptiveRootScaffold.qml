@@ -219,10 +219,10 @@ Item {
     }
 
     // The page slot. Its page stays inside it: what a page draws past its edges never reaches
-    // the rail. The software scene graph places a ripple wave that starts in a ripple drawn
-    // before at the window's corner, outside every clip (a grey disc as wide as the row over the
-    // rail and the page's header); drawn through a layer of its own, the page is drawn whole
-    // each time, with its waves where they belong.
+    // the rail. The software scene graph draws the wave that a ripple drawn before adds (on
+    // hover or press) at the window's corner, outside every clip: a grey disc as wide as the row
+    // over the rail and the page's header. Drawn through a layer of its own, the page is drawn
+    // whole each time it changes, with its waves where they belong.
     Item {
         id: body
         objectName: "shellBody"
