@@ -5,6 +5,9 @@
 #include "shell/intro/region_selector.h"
 #include "core/localization/locale_preferences.h"
 
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace {
@@ -141,6 +144,46 @@ TEST(MainView, DragOnTheSignInAnimationMovesTheWindow) {
     EXPECT_EQ(f.frame.calls.count("drag"), 1);
     drag(field->mapToScene({field->width() / 2, field->height() / 2}).toPoint());
     EXPECT_EQ(f.frame.calls.count("drag"), 1);
+}
+
+// The sign-in screen hidden to the tray and shown again draws its animation at once. While
+// the window was hidden, frames were still asked for but never painted; once the loop went
+// round, the player's render thread waited for good for its cache to be read, and the
+// animation's half of the window came back blank.
+TEST(MainView, TheSignInAnimationIsDrawnAtOnceWhenTheWindowComesBack) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "what a window shows again needs a display: run under xvfb-run";
+    MainViewFixture f;
+    f.load();
+    ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "loginPage"; }));
+    ASSERT_TRUE(f.pagesInPlace());
+    QQuickItem *animation = f.one("loginAnimation");
+    ASSERT_TRUE(animation);
+    const int ready = 2;  // LottieAnimation.Ready
+    ASSERT_TRUE(waitUntil([&] { return animation->property("status").toInt() == ready; }));
+    // The share of the animation's side (left of the form's panel) that is not blank.
+    const auto drawn = [&] {
+        // What the display shows, not a frame drawn for the grab.
+        const QImage left = f.view->screen()->grabWindow(f.view->winId(), 0, 0, 460, 540).toImage();
+        int marked = 0, all = 0;
+        for (int y = 0; y < left.height(); y += 4)
+            for (int x = 0; x < left.width(); x += 4, ++all) {
+                const QColor c = left.pixelColor(x, y);
+                marked += c.red() < 250 || c.green() < 250 || c.blue() < 250;
+            }
+        return double(marked) / all;
+    };
+    ASSERT_GT(drawn(), 0.5);
+    // Hidden just before the loop goes round.
+    animation->setProperty("frame", animation->property("endFrame").toInt() - 3);
+    f.view->hide();
+    QTest::qWait(1500);
+    f.view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get()));
+    QTest::qWait(200);
+    EXPECT_GT(drawn(), 0.5);
+    QTest::qWait(800);  // the loop has gone round meanwhile
+    EXPECT_GT(drawn(), 0.5);
 }
 
 // The theme's colours; a stored dark mode looks exactly like the light one.

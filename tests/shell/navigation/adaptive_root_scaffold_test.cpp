@@ -205,36 +205,92 @@ TEST(AdaptiveRootScaffold, DragOnEmptySpaceMovesTheWindow) {
     }
 }
 
-// Hovering a settings row: whatever the page draws for it (the style's ripple, which the
-// software scene graph does not cut to the row) stays inside the page slot; the rail is
-// drawn as before.
+// Hovering and pressing a settings row: the style's ripple stays in its row. Under the
+// software scene graph a ripple wave that starts in a ripple drawn before was painted at the
+// window's corner, unclipped: a grey disc as wide as the row over the rail and the page's
+// header. The rail and the header are drawn as before.
 TEST(AdaptiveRootScaffold, PagesStayInsideTheirSlot) {
     ShellFixture f;
     f.go("/setting");
     QQuickItem *body = f.find("shellBody");
-    QQuickItem *row = f.one("mixedPortTile");
-    ASSERT_TRUE(body && row);
+    QQuickItem *header = f.one("appBarTitle");
+    ASSERT_TRUE(body && header);
     ASSERT_TRUE(waitUntil([&] { return body->opacity() == 1; }, 3000));
     const int slotLeft = int(body->mapToScene({0, 0}).x());
-    const auto railPixels = [&] { return f.view->grabWindow().copy(0, 0, slotLeft, f.view->height()); };
-    const QImage before = railPixels();
-    const QPoint on = row->mapToScene({row->width() / 2, row->height() / 2}).toPoint();
-    row->setProperty("hoverEnabled", true);  // as on a desktop with a pointer
-    // Hovered, then pressed and held: the rail as it was drawn, then the row let go.
-    const auto touchRow = [&] {
+    for (const char *name : {"localeListTile", "mixedPortTile"}) {
+        QQuickItem *row = f.one(name);
+        ASSERT_TRUE(row) << name;
+        const int rowTop = int(row->mapToScene({0, 0}).y());
+        // The rail, and the page above the row (its header).
+        const auto untouched = [&] {
+            const QImage window = f.view->grabWindow();
+            return std::pair(window.copy(0, 0, slotLeft, f.view->height()), window.copy(slotLeft, 0, f.view->width() - slotLeft, rowTop));
+        };
+        const auto before = untouched();
+        const QPoint on = row->mapToScene({row->width() / 2, row->height() / 2}).toPoint();
+        row->setProperty("hoverEnabled", true);  // as on a desktop with a pointer
         QTest::mouseMove(f.view.get(), on - QPoint(0, 5));
         QTest::mouseMove(f.view.get(), on);
         QTest::qWait(400);
-        EXPECT_TRUE(row->property("hovered").toBool());
-        QImage hovered = railPixels();
+        EXPECT_TRUE(row->property("hovered").toBool()) << name;
+        EXPECT_TRUE(untouched() == before) << name << " hovered";
         QTest::mousePress(f.view.get(), Qt::LeftButton, {}, on);
         QTest::qWait(400);
-        QImage pressed = railPixels();
+        EXPECT_TRUE(untouched() == before) << name << " pressed";
+        // Let go away from the row: nothing opens.
         QTest::mouseRelease(f.view.get(), Qt::LeftButton, {}, on + QPoint(0, 200));
         QTest::mouseMove(f.view.get(), {slotLeft + 5, 5});
-        QTest::qWait(400);
-        return hovered == before && pressed == before;
-    };
-    EXPECT_TRUE(touchRow());
+        QTest::qWait(1000);
+        EXPECT_TRUE(untouched() == before) << name << " let go";
+    }
 }
 
+// The page slot fades in when the shell first shows. When the width crosses a breakpoint the
+// rail going away fades out while the new one fades in and the page slot moves, over a second;
+// the labelled rail's labels fade with its extension.
+TEST(AdaptiveRootScaffold, SlotFadesInAndLayoutChangesAnimate) {
+    MainViewFixture f;
+    f.signIn();
+    f.loadRoot(f.container.get<TranslationsProvider>(), {860, 540});
+    QQuickItem *body = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (body = f.find("shellBody")) != nullptr; }));
+    QList<qreal> fade{body->opacity()};
+    QObject::connect(body, &QQuickItem::opacityChanged, body, [&] { fade << body->opacity(); });
+    ASSERT_TRUE(waitUntil([&] { return body->opacity() == 1; }, 3000));
+    EXPECT_LT(fade.first(), 0.5);
+    EXPECT_GE(fade.size(), 3);
+
+    QQuickItem *wide = f.find("wideRail");
+    QQuickItem *icons = f.find("iconRail");
+    ASSERT_TRUE(wide && icons);
+    EXPECT_EQ(body->x(), 260);
+    QElapsedTimer watch;
+    watch.start();
+    f.view->resize(700, 540);
+    ASSERT_TRUE(waitUntil([&] { return body->x() > 88 && body->x() < 260; }, 900));
+    EXPECT_TRUE(wide->isVisible() && icons->isVisible());
+    EXPECT_TRUE(wide->opacity() > 0 && wide->opacity() < 1 && icons->opacity() > 0 && icons->opacity() < 1);
+    ASSERT_TRUE(waitUntil([&] { return body->x() == 88 && !wide->isVisible(); }, 3000));
+    EXPECT_GE(watch.elapsed(), 900);
+    EXPECT_EQ(icons->opacity(), 1);
+    EXPECT_EQ(body->width(), 700 - 88);
+
+    f.view->resize(860, 540);
+    ASSERT_TRUE(waitUntil([&] { return body->x() == 260 && !icons->isVisible(); }, 3000));
+    QQuickItem *label = f.one("railEntryLabel");
+    ASSERT_TRUE(label);
+    QQuickItem *rail = label;
+    while (rail && !rail->property("extension").isValid())
+        rail = rail->parentItem();
+    ASSERT_TRUE(rail);
+    EXPECT_EQ(label->opacity(), 1);  // made extended, it starts fully extended
+    rail->setProperty("extended", false);
+    ASSERT_TRUE(waitUntil([&] { return label->opacity() == 0; }, 1000));
+    QList<qreal> labelFade;
+    QObject::connect(label, &QQuickItem::opacityChanged, label, [&] { labelFade << label->opacity(); });
+    rail->setProperty("extended", true);
+    ASSERT_TRUE(waitUntil([&] { return rail->property("extension").toReal() == 1; }, 1000));
+    EXPECT_EQ(label->opacity(), 1);
+    EXPECT_TRUE(std::any_of(labelFade.begin(), labelFade.end(), [](qreal o) { return o > 0 && o < 1; }))
+        << QDebug::toString(labelFade).toStdString();
+}

@@ -122,12 +122,14 @@ TEST_F(SettingPageTest, PortEntriesAreCheckedAndResetRestoresTheDefaults) {
 }
 
 // The update tile spins while the (slow) feed is read, then the equal version gives the success
-// toast; a new language relabels every item at once.
+// toast; a new language relabels every item at once. The start-up alert's read of the feed
+// fails, so that the tap has to read it (a feed already read answers at once, below).
 TEST_F(SettingPageTest, UpdateTileSpinsThenTellsTheLatestVersionAndTheLanguageRelabels) {
     LocalHttpServer slowFeed;
-    slowFeed.reply("/appcast.xml", {200, panel.appcast(), {}, 600});
+    slowFeed.replies("/appcast.xml", {{503, "busy"}, {200, panel.appcast(), {}, 600}});
     useFeed(slowFeed.url(QStringLiteral("/appcast.xml")));
     open("/setting", "userSettingPage");
+    ASSERT_TRUE(waitUntil([&] { return slowFeed.hits("/appcast.xml") == 1; }));
     ASSERT_TRUE(one("checkForUpdateTile"));
     // The language's name reads in the same size as the other rows' titles.
     const auto pixelSize = [&](const char *name) { return one(name)->property("font").value<QFont>().pixelSize(); };
@@ -147,6 +149,20 @@ TEST_F(SettingPageTest, UpdateTileSpinsThenTellsTheLatestVersionAndTheLanguageRe
     EXPECT_TRUE(waitUntil([&] { return textOf("checkForUpdateTitle") == QStringLiteral("检查更新"); }));
     EXPECT_EQ(textOf("autoStartSwitch"), QStringLiteral("开机启动"));
     EXPECT_EQ(one("userSettingPage")->findChild<QQuickItem *>("appBarTitle")->property("text").toString(), QStringLiteral("设置"));
+}
+
+// Once the start-up alert has read the feed, the tap answers from it at once, with the same
+// toast, and reads nothing more.
+TEST_F(SettingPageTest, CheckAfterTheAlertReadTheFeedAnswersAtOnce) {
+    LocalHttpServer feed;
+    feed.reply("/appcast.xml", {200, panel.appcast()});
+    useFeed(feed.url(QStringLiteral("/appcast.xml")));
+    open("/setting", "userSettingPage");
+    ASSERT_EQ(feed.hits("/appcast.xml"), 1);
+    click(one("checkForUpdateTile"));
+    EXPECT_TRUE(toasts().contains("Already Using The Latest Version")) << toasts().join(", ").toStdString();
+    QTest::qWait(300);
+    EXPECT_EQ(feed.hits("/appcast.xml"), 1);
 }
 
 // A feed that fails gives the network error toast, never the success one.

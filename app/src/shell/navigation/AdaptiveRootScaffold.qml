@@ -9,10 +9,24 @@ import Varcel.Shell
 // the width. From 840 wide a labelled rail on a white card (the account card at its top, two
 // section headers, the rights notice at its bottom); from 600 an icon rail; below 600 no rail,
 // but a drawer holding the labelled rail that the edge gesture opens. A press and drag that
-// no control takes moves the window.
+// no control takes moves the window. The page slot fades in when the shell first shows; when
+// the width crosses a breakpoint the rail going away fades out, the new one fades in and the
+// page slot moves to its new place, over one second.
 Item {
     id: shell
     objectName: "adaptiveRootScaffold"
+
+    readonly property int transitionDuration: 1000
+    // Whether the page slot or a rail is still fading or moving.
+    readonly property bool settling: bodyFade.running || bodyMove.running || wideRail.fading || iconRail.fading
+    // Set once the first layout is done, so that only later changes of the form animate.
+    property bool laidOut: false
+    function settle() {
+        if (width > 0)
+            laidOut = true
+    }
+    Component.onCompleted: Qt.callLater(settle)
+    onWidthChanged: if (!laidOut) Qt.callLater(settle)
 
     // The routed page.
     default property alias content: body.data
@@ -99,9 +113,21 @@ Item {
         }
     }
 
+    // A rail of one form: it fades in and out as the shell takes and leaves that form.
+    component FormPart: Item {
+        property bool shown: true
+        readonly property bool fading: fade.running
+        opacity: shown ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity {
+            enabled: shell.laidOut
+            NumberAnimation { id: fade; duration: shell.transitionDuration; easing.type: Easing.InOutCubic }
+        }
+    }
+
     // A white card with a soft shadow drawn as layered rectangles (the effects' shadows need a
     // hardware scene graph).
-    component RailCard: Item {
+    component RailCard: FormPart {
         property alias railLoader: loader
         Repeater {
             model: 4
@@ -133,7 +159,7 @@ Item {
     RailCard {
         id: wideRail
         objectName: "wideRail"
-        visible: shell.form === AdaptiveRootScaffold.Wide
+        shown: shell.form === AdaptiveRootScaffold.Wide
         railLoader.active: visible
         width: 250
         height: shell.height
@@ -141,54 +167,62 @@ Item {
 
     // The toolkit's standard rail at the middle widths: icons only, the selected one on the
     // indicator pill.
-    Column {
+    FormPart {
         id: iconRail
         objectName: "iconRail"
-        visible: shell.form === AdaptiveRootScaffold.Icons
+        shown: shell.form === AdaptiveRootScaffold.Icons
         x: 8
         y: 8
         width: 72
-        spacing: 4
-        Repeater {
-            model: iconRail.visible ? shell.entries : []
-            delegate: AbstractButton {
-                id: iconEntry
-                objectName: "iconRailEntry"
-                required property var modelData
-                required property int index
-                readonly property bool selected: index === shell.selectedIndex
-                width: 72
-                height: 56
-                hoverEnabled: true
-                Accessible.role: Accessible.PageTab
-                Accessible.name: modelData.label
-                Accessible.selectable: true
-                Accessible.selected: selected
-                onClicked: shell.select(index)
-                background: Rectangle {
-                    anchors.centerIn: parent
-                    width: 56
-                    height: 32
-                    radius: 16
-                    color: iconEntry.selected ? Theme.railIndicator
-                                              : Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b,
-                                                        iconEntry.pressed ? 0.12 : iconEntry.hovered ? 0.04 : 0)
-                }
-                contentItem: Item {
-                    DuotoneIcon {
+        height: iconColumn.height
+        Column {
+            id: iconColumn
+            width: parent.width
+            spacing: 4
+            Repeater {
+                model: iconRail.visible ? shell.entries : []
+                delegate: AbstractButton {
+                    id: iconEntry
+                    objectName: "iconRailEntry"
+                    required property var modelData
+                    required property int index
+                    readonly property bool selected: index === shell.selectedIndex
+                    width: 72
+                    height: 56
+                    hoverEnabled: true
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: modelData.label
+                    Accessible.selectable: true
+                    Accessible.selected: selected
+                    onClicked: shell.select(index)
+                    background: Rectangle {
                         anchors.centerIn: parent
-                        glyph: iconEntry.modelData.glyph
-                        size: 24
-                        color: iconEntry.selected ? Theme.railSelected : Theme.railLabel
-                        secondaryOpacity: 0.2
+                        width: 56
+                        height: 32
+                        radius: 16
+                        color: iconEntry.selected ? Theme.railIndicator
+                                                  : Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b,
+                                                            iconEntry.pressed ? 0.12 : iconEntry.hovered ? 0.04 : 0)
+                    }
+                    contentItem: Item {
+                        DuotoneIcon {
+                            anchors.centerIn: parent
+                            glyph: iconEntry.modelData.glyph
+                            size: 24
+                            color: iconEntry.selected ? Theme.railSelected : Theme.railLabel
+                            secondaryOpacity: 0.2
+                        }
                     }
                 }
             }
         }
     }
 
-    // The page slot. Its page stays inside it: what a page draws past its edges (a ripple under
-    // the software scene graph) never reaches the rail.
+    // The page slot. Its page stays inside it: what a page draws past its edges never reaches
+    // the rail. The software scene graph draws the wave that a ripple drawn before adds (on
+    // hover or press) at the window's corner, outside every clip: a grey disc as wide as the row
+    // over the rail and the page's header. Drawn through a layer of its own, the page is drawn
+    // whole each time it changes, with its waves where they belong.
     Item {
         id: body
         objectName: "shellBody"
@@ -197,6 +231,12 @@ Item {
         width: shell.width - x
         height: shell.height
         clip: true
+        layer.enabled: GraphicsInfo.api === GraphicsInfo.Software
+        NumberAnimation on opacity { id: bodyFade; from: 0; to: 1; duration: shell.transitionDuration }
+        Behavior on x {
+            enabled: shell.laidOut
+            NumberAnimation { id: bodyMove; duration: shell.transitionDuration; easing.type: Easing.InOutCubic }
+        }
     }
 
     // Toasts stack beside the rail, not over its last entries.
