@@ -5,7 +5,7 @@
 #include "core/preferences/json_preferences.h"
 #include "engine/connection/connection_fixture.h"
 #include "shell/home/connection_button_state.h"
-#include "panel/account/account_notifiers.h"
+#include "panel/account/update_password_notifier.h"
 #include "panel/auth/auth_notifier.h"
 #include "core/session/auth_state_provider.h"
 #include "panel/cache/cache_manager.h"

@@ -4,7 +4,6 @@
 #include "core/utils/uri_utils.h"
 #include "core/widget/custom_toast.h"
 #include "panel/notice/notice_image.h"
-#include "panel/order/order_notifiers.h"
 #include "panel/plan/payment_method_notifier.h"
 #include "support/thread_clock.h"
 #include "views/panel_view_fixture.h"

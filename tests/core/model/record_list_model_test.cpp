@@ -7,7 +7,7 @@
 #include "panel/domain/config_entity.h"
 #include "panel/notice/notice_list_notifier.h"
 #include "panel/order/user_order_entity.h"
-#include "panel/recommend/recommend_notifiers.h"
+#include "panel/recommend/commission_list_model.h"
 #include "panel/plan/user_plan_entity.h"
 #include "panel/user/token_entity.h"
 #include "engine/proxy/proxy_member_model.h"

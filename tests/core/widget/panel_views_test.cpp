@@ -1,4 +1,5 @@
 #include "core/localization/translations.h"
+#include "panel/utils/color_util.h"
 #include "panel/utils/panel_validator.h"
 #include "support/async.h"
 #include "support/local_http_server.h"

@@ -1,5 +1,6 @@
 #include "core/failure/error_presenter.h"
-#include "panel/account/account_notifiers.h"
+#include "panel/account/account_info_notifier.h"
+#include "panel/account/update_password_notifier.h"
 #include "panel/session_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,12 @@
 // Orders: the record's JSON form, the repository over real HTTP (scripted replies for the
 // shapes a panel should not send), the action holders' sequences and the followed details.
 
-#include "panel/order/order_notifiers.h"
+#include "panel/order/order_action_notifier.h"
+#include "panel/order/order_notifier.h"
+#include "panel/order/order_package_notifier.h"
+#include "panel/order/order_list_notifier.h"
+#include "panel/order/order_detail_notifier.h"
+#include "panel/order/order_holders.h"
 #include "panel/order/order_repository.h"
 #include "panel/order/order_views.h"
 #include "panel/plan/plan_repository.h"

@@ -4,7 +4,7 @@
 #include "panel/panel_fixture.h"
 #include "panel/recommend/invite_entity.h"
 #include "panel/recommend/invite_format.h"
-#include "panel/recommend/recommend_notifiers.h"
+#include "panel/recommend/add_user_invite.h"
 #include "panel/recommend/recommend_repository.h"
 #include "panel/user/user_repository.h"
 #include "support/dev_panel.h"

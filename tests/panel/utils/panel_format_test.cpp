@@ -1,5 +1,6 @@
 #include "core/utils/clock.h"
 #include "panel/utils/panel_format.h"
+#include "panel/utils/color_util.h"
 #include "panel/utils/panel_validator.h"
 
 #include <gtest/gtest.h>

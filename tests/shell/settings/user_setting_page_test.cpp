@@ -2,7 +2,7 @@
 // with the development core.
 
 #include "core/widget/custom_toast.h"
-#include "panel/account/account_notifiers.h"
+#include "panel/account/update_password_notifier.h"
 #include "panel/cache/cache_manager.h"
 #include "core/utils/uri_utils.h"
 #include "shell/auto_start/auto_start_notifier.h"

@@ -67,13 +67,6 @@ QByteArray HttpResponseHead::header(const QByteArray &name) const {
     return {};
 }
 
-void HttpCancelToken::cancel() {
-    if (m_cancelled)
-        return;
-    m_cancelled = true;
-    Q_EMIT cancelled();
-}
-
 // Where a body goes while it arrives; each attempt starts it afresh.
 class AppHttpClient::BodySink {
 public:

@@ -16,6 +16,7 @@
 // carry no user information or query. Everything runs on the UI event loop; a client outlives
 // the requests made through it (the shared one lives as long as the process).
 
+#include "core/http_client/http_cancel_token.h"
 #include "core/http_client/http_error.h"
 #include "core/logger/logger.h"
 #include "core/utils/result.h"
@@ -57,21 +58,6 @@ struct HttpResponse : HttpResponseHead {
 
 template <>
 struct HttpResponse<void> : HttpResponseHead {};
-
-// Cancels the requests it was given to; a cancelled request is not retried.
-class HttpCancelToken : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    void cancel();
-    bool isCancelled() const { return m_cancelled; }
-
-Q_SIGNALS:
-    void cancelled();
-
-private:
-    bool m_cancelled = false;
-};
 
 // The waits before the first, second, ... retry; their count is the most retries.
 struct HttpRetryPolicy {

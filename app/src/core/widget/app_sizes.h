@@ -4,29 +4,23 @@
 #include <QtQml/qqmlregistration.h>
 
 // Layout constants in logical pixels, read in views as AppSize.TEXTFORMFIELD_PADDING_HEIGHT etc.
-class AppSize : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("constants only")
-public:
-    enum Value { TEXTFORMFIELD_PADDING_HEIGHT = 15, TEXTFORMFIELD_CONTENTPADDING_HEIGHT = 10 };
-    Q_ENUM(Value)
-};
+namespace AppSize {
+Q_NAMESPACE
+QML_ELEMENT
+enum Value { TEXTFORMFIELD_PADDING_HEIGHT = 15, TEXTFORMFIELD_CONTENTPADDING_HEIGHT = 10 };
+Q_ENUM_NS(Value)
+}  // namespace AppSize
 
-class IconSize : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("constants only")
-public:
-    enum Value { INPUT_BOX_ICON_SIZE = 20 };
-    Q_ENUM(Value)
-};
+namespace IconSize {
+Q_NAMESPACE
+QML_ELEMENT
+enum Value { INPUT_BOX_ICON_SIZE = 20 };
+Q_ENUM_NS(Value)
+}  // namespace IconSize
 
-class FontSize : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("constants only")
-public:
-    enum Value { SMALLEST_SIZE = 10, SMALL_SIZE = 12, SUBTITLE_FONT_SIZE = 12, DEFAULT_SIZE = 14, LARGE_SIZE = 16 };
-    Q_ENUM(Value)
-};
+namespace FontSize {
+Q_NAMESPACE
+QML_ELEMENT
+enum Value { SMALLEST_SIZE = 10, SMALL_SIZE = 12, SUBTITLE_FONT_SIZE = 12, DEFAULT_SIZE = 14, LARGE_SIZE = 16 };
+Q_ENUM_NS(Value)
+}  // namespace FontSize

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-#include "core/utils/format_error.h"
-#include "core/utils/result.h"
 
 // The checks of the panel forms. For views: Validator.isValidEmail(text), Validator.isValidPassword(text).
 class Validator : public QObject {
@@ -25,22 +21,4 @@ public:
     // The text without the control and format characters (direction marks, zero-width
     // characters, line breaks) that a paste may carry into an e-mail address.
     Q_INVOKABLE static QString withoutInvisible(const QString &text);
-};
-
-// Colours written as hexadecimal texts, as the panel's status tags name them.
-class ColorUtil : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-public:
-    using QObject::QObject;
-    // The text in upper case; with a leading "#" every "#" removed; six digits get "FF"
-    // (opaque) in front; the rest read as hexadecimal AARRGGBB. Fails on anything else.
-    static Result<QRgb, FormatError> getColorFromHex(const QString &text);
-    static Result<QColor, FormatError> hexColorString(const QString &text);
-    // "ff" followed by the text without its first "#", read as hexadecimal.
-    static Result<QColor, FormatError> toColor(const QString &text);
-
-    // For views: the colour, or an invalid colour (which draws nothing) when the text is not one.
-    Q_INVOKABLE static QColor hexColor(const QString &text) { return hexColorString(text).value_or(QColor()); }
 };

@@ -17,33 +17,6 @@ class AppContainer;
 class CacheManager;
 class UserRepository;
 
-// The signed-in user's account for the account card: the cached record when there is one
-// (the panel is not asked), else one fetch that is not stored. Any failure of that fetch
-// becomes "Failed to get account information".
-class AccountInfoNotifier : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("leased as \"accountInfo\"")
-    VARCEL_PRES_LOGGER(AccountInfoNotifier)
-    Q_PROPERTY(AsyncState state READ state NOTIFY changed)
-    Q_PROPERTY(QString email READ email NOTIFY changed)
-public:
-    static constexpr const char *kHolder = "accountInfo";
-
-    AccountInfoNotifier(CacheManager &cache, AccountRepository &repository, const Translations &t,
-                        QObject *parent = nullptr);
-
-    AsyncState state() const { return m_value.state(); }
-    const std::optional<AccountEntity> &value() const { return m_value.value(); }
-    QString email() const;
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    AsyncValue<std::optional<AccountEntity>> m_value;
-};
-
 // The password change: data holding nothing before any change, then loading, then data
 // holding the completion marker (`done`) or the error, for each update(). One change at a
 // time: an update() while one runs does nothing; a failure also leaves as `failed`.
@@ -77,6 +50,3 @@ private:
     AsyncValue<bool> m_value;
     MutationTracker m_change;
 };
-
-// Registers "accountInfo" and "updatePassword", both gone with their last lease.
-void registerAccountHolders(AppContainer &container);
