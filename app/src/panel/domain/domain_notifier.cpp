@@ -15,10 +15,10 @@
 
 using namespace std::chrono_literals;
 
-DomainNotifier::DomainNotifier(AppContainer &c, QObject *parent)
-    : QObject(parent),
-      m_services{c.get<SocksRepository>(), c.get<CacheManager>(), c.get<ConfigOptions>(), c,
-                 c.get<TranslationsProvider>().translations(), c.get<EmergencyRoute>()},
+DomainNotifier::DomainNotifier(SocksRepository &socks, CacheManager &cache, ConfigOptions &options,
+                               const Translations &t, EmergencyRoute &emergency, Lazy<ProfileRepository> profiles,
+                               QObject *parent)
+    : QObject(parent), m_services{socks, cache, options, t, emergency, std::move(profiles)},
       m_route(&m_services.emergency), m_value(m_services.translations, [this] {
           Q_EMIT changed();
           if (m_value.state().hasError())
@@ -120,7 +120,7 @@ QCoro::Task<void> DomainNotifier::loadSocks(std::optional<QList<SocksEntity>> se
             // when the repository writes it (not one read before waiting for its turn).
             const std::optional<bool> keepMark;
             const auto added =
-                co_await services.container.get<ProfileRepository>().addByContent(content, keepMark, name, id);
+                co_await services.profiles.get().addByContent(content, keepMark, name, id);
             if (!added) {
                 log().warning(QStringLiteral("failed to add socks config"), added.error().toString());
                 error = ErrorObject(added.error());
@@ -137,7 +137,11 @@ QCoro::Task<void> DomainNotifier::loadSocks(std::optional<QList<SocksEntity>> se
 }
 
 void registerDomainHolder(AppContainer &container) {
-    container.registerHolder<DomainNotifier>( [](AppContainer &c, const QVariant &) -> QObject * { return new DomainNotifier(c); }, 0ms);
+    container.registerHolder<DomainNotifier>( [](AppContainer &c, const QVariant &) -> QObject * {
+            return new DomainNotifier(c.get<SocksRepository>(), c.get<CacheManager>(), c.get<ConfigOptions>(),
+                                      c.get<TranslationsProvider>().translations(), c.get<EmergencyRoute>(),
+                                      c.lazy<ProfileRepository>());
+        }, 0ms);
 }
 
 #include "moc_domain_notifier.cpp"

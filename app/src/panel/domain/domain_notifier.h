@@ -15,6 +15,7 @@
 #include <optional>
 
 class CacheManager;
+class ProfileRepository;
 class ConfigOptions;
 class SocksRepository;
 
@@ -33,7 +34,9 @@ class DomainNotifier : public QObject {
 public:
     static constexpr const char *kHolder = "domain";
 
-    explicit DomainNotifier(AppContainer &container, QObject *parent = nullptr);
+    // The profiles are made when a route is first built.
+    DomainNotifier(SocksRepository &socks, CacheManager &cache, ConfigOptions &options, const Translations &t,
+                   EmergencyRoute &emergency, Lazy<ProfileRepository> profiles, QObject *parent = nullptr);
     // A route this bootstrap could not build is offered again.
     ~DomainNotifier() override;
 
@@ -53,9 +56,9 @@ private:
         SocksRepository &socks;
         CacheManager &cache;
         ConfigOptions &options;
-        AppContainer &container;
         const Translations &translations;
         EmergencyRoute &emergency;
+        Lazy<ProfileRepository> profiles;
     };
 
     QCoro::Task<Result<bool, DomainFailure>> bootstrap();

@@ -14,8 +14,10 @@
 #include <QPointer>
 #include <utility>
 
-IntroNotifier::IntroNotifier(Services services, QObject *parent)
-    : QObject(parent), m_services(services), m_start(&services.translations, {}, {}, this) {
+IntroNotifier::IntroNotifier(RegionSelector &regions, AnalyticsController &analytics,
+                             PreferencesNotifier<bool> &introCompleted, AppRouter &router, const Translations &t,
+                             QObject *parent)
+    : QObject(parent), m_services{regions, analytics, introCompleted, router, t}, m_start(&t, {}, {}, this) {
     connect(&m_start, &MutationTracker::stateChanged, this, [this, was = false]() mutable {
         if (std::exchange(was, starting()) != starting())
             Q_EMIT startingChanged();
@@ -68,9 +70,9 @@ QCoro::Task<Result<void, IntroFailure>> IntroNotifier::complete(Services service
 void registerIntroHolder(AppContainer &container) {
     container.registerHolder<IntroNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
-            return new IntroNotifier(IntroNotifier::Services{c.get<RegionSelector>(), c.get<AnalyticsController>(),
-                                                             c.get<Preferences>().introCompleted(), c.get<AppRouter>(),
-                                                             c.get<TranslationsProvider>().translations()});
+            return new IntroNotifier(c.get<RegionSelector>(), c.get<AnalyticsController>(),
+                                     c.get<Preferences>().introCompleted(), c.get<AppRouter>(),
+                                     c.get<TranslationsProvider>().translations());
         },
         std::chrono::milliseconds(0));
 }

@@ -49,15 +49,8 @@ class IntroNotifier : public QObject {
 public:
     static constexpr const char *kHolder = "intro";
 
-    struct Services {
-        RegionSelector &regions;
-        AnalyticsController &analytics;
-        PreferencesNotifier<bool> &introCompleted;
-        AppRouter &router;
-        const Translations &translations;
-    };
-
-    explicit IntroNotifier(Services services, QObject *parent = nullptr);
+    IntroNotifier(RegionSelector &regions, AnalyticsController &analytics, PreferencesNotifier<bool> &introCompleted,
+                  AppRouter &router, const Translations &t, QObject *parent = nullptr);
 
     bool starting() const {
         return m_start.status() == MutationTracker::State::InProgress || m_start.status() == MutationTracker::State::Success;
@@ -76,6 +69,14 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> selectRegion();
+    // What the completion needs, copied into it: it may outlive the holder.
+    struct Services {
+        RegionSelector &regions;
+        AnalyticsController &analytics;
+        PreferencesNotifier<bool> &introCompleted;
+        AppRouter &router;
+        const Translations &translations;
+    };
     static QCoro::Task<Result<void, IntroFailure>> complete(Services services);
 
     Services m_services;
