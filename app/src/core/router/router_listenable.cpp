@@ -39,6 +39,9 @@ void RouterListenable::setState(AsyncState state) {
 std::optional<QString> RouterListenable::redirect(const QString &path) const {
     if (!m_state.hasData())
         return std::nullopt;
+    // The terms are read before an account exists (sign-up) and before the intro is done.
+    if (path == UserTermsPageRoute::location() || path == ServiceTermsPageRoute::location())
+        return std::nullopt;
     if (!m_auth.isLoggedIn()) {
         if (path == RegisterRoute::location() || path == ForgotRoute::location())
             return path;
