@@ -81,8 +81,8 @@ Q_SIGNALS:
     void submittingChanged();
     // A press of the sign-in form failed: the failure as the user reads it.
     void failed(const QString &errorType, const QString &errorMessage);
-    // The sign-up form's sign-in failed.
-    void signUpSignInFailed();
+    // The sign-up form's sign-in failed: the failure as the user reads it.
+    void signUpSignInFailed(const QString &errorType, const QString &errorMessage);
     void rememberedCredentials(const QString &email, const QString &password);
 
 private:
