@@ -20,6 +20,8 @@ void installRoutes() {
                  UserSettingRoute::key, ChangePasswordPageRoute::key, RecommendPageRoute::key},
         .signIn = LoginRoute::key,
         .signedOut = {RegisterRoute::key, ForgotRoute::key},
+        // The terms are read before an account exists (sign-up) and before the intro is done.
+        .openToAll = {UserTermsPageRoute::key, ServiceTermsPageRoute::key},
         .intro = IntroRoute::key,
         .home = IndexRoute::key,
     });

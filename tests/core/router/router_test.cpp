@@ -78,6 +78,9 @@ TEST(Router, RedirectKeepsEachSessionOnItsPages) {
         {true, true, "/register", "/register"},
         {true, true, "/forgot", "/forgot"},
         {true, true, "/notice/notice-details?tags=a", "/notice/notice-details?tags=a"},
+        // The terms, read before an account exists and before the intro is done.
+        {false, false, "/user-terms", "/user-terms"},
+        {true, false, "/service-terms", "/service-terms"},
     };
     for (const auto &c : cases) {
         RouterFixture f;
@@ -400,6 +403,28 @@ TEST(Router, PushCompletesWhenItsPageCloses) {
     router.pop();  // the last page stays
     EXPECT_EQ(router.location(), "/notice");
     EXPECT_TRUE(f.logs->messages("AppRouter").contains("nothing to pop"));
+}
+
+// A page pushed over a top-level page lies on the root stack above it, also a page of the
+// shell (the terms over the sign-up form or the intro); closing it shows the page below.
+TEST(Router, PushOverATopLevelPageKeepsItBelow) {
+    for (const bool signedIn : {false, true}) {
+        SCOPED_TRACE(signedIn);
+        RouterFixture f;
+        if (signedIn)
+            f.signIn(false);
+        const QString below = signedIn ? IntroRoute::location() : RegisterRoute::location();
+        f.router().go(below);
+        ASSERT_EQ(f.router().location(), below);
+        const QString bottom = f.pageNames("root").value(0);
+        f.router().pushPage(UserTermsPageRoute::location());
+        EXPECT_EQ(f.router().location(), "/user-terms");
+        EXPECT_EQ(f.pageNames("root"), (QStringList{bottom, "UserTerms Page "}));
+        EXPECT_TRUE(f.pageNames("shell").isEmpty());
+        f.router().pop();
+        EXPECT_EQ(f.router().location(), below);
+        EXPECT_EQ(f.pageNames("root"), QStringList{bottom});
+    }
 }
 
 TEST(Router, PushWaitingWhenTheRouterGoesCompletes) {

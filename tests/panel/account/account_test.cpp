@@ -44,6 +44,45 @@ TEST(AccountRepository, ReadsTheAccountAndCachesItOnlyWhenAsked) {
     }
 }
 
+// Reads made at once within one session share one exchange: every caller gets the record and
+// a caching one caches it. A read for the next session, or after a sign-out, is never given
+// the earlier session's answer.
+TEST(AccountRepository, ReadsAtOnceShareOneExchangeWithinASession) {
+    {
+        SCOPED_TRACE("next session");
+        SessionFixture f;
+        const QString token = f.signIn();
+        auto plain = f.accounts().getAccountInfo();
+        auto caching = f.accounts().getAccountInfo(true);
+        f.auth().login(QStringLiteral("next-session-token"));
+        auto nextSession = f.accounts().getAccountInfo();
+        const auto read = runTask(std::move(plain));
+        const auto cached = runTask(std::move(caching));
+        ASSERT_TRUE(read && cached);
+        EXPECT_EQ(read->email, kDemoEmail);
+        EXPECT_EQ(*read, *cached);
+        EXPECT_EQ(cachedAccount(f), *cached);
+        EXPECT_FALSE(runTask(std::move(nextSession)));  // the panel knows no such token
+        const auto sent = f.hits(kInfo);
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[0].header("Authorization"), token.toUtf8());
+        EXPECT_EQ(sent[1].header("Authorization"), QByteArray("next-session-token"));
+    }
+    {
+        SCOPED_TRACE("signed out");
+        SessionFixture f;
+        f.signIn();
+        auto before = f.accounts().getAccountInfo();
+        f.auth().logout();
+        auto after = f.accounts().getAccountInfo();
+        EXPECT_TRUE(runTask(std::move(before)));
+        const auto refused = runTask(std::move(after));
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(presented(refused.error()).message, notLoggedIn);
+        EXPECT_EQ(f.hits(kInfo).size(), 1u);
+    }
+}
+
 // Every way the call can fail is an unexpected failure whose presented message is the
 // panel's or the HTTP layer's; validateToken never answers false; nothing is cached.
 TEST(AccountRepository, FailuresCarryThePanelsMessage) {

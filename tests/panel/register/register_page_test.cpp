@@ -273,10 +273,10 @@ TEST(RegisterPage, CodeRowCountdown) {
     EXPECT_TRUE(f.one("sendCodeButton")->isEnabled());
 }
 
-// The two terms pages open from the form's links over the form, outside the router: the
-// same Chinese text in both languages, the button's caption in the language; "Agree and
-// Continue" returns to the form with its values and box unchanged. Through its location a
-// terms page is a router page that the button closes through the router.
+// The two terms pages open from the form's links over the form, through the router by their
+// routes: the same Chinese text in both languages, the button's caption in the language;
+// "Agree and Continue" returns to the form with its values and box unchanged. Opened by its
+// location in the shell, a terms page is closed by the button the same way.
 TEST(RegisterPage, TermsPagesKeepTheFormBelow) {
     RegisterFixture f;
     f.open();
@@ -314,10 +314,11 @@ TEST(RegisterPage, TermsPagesKeepTheFormBelow) {
             } else {
                 EXPECT_NE(f.textOf("agreeButton"), "Agree and Continue");
             }
-            EXPECT_EQ(f.router().location(), "/register");
+            EXPECT_EQ(f.router().location(), link == 0 ? "/user-terms" : "/service-terms");
             f.click(f.one("agreeButton"));
             ASSERT_TRUE(waitUntil([&] { return f.one("registerPage") != nullptr && f.one("termsText") == nullptr; }));
             ASSERT_TRUE(f.pagesInPlace());
+            EXPECT_EQ(f.router().location(), "/register");
             EXPECT_EQ(f.textOf("emailField"), "keep@varcel.test");
             EXPECT_EQ(f.textOf("passwordField"), "kept-password");
             EXPECT_TRUE(f.one("agreementCheckbox")->property("checked").toBool());

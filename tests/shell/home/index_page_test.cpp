@@ -83,9 +83,9 @@ TEST_F(IndexPageTest, ExpiredPlanPromptsOnceAndItsButtonOpensThePlans) {
     EXPECT_TRUE(prompt->property("opened").toBool());
     EXPECT_EQ(reopened.count(), 0);
     EXPECT_TRUE(checks->property("active").toBool());
-    // The sync's, the expiry check's and the plan card's fetch: the checks read the
-    // holder's value and fetch nothing.
-    EXPECT_EQ(requestsTo(kSubscribeApi), 3);
+    // The sync's, the expiry check's and the plan card's reads, made at once, share one
+    // exchange: the checks read the holder's value and fetch nothing.
+    EXPECT_EQ(requestsTo(kSubscribeApi), 1);
 
 
     // A press outside leaves it open.
@@ -141,9 +141,9 @@ TEST_F(IndexPageTest, FailedSyncStaysHomeAndEachVisitFetchesOnce) {
     EXPECT_TRUE(sync()->state().hasError());
     QTest::qWait(1500);
     EXPECT_TRUE(onHome());
-    // The sync's, the expiry check's and the plan card's fetch, each once.
+    // The sync's, the expiry check's and the plan card's reads, made at once: one exchange.
     const int firstVisit = requestsTo(kSubscribeApi);
-    EXPECT_EQ(firstVisit, 3);
+    EXPECT_EQ(firstVisit, 1);
     ASSERT_TRUE(container.peek<PlanExpiredNotifier>());
 
     router().go(QStringLiteral("/notice"));
@@ -159,9 +159,9 @@ TEST_F(IndexPageTest, FailedSyncStaysHomeAndEachVisitFetchesOnce) {
     ASSERT_TRUE(waitUntil([&] { return syncSettled(); }, 10000));
     QTest::qWait(1500);
     EXPECT_TRUE(onHome());
-    // The sync and the check fetch once more, and only once; the plan card reads the rail's
+    // The sync and the check read once more, in one exchange; the plan card reads the rail's
     // account card's holder, which stayed.
-    EXPECT_EQ(requestsTo(kSubscribeApi) - firstVisit, 2);
+    EXPECT_EQ(requestsTo(kSubscribeApi) - firstVisit, 1);
 }
 
 // A token the panel refuses at the subscription fetch signs the user out: the sign-in screen.

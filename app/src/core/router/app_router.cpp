@@ -130,10 +130,11 @@ AppRouter::Closed AppRouter::navigate(const QString &requested, bool push) {
         return nullptr;
     }
     const Wanted leaf{found->route, target, found->params};
-    if (push && !leaf.route->inShell) {
+    if (push && (!leaf.route->inShell || !shellOnTop())) {
+        // Over a top-level page (the sign-up form, say) any page lies on the root stack.
         m_root.append(makeEntry(leaf, change));
         change.root = true;
-    } else if (push && shellOnTop()) {
+    } else if (push) {
         m_shell.append(makeEntry(leaf, change));
         change.shell = true;
     } else if (!leaf.route->inShell) {

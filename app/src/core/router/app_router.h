@@ -50,8 +50,9 @@ public:
     // have in common stay as they are. A location that is already shown changes nothing; one
     // that matches no route, or carries malformed parameters, shows the not-found page.
     Q_INVOKABLE void go(const QString &location);
-    // Puts the location's page on top; completes when that page is closed (popped, replaced,
-    // or destroyed with its view), and at once when nothing was opened.
+    // Puts the location's page on top: over a top-level page on the root stack, over the
+    // shell in its stack. Completes when that page is closed (popped, replaced, or destroyed
+    // with its view), and at once when nothing was opened.
     QCoro::Task<void> push(QString location);
     // push() for views, whose call nobody awaits.
     Q_INVOKABLE void pushPage(const QString &location);

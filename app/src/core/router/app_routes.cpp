@@ -188,6 +188,13 @@ bool isOpenSignedOut(const QString &path) {
     return false;
 }
 
+bool isOpenToAll(const QString &path) {
+    for (const QString &key : std::as_const(installedTable().openToAll))
+        if (path == pathAt(key))
+            return true;
+    return false;
+}
+
 QString introLocation() { return pathAt(installedTable().intro); }
 
 QString homeLocation() { return pathAt(installedTable().home); }

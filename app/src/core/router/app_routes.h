@@ -45,6 +45,7 @@ struct RouteTable {
     QStringList tabs;               // the rail's route keys, in rail order
     QString signIn;                 // key of the page shown to whoever is signed out
     QStringList signedOut;          // keys of the other pages open to whoever is signed out
+    QStringList openToAll;          // keys of the pages open to everyone, before the intro too
     QString intro;                  // key of the page shown until the intro is completed
     QString home;                   // key of the page shown on signing in
 };
@@ -96,6 +97,7 @@ const QStringList &tabLocations();
 // The locations the router's rules send the user to (see RouteTable).
 QString signInLocation();
 bool isOpenSignedOut(const QString &path);
+bool isOpenToAll(const QString &path);
 QString introLocation();
 QString homeLocation();
 }  // namespace Routes

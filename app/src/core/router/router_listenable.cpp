@@ -39,6 +39,8 @@ void RouterListenable::setState(AsyncState state) {
 std::optional<QString> RouterListenable::redirect(const QString &path) const {
     if (!m_state.hasData())
         return std::nullopt;
+    if (Routes::isOpenToAll(path))
+        return std::nullopt;
     if (!m_auth.isLoggedIn()) {
         if (Routes::isOpenSignedOut(path))
             return path;

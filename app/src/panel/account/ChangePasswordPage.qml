@@ -38,34 +38,13 @@ Page {
         return Validator.isValidPassword(text) ? "" : qsTrId("forgot.v2bValidatorPasswordLength")
     }
 
-    component PasswordField: CustomTextFormField {
-        id: field
-        property string iconText: Icons.lock
+    component PagePasswordField: PasswordField {
+        visibilityButtonName: "visibilityButton"
+        leadingIcon: Icons.lock
         Layout.fillWidth: true
         Layout.bottomMargin: 22
-        leftPadding: 36
-        rightPadding: 40
-        echoMode: page.passwordsShown ? TextInput.Normal : TextInput.Password
-        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-        Label {
-            anchors.left: parent.left
-            anchors.leftMargin: 6
-            anchors.verticalCenter: parent.verticalCenter
-            font.family: Icons.fontFamily
-            font.pixelSize: IconSize.INPUT_BOX_ICON_SIZE
-            color: Material.secondaryTextColor
-            text: field.iconText
-        }
-        ToolButton {
-            objectName: "visibilityButton"
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            focusPolicy: Qt.NoFocus
-            font.family: Icons.fontFamily
-            font.pixelSize: IconSize.INPUT_BOX_ICON_SIZE
-            text: page.passwordsShown ? Icons.visibility : Icons.visibilityOff
-            onClicked: page.passwordsShown = !page.passwordsShown
-        }
+        revealed: page.passwordsShown
+        onRevealToggled: page.passwordsShown = !page.passwordsShown
     }
 
     Flickable {
@@ -80,22 +59,22 @@ Page {
             y: 24
             spacing: 4
 
-            PasswordField {
+            PagePasswordField {
                 id: currentField
                 objectName: "currentPasswordField"
-                iconText: Icons.lockOutline
+                leadingIcon: Icons.lockOutline
                 label: qsTrId("userProfile.changePasswordOld")
                 hint: qsTrId("forgot.v2bValidatorPasswordLength")
                 textValidator: page.passwordRule
             }
-            PasswordField {
+            PagePasswordField {
                 id: newField
                 objectName: "newPasswordField"
                 label: qsTrId("userProfile.changePasswordNew")
                 hint: qsTrId("forgot.v2bValidatorPasswordLength")
                 textValidator: page.passwordRule
             }
-            PasswordField {
+            PagePasswordField {
                 id: confirmField
                 objectName: "confirmPasswordField"
                 label: qsTrId("userProfile.changePasswordConfirm")

@@ -9,16 +9,6 @@
 
 namespace {
 
-// The account read from the answer; with a cache, kept there before it is answered.
-QCoro::Task<AccountEntity> readAccount(CacheManager *cache, nlohmann::json data) {
-    const AccountEntity account = panelRecord<AccountEntity>(data);
-    if (cache) {
-        QCoro::Task<void> stored = cache->setUserData(account);
-        co_await std::move(stored);
-    }
-    co_return account;
-}
-
 template <class T, class Read>
 QCoro::Task<Result<T, AccountFailure>> accountCall(ApiProvider &api, Read read) {
     QCoro::Task<Result<T, AccountFailure>> calling = panelCall<T, AccountFailure>(api, UserInfoRequest(), std::move(read));
@@ -34,7 +24,14 @@ std::unique_ptr<AccountRepository> AccountRepository::create(AppContainer &conta
 
 QCoro::Task<Result<AccountEntity, AccountFailure>> AccountRepositoryImpl::getAccountInfo(bool forceCache) {
     CacheManager *cache = forceCache ? &m_cache : nullptr;
-    return accountCall<AccountEntity>(m_api, [cache](const nlohmann::json &data) { return readAccount(cache, data); });
+    QCoro::Task<Result<AccountEntity, AccountFailure>> reading = m_accountReads.join(
+        m_api.sessionKey(), [api = &m_api] { return accountCall<AccountEntity>(*api, panelRecord<AccountEntity>); });
+    Result<AccountEntity, AccountFailure> account = co_await std::move(reading);
+    if (!account || !cache)
+        co_return account;
+    QCoro::Task<Result<AccountEntity, AccountFailure>> keeping = keptFirst(
+        std::move(account), [cache](const AccountEntity &read) { return cache->setUserData(read); });
+    co_return co_await std::move(keeping);
 }
 
 QCoro::Task<Result<bool, AccountFailure>> AccountRepositoryImpl::validateToken() {

@@ -2,17 +2,20 @@
 
 #include "panel/account/account_entity.h"
 #include "panel/account/account_failure.h"
+#include "panel/http/api_provider.h"
 
+#include "core/async/shared_read.h"
 #include "core/utils/result.h"
 
 #include <QCoroTask>
 #include <memory>
 
-class ApiProvider;
 class AppContainer;
 class CacheManager;
 
-// Reads the signed-in user's account from the panel. Each call sends once. Every failure is
+// Reads the signed-in user's account from the panel. Reads of the account made while one is
+// under way for the same session share its exchange (a sign-in and the home screen it opens
+// ask at once); each caller still caches it as it asked. Every failure is
 // AccountUnexpectedFailure; when the panel or the HTTP layer answered with an error, it
 // carries AccountExceptionError with that text. Nothing here throws or logs.
 class AccountRepository {
@@ -36,4 +39,5 @@ public:
 private:
     ApiProvider &m_api;
     CacheManager &m_cache;
+    SharedRead<Result<AccountEntity, AccountFailure>, ApiProvider::SessionKey> m_accountReads;
 };

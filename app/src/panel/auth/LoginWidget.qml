@@ -7,9 +7,9 @@ import Varcel.Panel
 
 // The sign-in form: e-mail, password, remember-me and the "Log in" button, with the links to
 // sign up and to reset the password. The fields are checked only when the button is
-// pressed; nothing is sent while one is invalid. Whatever the outcome of a sign-in, the
-// e-mail and password are remembered or forgotten as the box says. Remembered credentials
-// fill the form when it opens.
+// pressed; nothing is sent while one is invalid. The press takes the sign-in road of the
+// auth holder (home once signed in); whatever its outcome, the e-mail and password are
+// remembered or forgotten as the box says. Remembered credentials fill the form when it opens.
 Item {
     id: form
     objectName: "loginForm"
@@ -48,17 +48,6 @@ Item {
 
     Connections {
         target: form.auth
-        function onPublished() {
-            switch (form.auth.state) {
-            case AuthNotifier.LoggedIn:
-                form.auth.init()
-                Router.go(Routes.index)
-                break
-            case AuthNotifier.LoggedOut:
-                Router.go(Routes.login)
-                break
-            }
-        }
         function onFailed(errorType, errorMessage) { Toasts.showError(errorMessage) }
         function onRememberedCredentials(email, password) {
             emailField.text = email
@@ -133,35 +122,15 @@ Item {
             font.pixelSize: FontSize.SMALL_SIZE
             color: Material.secondaryTextColor
         }
-        CustomTextFormField {
+        PasswordField {
             id: passwordField
             objectName: "passwordField"
             Layout.fillWidth: true
             Layout.maximumWidth: 800
-            leftPadding: 36
-            rightPadding: 40
-            echoMode: form.passwordShown ? TextInput.Normal : TextInput.Password
-            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+            leadingIcon: Icons.lock
+            revealed: form.passwordShown
+            onRevealToggled: form.passwordShown = !form.passwordShown
             textValidator: function(text) { return Validator.isValidPassword(text) ? "" : qsTrId("login.invalidPassword") }
-            Label {
-                anchors.left: parent.left
-                anchors.leftMargin: 6
-                anchors.verticalCenter: parent.verticalCenter
-                font.family: Icons.fontFamily
-                font.pixelSize: IconSize.INPUT_BOX_ICON_SIZE
-                color: Material.secondaryTextColor
-                text: Icons.lock
-            }
-            ToolButton {
-                objectName: "passwordVisibility"
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                focusPolicy: Qt.NoFocus
-                font.family: Icons.fontFamily
-                font.pixelSize: IconSize.INPUT_BOX_ICON_SIZE
-                text: form.passwordShown ? Icons.visibility : Icons.visibilityOff
-                onClicked: form.passwordShown = !form.passwordShown
-            }
         }
 
         RowLayout {

@@ -1,9 +1,7 @@
 #include "panel/auth/auth_notifier.h"
 
-#include "panel/account/account_repository.h"
 #include "panel/auth/auth_service.h"
 #include "panel/cache/cache_manager.h"
-#include "panel/user/user_repository.h"
 
 #include "core/async/detached.h"
 #include "core/container/app_container.h"
@@ -14,12 +12,11 @@
 
 namespace {
 
-// Runs a prefetch whose failure nobody handles: it ends in the log of unhandled errors.
-template <class T, class F>
-QCoro::Task<void> failLoudly(QCoro::Task<Result<T, F>> running) {
-    const Result<T, F> result = co_await std::move(running);
-    if (!result)
-        throw result.error();
+// A sign-in as a tracked action: its failure, or its success whatever else it ended in.
+Result<void, UserFailure> actionResult(const AuthState &outcome) {
+    if (outcome.failure())
+        return failure(*outcome.failure());
+    return {};
 }
 
 }  // namespace
@@ -31,11 +28,12 @@ static_assert(int(AuthState::Kind::loading) == int(AuthNotifier::Status::Loading
 
 AuthNotifier::AuthNotifier(Services services, AuthService &session, QObject *parent)
     : QObject(parent), m_services(std::move(services)), m_session(session),
-      m_signIn(&m_services.translations.translations()) {
+      m_signIn(&m_services.translations.translations()), m_signUpSignIn(&m_services.translations.translations()) {
     // A logout from anywhere (settings, tray, this holder) is this holder's too.
     connect(&session, &AuthService::loggedOut, this, [this] { publish(AuthState::loggedOut()); });
     connect(&m_signIn, &MutationTracker::stateChanged, this, &AuthNotifier::submittingChanged);
     connect(&m_signIn, &MutationTracker::failed, this, &AuthNotifier::failed);
+    connect(&m_signUpSignIn, &MutationTracker::failed, this, &AuthNotifier::signUpSignInFailed);
 }
 
 void AuthNotifier::publish(AuthState state) {
@@ -48,29 +46,28 @@ void AuthNotifier::publish(AuthState state) {
     Q_EMIT published();
 }
 
-QCoro::Task<AuthState> AuthNotifier::login(QString email, QString password) {
+QCoro::Task<AuthState> AuthNotifier::publishOutcome(std::function<QCoro::Task<AuthState>()> start) {
     const QPointer<AuthNotifier> self(this);
     publish(AuthState::loading());
-    QCoro::Task<AuthState> signing = m_session.login(std::move(email), std::move(password));
-    AuthState outcome = co_await std::move(signing);
+    QCoro::Task<AuthState> running = start();
+    AuthState outcome = co_await std::move(running);
     if (self)
         self->publish(outcome);
     co_return outcome;
 }
 
-void AuthNotifier::init() {
-    runDetached(failLoudly(m_services.users.getUserConfig()), QStringLiteral("fetching the user configuration"));
-    runDetached(failLoudly(m_services.accounts.getAccountInfo(true)), QStringLiteral("fetching the account"));
+QCoro::Task<AuthState> AuthNotifier::login(QString email, QString password) {
+    return publishOutcome([=, this] { return m_session.login(email, password); });
+}
+
+void AuthNotifier::init() { m_session.prefetch(); }
+
+QCoro::Task<AuthState> AuthNotifier::enter(QString email, QString password) {
+    return publishOutcome([=, this] { return m_session.enter(email, password); });
 }
 
 QCoro::Task<AuthState> AuthNotifier::fetch() {
-    const QPointer<AuthNotifier> self(this);
-    publish(AuthState::loading());
-    QCoro::Task<AuthState> checking = m_session.fetch();
-    AuthState outcome = co_await std::move(checking);
-    if (self)
-        self->publish(outcome);
-    co_return outcome;
+    return publishOutcome([this] { return m_session.fetch(); });
 }
 
 QCoro::Task<void> AuthNotifier::logout() {
@@ -86,20 +83,20 @@ void AuthNotifier::submit(const QString &email, const QString &password, bool re
 
 QCoro::Task<Result<void, UserFailure>> AuthNotifier::submitAndRemember(QString email, QString password, bool remember) {
     CacheManager &cache = m_services.cache;
-    QCoro::Task<AuthState> signing = login(email, password);
-    const AuthState outcome = co_await std::move(signing);
+    QCoro::Task<AuthState> entering = enter(email, password);
+    const AuthState outcome = co_await std::move(entering);
     cache.saveCacheCredentials(email, password, remember);
-    if (outcome.failure())
-        co_return failure(*outcome.failure());
-    co_return Result<void, UserFailure>();
+    co_return actionResult(outcome);
 }
 
-namespace {
-QCoro::Task<void> awaitSignIn(QCoro::Task<AuthState> signing) { co_await std::move(signing); }
-}  // namespace
-
 void AuthNotifier::signIn(const QString &email, const QString &password) {
-    runDetached(awaitSignIn(login(email, password)), QStringLiteral("signing in"));
+    m_signUpSignIn.run([=, this] { return enterAfterSignUp(email, password); });
+}
+
+QCoro::Task<Result<void, UserFailure>> AuthNotifier::enterAfterSignUp(QString email, QString password) {
+    QCoro::Task<AuthState> entering = enter(std::move(email), std::move(password));
+    const AuthState outcome = co_await std::move(entering);
+    co_return actionResult(outcome);
 }
 
 void AuthNotifier::loadRememberedCredentials() {
@@ -120,8 +117,7 @@ QCoro::Task<void> AuthNotifier::readRemembered() {
 void registerAuthHolder(AppContainer &container) {
     container.registerHolder<AuthNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
-            return new AuthNotifier(AuthNotifier::Services{c.get<UserRepository>(), c.get<AccountRepository>(),
-                                                           c.get<CacheManager>(), c.get<TranslationsProvider>()},
+            return new AuthNotifier(AuthNotifier::Services{c.get<CacheManager>(), c.get<TranslationsProvider>()},
                                     c.get<AuthService>());
         },
         std::chrono::milliseconds(0));

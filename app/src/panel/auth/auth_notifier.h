@@ -13,19 +13,19 @@
 #include <functional>
 #include <optional>
 
-class AccountRepository;
 class AppContainer;
 class AuthService;
 class CacheManager;
 class TranslationsProvider;
-class UserRepository;
 
 // The sign-in actions: signing in, the prefetch after it, the start-up token check and
 // logging out. Every state it reaches is published (`published`), also one equal to the
 // last. Views read the state's kind and, for a failed sign-in, its message as the error
-// presenter gives it in the language of that moment. A press of the sign-in form is one
-// tracked action: a second press while it runs does nothing, and its failure leaves as
-// `failed`. Work that outlives the holder still changes the session, but publishes nothing.
+// presenter gives it in the language of that moment. The sign-in form's press and the
+// sign-up form's sign-in each take the session's sign-in road (signed in: prefetch, then
+// home) as one tracked action: a second press while it runs does nothing, and its failure
+// leaves as `failed` or `signUpSignInFailed`. Work that outlives the holder still changes the
+// session and the page shown, but publishes nothing.
 class AuthNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -44,8 +44,6 @@ public:
 
     // What the holder needs beside the session: the prefetch, the remembered sign-in, texts.
     struct Services {
-        UserRepository &users;
-        AccountRepository &accounts;
         CacheManager &cache;
         TranslationsProvider &translations;
     };
@@ -62,7 +60,7 @@ public:
     QCoro::Task<AuthState> login(QString email, QString password);
     // Starts fetching the user configuration and the account (both cached), in this order,
     // without waiting; their failures are only logged.
-    Q_INVOKABLE void init();
+    void init();
     // The start-up check of the session's or the stored token against the panel: loggedIn()
     // or loggedOut(). A refused token stays stored for the next start.
     QCoro::Task<AuthState> fetch();
@@ -70,11 +68,10 @@ public:
     // connection is aborted, then publishes loggedOut().
     QCoro::Task<void> logout();
 
-    // The sign-in form's press: login(), then, whatever its outcome, the e-mail and password
-    // are remembered (remember) or forgotten (not).
+    // The sign-in form's press: the sign-in road, then, whatever its outcome, the e-mail and
+    // password are remembered (remember) or forgotten (not).
     Q_INVOKABLE void submit(const QString &email, const QString &password, bool remember);
-    // A sign-in that remembers nothing (the sign-up form's, once the account exists); the
-    // outcome is published.
+    // The sign-in road remembering nothing (the sign-up form's, once the account exists).
     Q_INVOKABLE void signIn(const QString &email, const QString &password);
     // Emits rememberedCredentials() when both an e-mail and a password are remembered.
     Q_INVOKABLE void loadRememberedCredentials();
@@ -84,11 +81,18 @@ Q_SIGNALS:
     void submittingChanged();
     // A press of the sign-in form failed: the failure as the user reads it.
     void failed(const QString &errorType, const QString &errorMessage);
+    // The sign-up form's sign-in failed: the failure as the user reads it.
+    void signUpSignInFailed(const QString &errorType, const QString &errorMessage);
     void rememberedCredentials(const QString &email, const QString &password);
 
 private:
     void publish(AuthState state);
+    // Publishes loading, then the outcome of the session's action that `start()` begins.
+    QCoro::Task<AuthState> publishOutcome(std::function<QCoro::Task<AuthState>()> start);
+    // The session's sign-in road, published.
+    QCoro::Task<AuthState> enter(QString email, QString password);
     QCoro::Task<Result<void, UserFailure>> submitAndRemember(QString email, QString password, bool remember);
+    QCoro::Task<Result<void, UserFailure>> enterAfterSignUp(QString email, QString password);
     QCoro::Task<void> readRemembered();
 
     Services m_services;
@@ -96,6 +100,7 @@ private:
     AuthState m_state = AuthState::loading();
     QString m_errorMessage;
     MutationTracker m_signIn;
+    MutationTracker m_signUpSignIn;
 };
 
 // Registers "auth", gone with its last lease.

@@ -6,7 +6,23 @@
 #include "panel/user/user_repository.h"
 #include "engine/connection/connection_notifier.h"
 
+#include "core/async/detached.h"
 #include "core/container/app_container.h"
+#include "core/router/app_router.h"
+
+#include <QPointer>
+
+namespace {
+
+// Runs a prefetch whose failure nobody handles: it ends in the log of unhandled errors.
+template <class T, class F>
+QCoro::Task<void> failLoudly(QCoro::Task<Result<T, F>> running) {
+    const Result<T, F> result = co_await std::move(running);
+    if (!result)
+        throw result.error();
+}
+
+}  // namespace
 
 AuthService::AuthService(Services services, QObject *parent) : QObject(parent), m_services(std::move(services)) {}
 
@@ -14,7 +30,28 @@ std::unique_ptr<AuthService> AuthService::create(AppContainer &c) {
     AppContainer *root = &c;
     return std::make_unique<AuthService>(
         Services{c.get<UserRepository>(), c.get<AccountRepository>(), c.get<AuthStateProvider>(), c.get<CacheManager>(),
-                 [root] { return root->get<ConnectionNotifier>().abortConnection(); }});
+                 [root] { return root->get<ConnectionNotifier>().abortConnection(); },
+                 [root](const QString &location) { root->get<AppRouter>().go(location); }});
+}
+
+QCoro::Task<AuthState> AuthService::enter(QString email, QString password) {
+    const QPointer<AuthService> self(this);
+    QCoro::Task<AuthState> signing = login(std::move(email), std::move(password));
+    const AuthState outcome = co_await std::move(signing);
+    if (!self)
+        co_return outcome;
+    if (outcome == AuthState::loggedIn()) {
+        prefetch();
+        m_services.show(Routes::homeLocation());
+    } else if (outcome == AuthState::loggedOut()) {
+        m_services.show(Routes::signInLocation());
+    }
+    co_return outcome;
+}
+
+void AuthService::prefetch() {
+    runDetached(failLoudly(m_services.users.getUserConfig()), QStringLiteral("fetching the user configuration"));
+    runDetached(failLoudly(m_services.accounts.getAccountInfo(true)), QStringLiteral("fetching the account"));
 }
 
 QCoro::Task<AuthState> AuthService::login(QString email, QString password) {

@@ -29,6 +29,8 @@ public:
         CacheManager &cache;
         // Disconnects when connected or connecting, does nothing otherwise.
         std::function<QCoro::Task<void>()> abortConnection;
+        // Shows a location through the router (after its redirect).
+        std::function<void(const QString &)> show;
     };
 
     // What the start-up check waits for: the secure store's token, then the panel's answer.
@@ -41,6 +43,13 @@ public:
     // Signs in (the repository stores the token) and turns the session logged in; answers
     // loggedIn(), error(failure), or loggedOut() for a sign-in answered after a logout.
     QCoro::Task<AuthState> login(QString email, QString password);
+    // The sign-in road of the sign-in and sign-up forms: login(), then, signed in, the
+    // prefetch started and home shown (the redirect may show the intro first); a sign-in
+    // answered after a logout shows the sign-in page. A failure shows nothing: it is answered.
+    QCoro::Task<AuthState> enter(QString email, QString password);
+    // What home needs first, fetched and cached without waiting: the user configuration, then
+    // the account. Their failures are only logged.
+    void prefetch();
     // The start-up check of the session's or the stored token against the panel: loggedIn()
     // or loggedOut(). A refused token stays stored for the next start.
     QCoro::Task<AuthState> fetch();

@@ -19,15 +19,13 @@ Item {
     readonly property ForgotSendEmailNotifier notifier: forgotLease.object as ForgotSendEmailNotifier
 
     property string emailCode: ""
-    property bool passwordShown: false
 
     function submit() {
         const emailValid = emailField.validate()
-        const passwordValid = passwordField.validate()
-        const confirmValid = confirmField.validate()
-        if (!emailValid || !passwordValid || !confirmValid || notifier === null)
+        const passwordsValid = passwordFields.validate()
+        if (!emailValid || !passwordsValid || notifier === null)
             return
-        notifier.changePassword(emailField.text, passwordField.text, emailCode)
+        notifier.changePassword(emailField.text, passwordFields.password, emailCode)
     }
 
     // The code row's send action: whether the countdown may start.
@@ -92,54 +90,9 @@ Item {
             onCodeEdited: (code) => form.emailCode = code
         }
 
-        CustomTextFormField {
-            id: passwordField
-            objectName: "passwordField"
+        NewPasswordFields {
+            id: passwordFields
             Layout.fillWidth: true
-            label: qsTrId("login.passwordLabel")
-            hint: qsTrId("forgot.v2bValidatorPasswordLength")
-            maximumLength: 256
-            rightPadding: 40
-            echoMode: form.passwordShown ? TextInput.Normal : TextInput.Password
-            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-            textValidator: function(text) { return Validator.isValidPassword(text) ? "" : qsTrId("forgot.v2bValidatorPasswordLength") }
-            ToolButton {
-                objectName: "passwordVisibility"
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                focusPolicy: Qt.NoFocus
-                font.family: Icons.fontFamily
-                font.pixelSize: IconSize.INPUT_BOX_ICON_SIZE
-                text: form.passwordShown ? Icons.visibility : Icons.visibilityOff
-                onClicked: form.passwordShown = !form.passwordShown
-            }
-        }
-
-        CustomTextFormField {
-            id: confirmField
-            objectName: "confirmField"
-            Layout.fillWidth: true
-            label: qsTrId("register.reenterPasswordLabel")
-            hint: qsTrId("register.reenterPasswordPlaceholder")
-            maximumLength: 256
-            rightPadding: 40
-            echoMode: form.passwordShown ? TextInput.Normal : TextInput.Password
-            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-            textValidator: function(text) {
-                if (!Validator.isValidPassword(text))
-                    return qsTrId("forgot.v2bValidatorPasswordLength")
-                return Validator.isValidConfirmPassword(text, passwordField.text) ? "" : qsTrId("register.passwordMismatch")
-            }
-            ToolButton {
-                objectName: "confirmVisibility"
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                focusPolicy: Qt.NoFocus
-                font.family: Icons.fontFamily
-                font.pixelSize: IconSize.INPUT_BOX_ICON_SIZE
-                text: form.passwordShown ? Icons.visibility : Icons.visibilityOff
-                onClicked: form.passwordShown = !form.passwordShown
-            }
         }
 
         PrimaryButton {

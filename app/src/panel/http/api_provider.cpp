@@ -98,6 +98,10 @@ std::unique_ptr<ApiProvider> ApiProvider::create(AppContainer &container) {
     return std::make_unique<ApiProvider>(std::move(services));
 }
 
+ApiProvider::SessionKey ApiProvider::sessionKey() const {
+    return {m_services.auth.session(), m_services.auth.logouts()};
+}
+
 QString ApiProvider::text(const char *key) const { return m_services.translations().text(key); }
 
 void ApiProvider::signOut() {

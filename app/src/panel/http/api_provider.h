@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class AppContainer;
 class AuthStateProvider;
@@ -49,6 +50,11 @@ public:
     explicit ApiProvider(Services services, milliseconds timeout = kTimeout, QObject *parent = nullptr);
     ~ApiProvider() override;
     static std::unique_ptr<ApiProvider> create(AppContainer &container);
+
+    // The session the next call is sent for: another with each new session and each sign-out.
+    // A read shared between callers is shared within one only.
+    using SessionKey = std::pair<quint64, quint64>;
+    SessionKey sessionKey() const;
 
     // The gates (login, then connectivity), the address, one exchange, the answer.
     QCoro::Task<APIResponse> request(BaseRequest request);

@@ -72,6 +72,24 @@ QCoro::Task<Result<T, F>> panelCall(ApiProvider &api, BaseRequest request, Read 
 // A call whose data nobody reads.
 inline void ignorePanelData(const nlohmann::json &) {}
 
+// A record read from the panel, answered once `store(record)` (a QCoro::Task<void>) has kept
+// it; what the store throws is the family's unexpected case. A failure passes unchanged.
+template <class T, class F, class Store>
+QCoro::Task<Result<T, F>> keptFirst(Result<T, F> record, Store store) {
+    if (!record)
+        co_return record;
+    std::optional<ErrorObject> caught;
+    try {
+        QCoro::Task<void> storing = store(*record);
+        co_await std::move(storing);
+    } catch (...) {
+        caught = ErrorObject::fromCurrentException();
+    }
+    if (caught)
+        co_return failure(F::unexpected(*caught));
+    co_return record;
+}
+
 // For the families whose every failure is their unexpected case: a message case becomes
 // the unexpected case carrying it.
 template <class T, class F>

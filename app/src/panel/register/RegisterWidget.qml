@@ -8,7 +8,8 @@ import Varcel.Panel
 // The sign-up form: the e-mail (typed whole, or a local part and one of the panel's allowed
 // suffixes), the e-mail code when the panel demands one, the password twice, the invitation
 // code unless the build presets one, and the terms. The fields are checked when "Sign up" is
-// pressed. Once the panel accepts the account the form offers an immediate sign-in. The
+// pressed. Once the panel accepts the account the form offers an immediate sign-in, which
+// takes the auth holder's sign-in road (home once signed in). The
 // guest configuration is read once, when it arrives; until then the plain e-mail field
 // shows, and a failed fetch keeps it so.
 Item {
@@ -29,9 +30,6 @@ Item {
     property string selectedSuffix: ""
     property string emailCode: ""
     property bool agreed: false
-    property bool passwordShown: false
-    // The sign-in after a successful sign-up is running.
-    property bool signingIn: false
     readonly property string presetInviteCode: notifier !== null ? notifier.presetInviteCode : ""
 
     function keepConfig() {
@@ -54,9 +52,7 @@ Item {
     }
 
     function submit() {
-        const passwordValid = passwordField.validate()
-        const confirmValid = confirmField.validate()
-        if (!passwordValid || !confirmValid || notifier === null)
+        if (!passwordFields.validate() || notifier === null)
             return
         if (!agreed) {
             Toasts.showError(qsTrId("register.termsPrompt"))
@@ -67,7 +63,7 @@ Item {
             Toasts.showError(qsTrId("login.invalidEmail"))
             return
         }
-        notifier.signUp(address, passwordField.text, emailVerify ? emailCode : "",
+        notifier.signUp(address, passwordFields.password, emailVerify ? emailCode : "",
                         presetInviteCode !== "" ? presetInviteCode : inviteField.text)
     }
 
@@ -98,18 +94,7 @@ Item {
     }
     Connections {
         target: form.auth
-        function onPublished() {
-            if (!form.signingIn)
-                return
-            if (form.auth.state === AuthNotifier.LoggedIn) {
-                form.signingIn = false
-                form.auth.init()
-                Router.go(Routes.index)
-            } else if (form.auth.state === AuthNotifier.Error) {
-                form.signingIn = false
-                Toasts.showError("Login failed")
-            }
-        }
+        function onSignUpSignInFailed() { Toasts.showError("Login failed") }
     }
 
     ConfirmationDialog {
@@ -120,10 +105,8 @@ Item {
         message: qsTrId("v2b.loginNow")
         icon: Icons.checkCircle
         onClosed: {
-            if (answer && form.auth !== null) {
-                form.signingIn = true
-                form.auth.signIn(form.email(), passwordField.text)
-            }
+            if (answer && form.auth !== null)
+                form.auth.signIn(form.email(), passwordFields.password)
         }
     }
 
@@ -170,54 +153,9 @@ Item {
             onCodeEdited: (code) => form.emailCode = code
         }
 
-        CustomTextFormField {
-            id: passwordField
-            objectName: "passwordField"
+        NewPasswordFields {
+            id: passwordFields
             Layout.fillWidth: true
-            label: qsTrId("login.passwordLabel")
-            hint: qsTrId("forgot.v2bValidatorPasswordLength")
-            maximumLength: 256
-            rightPadding: 40
-            echoMode: form.passwordShown ? TextInput.Normal : TextInput.Password
-            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-            textValidator: function(text) { return Validator.isValidPassword(text) ? "" : qsTrId("forgot.v2bValidatorPasswordLength") }
-            ToolButton {
-                objectName: "passwordVisibility"
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                focusPolicy: Qt.NoFocus
-                font.family: Icons.fontFamily
-                font.pixelSize: IconSize.INPUT_BOX_ICON_SIZE
-                text: form.passwordShown ? Icons.visibility : Icons.visibilityOff
-                onClicked: form.passwordShown = !form.passwordShown
-            }
-        }
-
-        CustomTextFormField {
-            id: confirmField
-            objectName: "confirmField"
-            Layout.fillWidth: true
-            label: qsTrId("register.reenterPasswordLabel")
-            hint: qsTrId("register.reenterPasswordPlaceholder")
-            maximumLength: 256
-            rightPadding: 40
-            echoMode: form.passwordShown ? TextInput.Normal : TextInput.Password
-            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-            textValidator: function(text) {
-                if (!Validator.isValidPassword(text))
-                    return qsTrId("forgot.v2bValidatorPasswordLength")
-                return Validator.isValidConfirmPassword(text, passwordField.text) ? "" : qsTrId("register.passwordMismatch")
-            }
-            ToolButton {
-                objectName: "confirmVisibility"
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                focusPolicy: Qt.NoFocus
-                font.family: Icons.fontFamily
-                font.pixelSize: IconSize.INPUT_BOX_ICON_SIZE
-                text: form.passwordShown ? Icons.visibility : Icons.visibilityOff
-                onClicked: form.passwordShown = !form.passwordShown
-            }
         }
 
         CustomTextFormField {

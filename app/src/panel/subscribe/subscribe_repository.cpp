@@ -8,14 +8,11 @@
 
 namespace {
 
-// The record read from the answer; with a cache, kept there before it is yielded.
-QCoro::Task<SubscribeEntity> readSubscription(CacheManager *cache, nlohmann::json data) {
-    SubscribeEntity record = panelRecord<SubscribeEntity>(data);
-    if (cache) {
-        QCoro::Task<void> stored = cache->setSubscriptionData(record);
-        co_await std::move(stored);
-    }
-    co_return record;
+QCoro::Task<Result<SubscribeEntity, UserFailure>> readSubscription(ApiProvider &api) {
+    QCoro::Task<Result<SubscribeEntity, UserFailure>> calling =
+        panelCall<SubscribeEntity, UserFailure>(api, UserGetSubscribeRequest(), panelRecord<SubscribeEntity>);
+    Result<SubscribeEntity, UserFailure> result = co_await std::move(calling);
+    co_return unexpectedOnly(std::move(result));
 }
 
 }  // namespace
@@ -26,9 +23,12 @@ std::unique_ptr<SubscribeRepository> SubscribeRepository::create(AppContainer &c
 
 QCoro::Task<Result<SubscribeEntity, UserFailure>> SubscribeRepositoryImpl::getSubscriptions(bool forceCache) {
     CacheManager *cache = forceCache ? &m_cache : nullptr;
-    const auto read = [cache](const nlohmann::json &data) { return readSubscription(cache, data); };
-    QCoro::Task<Result<SubscribeEntity, UserFailure>> calling =
-        panelCall<SubscribeEntity, UserFailure>(m_api, UserGetSubscribeRequest(), read);
-    Result<SubscribeEntity, UserFailure> result = co_await std::move(calling);
-    co_return unexpectedOnly(std::move(result));
+    QCoro::Task<Result<SubscribeEntity, UserFailure>> reading =
+        m_reads.join(m_api.sessionKey(), [api = &m_api] { return readSubscription(*api); });
+    Result<SubscribeEntity, UserFailure> record = co_await std::move(reading);
+    if (!record || !cache)
+        co_return record;
+    QCoro::Task<Result<SubscribeEntity, UserFailure>> keeping = keptFirst(
+        std::move(record), [cache](const SubscribeEntity &read) { return cache->setSubscriptionData(read); });
+    co_return co_await std::move(keeping);
 }

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "panel/account/subscribe_entity.h"
+#include "panel/http/api_provider.h"
 #include "panel/http/base_request.h"
 #include "panel/user/user_failure.h"
 
+#include "core/async/shared_read.h"
 #include "core/utils/result.h"
 
 #include <QCoroTask>
 #include <memory>
 
-class ApiProvider;
 class AppContainer;
 class CacheManager;
 
@@ -17,9 +18,11 @@ struct UserGetSubscribeRequest : BaseRequest {
     UserGetSubscribeRequest() : BaseRequest(QStringLiteral("/api/v1/user/getSubscribe"), HttpMethod::GET, true) {}
 };
 
-// The user's subscription record from the panel; each call sends once. Every failure is UserUnexpectedFailure; a panel or HTTP
-// layer error carries UserExceptionError with its text. A record of the wrong shape fails
-// before anything is cached.
+// The user's subscription record from the panel. Calls made while one is under way for the
+// same session share its exchange (the holders of the home screen all ask at once); each
+// caller still caches the record as it asked. Every failure is UserUnexpectedFailure; a panel
+// or HTTP layer error carries UserExceptionError with its text. A record of the wrong shape
+// fails before anything is cached.
 class SubscribeRepository {
 public:
     virtual ~SubscribeRepository() = default;
@@ -38,4 +41,5 @@ public:
 private:
     ApiProvider &m_api;
     CacheManager &m_cache;
+    SharedRead<Result<SubscribeEntity, UserFailure>, ApiProvider::SessionKey> m_reads;
 };

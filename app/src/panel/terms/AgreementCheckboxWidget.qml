@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Varcel.Core
 
 // The agreement line of the intro and the sign-up form: a check box and one line of text
-// whose two links open the terms pages over the current page, outside the router (a page
-// pushed on the root page stack keeps the form below alive with its values).
+// whose two links open the terms pages through the router, over the current page (which
+// stays below, alive with its values).
 RowLayout {
     id: agreement
     objectName: "agreementRow"
@@ -17,19 +17,6 @@ RowLayout {
     // Each new checked value.
     signal agreementChanged(bool checked)
     spacing: 0
-
-    // Opens a terms page ("user-terms" or "service-terms") on the root page stack.
-    function openTerms(link) {
-        const page = link === "user-terms" ? userTermsPage : serviceTermsPage
-        for (let item = agreement; item; item = item.parent) {
-            const view = item.StackView.view
-            if (view && view.navigator === "root") {
-                view.push(page, {}, StackView.PushTransition)
-                return
-            }
-        }
-        Router.pushPage("/" + link)
-    }
 
     CheckBox {
         objectName: "agreementCheckbox"
@@ -50,16 +37,17 @@ RowLayout {
         implicitWidth: pieces.implicitWidth
         implicitHeight: baselineY + Math.max(plainMetrics.descent, linkMetrics.descent)
         clip: true
+        // A link's piece names the location it opens.
         readonly property var parts: [
             {text: qsTrId("register.agreementConfirmation"), link: ""},
-            {text: qsTrId("register.userAgreementRef"), link: "user-terms"},
+            {text: qsTrId("register.userAgreementRef"), link: Routes.userTermsPage},
             {text: " " + qsTrId("register.andText") + " ", link: ""},
-            {text: qsTrId("register.privacyPolicyRef"), link: "service-terms"}
+            {text: qsTrId("register.privacyPolicyRef"), link: Routes.serviceTermsPage}
         ]
         readonly property string text: parts.map(part => part.text).join("")
         readonly property real baselineY: Math.max(plainMetrics.ascent, linkMetrics.ascent)
         signal linkActivated(string link)
-        onLinkActivated: (link) => agreement.openTerms(link)
+        onLinkActivated: (link) => Router.pushPage(link)
 
         FontMetrics { id: plainMetrics; font.pixelSize: agreement.plainPixelSize }
         FontMetrics { id: linkMetrics; font.pixelSize: agreement.linkPixelSize }
@@ -98,7 +86,4 @@ RowLayout {
             }
         }
     }
-
-    Component { id: userTermsPage; UserTermsPage {} }
-    Component { id: serviceTermsPage; ServiceTermsPage {} }
 }

@@ -6,9 +6,8 @@ import QtQuick.Shapes
 import Varcel.Core
 
 // A terms page: the fixed text in a scrolling white card over a blue gradient, and the
-// button that closes the page. It records nothing: agreement is given by the form's own box.
-// Opened by a form's link it lies directly on the root page stack and pops itself; opened
-// by its location it is a router page and closes through the router.
+// button that closes the page through the router. It records nothing: agreement is given by
+// the form's own box.
 Page {
     id: page
     property string text
@@ -21,13 +20,6 @@ Page {
             GradientStop { position: 2 / 3; color: "white" }
             GradientStop { position: 1.0; color: "white" }
         }
-    }
-
-    function close() {
-        if (page.StackView.view)
-            page.StackView.view.pop()
-        else
-            Router.pop()
     }
 
     Rectangle {
@@ -99,7 +91,7 @@ Page {
                 text: qsTrId("v2b.agreementTerms")
                 topInset: 0
                 bottomInset: 0
-                onClicked: page.close()
+                onClicked: Router.pop()
             }
         }
     }
