@@ -20,12 +20,19 @@ Item {
         // The message, or the headline when there is no message.
         case "launchAtLogin":
             return errorMessage.length > 0 ? errorMessage : errorType
+        // Its own sentence, whatever the panel answered.
+        case "signUpSignIn":
+            return "Login failed"
         // The headline alone.
         case "proxySelection":
         case "addProfile":
         case "openLink":
             return errorType
         // The message alone.
+        case "signIn":
+        case "signUp":
+        case "reset":
+        case "passwordChange":
         case "intro":
         case "invitations":
         case "purchase":

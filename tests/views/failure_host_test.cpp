@@ -51,6 +51,11 @@ Item {
             {"intro", "Failed", "disk full", "disk full"},
             {"invitations", "Failed", "amount too low", "amount too low"},
             {"purchase", "Failed", "only unpaid orders", "only unpaid orders"},
+            {"signIn", "Failed", "wrong password", "wrong password"},
+            {"signUp", "", "e-mail taken", "e-mail taken"},
+            {"signUpSignIn", "Failed", "wrong password", "Login failed"},
+            {"reset", "", "code expired", "code expired"},
+            {"passwordChange", "Failed", "old password wrong", "old password wrong"},
         };
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.source) + " / " + c.message);

@@ -25,7 +25,7 @@ Item {
     Connections {
         target: outcome.holder
         function onFailed(errorType, errorMessage) {
-            outcome.tell(() => Toasts.showError(errorMessage))
+            outcome.tell(() => Failures.report("passwordChange", errorType, errorMessage))
         }
         function onChanged() {
             if (outcome.holder.done)

@@ -48,7 +48,7 @@ Item {
 
     Connections {
         target: form.auth
-        function onFailed(errorType, errorMessage) { Toasts.showError(errorMessage) }
+        function onFailed(errorType, errorMessage) { Failures.report("signIn", errorType, errorMessage) }
         function onRememberedCredentials(email, password) {
             emailField.text = email
             passwordField.text = password

@@ -26,9 +26,10 @@ static_assert(int(AuthState::Kind::loading) == int(AuthNotifier::Status::Loading
               int(AuthState::Kind::loggedOut) == int(AuthNotifier::Status::LoggedOut) &&
               int(AuthState::Kind::error) == int(AuthNotifier::Status::Error));
 
-AuthNotifier::AuthNotifier(Services services, AuthService &session, QObject *parent)
-    : QObject(parent), m_services(std::move(services)), m_session(session),
-      m_signIn(&m_services.translations.translations()), m_signUpSignIn(&m_services.translations.translations()) {
+AuthNotifier::AuthNotifier(CacheManager &cache, TranslationsProvider &translations, AuthService &session,
+                           QObject *parent)
+    : QObject(parent), m_cache(cache), m_translations(translations), m_session(session),
+      m_signIn(&m_translations.translations()), m_signUpSignIn(&m_translations.translations()) {
     // A logout from anywhere (settings, tray, this holder) is this holder's too.
     connect(&session, &AuthService::loggedOut, this, [this] { publish(AuthState::loggedOut()); });
     connect(&m_signIn, &MutationTracker::stateChanged, this, &AuthNotifier::submittingChanged);
@@ -40,7 +41,7 @@ void AuthNotifier::publish(AuthState state) {
     m_state = std::move(state);
     m_errorMessage.clear();
     if (m_state.failure()) {
-        const ErrorPresenter presenter(m_services.translations.translations());
+        const ErrorPresenter presenter(m_translations.translations());
         m_errorMessage = presenter.errorToPair(*m_state.failure()).message.value_or(QString());
     }
     Q_EMIT published();
@@ -82,7 +83,7 @@ void AuthNotifier::submit(const QString &email, const QString &password, bool re
 }
 
 QCoro::Task<Result<void, UserFailure>> AuthNotifier::submitAndRemember(QString email, QString password, bool remember) {
-    CacheManager &cache = m_services.cache;
+    CacheManager &cache = m_cache;
     QCoro::Task<AuthState> entering = enter(email, password);
     const AuthState outcome = co_await std::move(entering);
     cache.saveCacheCredentials(email, password, remember);
@@ -105,7 +106,7 @@ void AuthNotifier::loadRememberedCredentials() {
 
 QCoro::Task<void> AuthNotifier::readRemembered() {
     const QPointer<AuthNotifier> self(this);
-    CacheManager &cache = m_services.cache;
+    CacheManager &cache = m_cache;
     QCoro::Task<QMap<QString, QString>> reading = cache.loadCacheCredentials();
     const QMap<QString, QString> remembered = co_await std::move(reading);
     if (!self || remembered.isEmpty())
@@ -117,8 +118,7 @@ QCoro::Task<void> AuthNotifier::readRemembered() {
 void registerAuthHolder(AppContainer &container) {
     container.registerHolder<AuthNotifier>(
         [](AppContainer &c, const QVariant &) -> QObject * {
-            return new AuthNotifier(AuthNotifier::Services{c.get<CacheManager>(), c.get<TranslationsProvider>()},
-                                    c.get<AuthService>());
+            return new AuthNotifier(c.get<CacheManager>(), c.get<TranslationsProvider>(), c.get<AuthService>());
         },
         std::chrono::milliseconds(0));
 }

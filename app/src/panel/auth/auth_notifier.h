@@ -43,12 +43,8 @@ public:
     static constexpr const char *kHolder = "auth";
 
     // What the holder needs beside the session: the prefetch, the remembered sign-in, texts.
-    struct Services {
-        CacheManager &cache;
-        TranslationsProvider &translations;
-    };
-
-    AuthNotifier(Services services, AuthService &session, QObject *parent = nullptr);
+    AuthNotifier(CacheManager &cache, TranslationsProvider &translations, AuthService &session,
+                 QObject *parent = nullptr);
 
     const AuthState &state() const { return m_state; }
     Status status() const { return Status(int(m_state.kind())); }
@@ -95,7 +91,8 @@ private:
     QCoro::Task<Result<void, UserFailure>> enterAfterSignUp(QString email, QString password);
     QCoro::Task<void> readRemembered();
 
-    Services m_services;
+    CacheManager &m_cache;
+    TranslationsProvider &m_translations;
     AuthService &m_session;
     AuthState m_state = AuthState::loading();
     QString m_errorMessage;

@@ -24,14 +24,18 @@ QCoro::Task<void> failLoudly(QCoro::Task<Result<T, F>> running) {
 
 }  // namespace
 
-AuthService::AuthService(Services services, QObject *parent) : QObject(parent), m_services(std::move(services)) {}
+AuthService::AuthService(UserRepository &users, AccountRepository &accounts, AuthStateProvider &auth,
+                         CacheManager &cache, std::function<QCoro::Task<void>()> abortConnection,
+                         std::function<void(const QString &)> show, QObject *parent)
+    : QObject(parent), m_services{users, accounts, auth, cache, std::move(abortConnection), std::move(show)} {}
 
 std::unique_ptr<AuthService> AuthService::create(AppContainer &c) {
-    AppContainer *root = &c;
+    const Lazy<ConnectionNotifier> connection = c.lazy<ConnectionNotifier>();
+    const Lazy<AppRouter> router = c.lazy<AppRouter>();
     return std::make_unique<AuthService>(
-        Services{c.get<UserRepository>(), c.get<AccountRepository>(), c.get<AuthStateProvider>(), c.get<CacheManager>(),
-                 [root] { return root->get<ConnectionNotifier>().abortConnection(); },
-                 [root](const QString &location) { root->get<AppRouter>().go(location); }});
+        c.get<UserRepository>(), c.get<AccountRepository>(), c.get<AuthStateProvider>(), c.get<CacheManager>(),
+        [connection] { return connection.get().abortConnection(); },
+        [router](const QString &location) { router.get().go(location); });
 }
 
 QCoro::Task<AuthState> AuthService::enter(QString email, QString password) {

@@ -22,22 +22,15 @@ class AuthService : public QObject {
     Q_OBJECT
     VARCEL_INFRA_LOGGER(AuthNotifier)
 public:
-    struct Services {
-        UserRepository &users;
-        AccountRepository &accounts;
-        AuthStateProvider &auth;
-        CacheManager &cache;
-        // Disconnects when connected or connecting, does nothing otherwise.
-        std::function<QCoro::Task<void>()> abortConnection;
-        // Shows a location through the router (after its redirect).
-        std::function<void(const QString &)> show;
-    };
-
     // What the start-up check waits for: the secure store's token, then the panel's answer.
     enum class CheckStage { ReadingToken, AskingPanel };
     Q_ENUM(CheckStage)
 
-    explicit AuthService(Services services, QObject *parent = nullptr);
+    // `abortConnection` disconnects when connected or connecting and does nothing otherwise;
+    // `show` shows a location through the router (after its redirect).
+    AuthService(UserRepository &users, AccountRepository &accounts, AuthStateProvider &auth, CacheManager &cache,
+                std::function<QCoro::Task<void>()> abortConnection, std::function<void(const QString &)> show,
+                QObject *parent = nullptr);
     static std::unique_ptr<AuthService> create(AppContainer &container);
 
     // Signs in (the repository stores the token) and turns the session logged in; answers
@@ -63,5 +56,13 @@ Q_SIGNALS:
     void checking(AuthService::CheckStage stage);
 
 private:
+    struct Services {
+        UserRepository &users;
+        AccountRepository &accounts;
+        AuthStateProvider &auth;
+        CacheManager &cache;
+        std::function<QCoro::Task<void>()> abortConnection;
+        std::function<void(const QString &)> show;
+    };
     Services m_services;
 };

@@ -43,7 +43,7 @@ Item {
         function onPublished() {
             switch (form.notifier.state) {
             case ForgotSendEmailNotifier.Error:
-                Toasts.showError(form.notifier.errorMessage)
+                Failures.report("reset", "", form.notifier.errorMessage)
                 break
             case ForgotSendEmailNotifier.Send:
                 Toasts.showInfo(qsTrId("forgot.sendSuccess"))

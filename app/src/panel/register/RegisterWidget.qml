@@ -83,7 +83,7 @@ Item {
         function onPublished() {
             switch (form.notifier.state) {
             case RegisterNotifier.Error:
-                Toasts.showError(form.notifier.errorMessage)
+                Failures.report("signUp", "", form.notifier.errorMessage)
                 break
             case RegisterNotifier.Save:
                 successDialog.answer = false
@@ -94,7 +94,7 @@ Item {
     }
     Connections {
         target: form.auth
-        function onSignUpSignInFailed() { Toasts.showError("Login failed") }
+        function onSignUpSignInFailed(errorType, errorMessage) { Failures.report("signUpSignIn", errorType, errorMessage) }
     }
 
     ConfirmationDialog {
