@@ -179,11 +179,11 @@ TEST(OrderRepositoryTest, ASaveWhoseDataIsNoTextFailsAsTheOperation) {
 }
 
 TEST(OrderActionTest, CheckoutOutcomeTakesOnlyATextOrTrue) {
-    EXPECT_EQ(OrderNotifier::checkoutOutcome(nlohmann::json("https://pay.example/p")).kind, OrderActionNotifier::Payment);
-    EXPECT_EQ(OrderNotifier::checkoutOutcome(nlohmann::json(true)).kind, OrderActionNotifier::Success);
+    EXPECT_EQ(OrderNotifier::checkoutOutcome(CheckoutAnswer::read(nlohmann::json("https://pay.example/p"))).kind, OrderActionNotifier::Payment);
+    EXPECT_EQ(OrderNotifier::checkoutOutcome(CheckoutAnswer::read(nlohmann::json(true))).kind, OrderActionNotifier::Success);
     for (const nlohmann::json &other : {nlohmann::json(false), nlohmann::json(nullptr), nlohmann::json(5),
                                         nlohmann::json::parse(R"({"type":-1})"), nlohmann::json::array()}) {
-        const OrderState state = OrderNotifier::checkoutOutcome(other);
+        const OrderState state = OrderNotifier::checkoutOutcome(CheckoutAnswer::read(other));
         EXPECT_EQ(state.kind, OrderActionNotifier::Error) << other.dump();
     }
 }

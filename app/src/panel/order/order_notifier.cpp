@@ -28,12 +28,15 @@ void OrderNotifier::userOrderCheckout(const QString &tradeNo, qint64 methodId) {
     m_action.setFuture(checkout(QPointer<OrderNotifier>(this), m_repository, m_planRepository, tradeNo, methodId));
 }
 
-OrderState OrderNotifier::checkoutOutcome(const nlohmann::json &data) {
-    if (data.is_string())
-        return OrderState{Payment, {}, QString::fromStdString(data.get<std::string>()), {}};
-    if (data.is_boolean() && data.get<bool>())
+OrderState OrderNotifier::checkoutOutcome(const CheckoutAnswer &answer) {
+    switch (answer.kind) {
+    case CheckoutAnswer::Kind::paymentAddress:
+        return OrderState{Payment, {}, answer.address, {}};
+    case CheckoutAnswer::Kind::paid:
         return OrderState{Success, {}, {}, {}};
-    // Anything else (false, null, a number, a whole reply without "data") is no payment.
+    case CheckoutAnswer::Kind::notPaid:
+        break;
+    }
     return OrderState{Error, {}, {}, operationFailed()};
 }
 
@@ -93,8 +96,8 @@ QCoro::Task<Result<void, OrderFailure>> OrderNotifier::checkout(QPointer<OrderNo
         }
         methodId = *methods->first().id;
     }
-    QCoro::Task<Result<nlohmann::json, OrderFailure>> call = repository.orderCheckout(tradeNo, methodId);
-    const Result<nlohmann::json, OrderFailure> answered = co_await std::move(call);
+    QCoro::Task<Result<CheckoutAnswer, OrderFailure>> call = repository.orderCheckout(tradeNo, methodId);
+    const Result<CheckoutAnswer, OrderFailure> answered = co_await std::move(call);
     if (!self)
         co_return {};
     OrderState outcome = answered ? checkoutOutcome(*answered) : OrderState{Error, {}, {}, answered.error()};

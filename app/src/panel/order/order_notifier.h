@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panel/order/checkout_answer.h"
 #include "panel/order/order_action_notifier.h"
 
 #include "panel/order/order_failure.h"
@@ -45,7 +46,7 @@ public:
     Q_INVOKABLE void userOrderCheckout(const QString &tradeNo, qint64 methodId);
 
     // What a checkout's data mean: a text is the address, only true is paid.
-    static OrderState checkoutOutcome(const nlohmann::json &data);
+    static OrderState checkoutOutcome(const CheckoutAnswer &answer);
 
     // Opens the payment address of the `payment` state in the browser, as an http or https
     // address only. Where the desktop cannot open it, a dialog over the window of `context`

@@ -149,12 +149,12 @@ QCoro::Task<Result<QString, OrderFailure>> OrderRepositoryImpl::saveOrder(QStrin
     co_return **answer;
 }
 
-QCoro::Task<Result<nlohmann::json, OrderFailure>> OrderRepositoryImpl::orderCheckout(QString tradeNo, qint64 methodId) {
+QCoro::Task<Result<CheckoutAnswer, OrderFailure>> OrderRepositoryImpl::orderCheckout(QString tradeNo, qint64 methodId) {
     OrderCheckoutRequest request;
     request.addParam(QStringLiteral("trade_no"), tradeNo.toStdString());
     request.addParam(QStringLiteral("method"), methodId);
-    QCoro::Task<Result<nlohmann::json, OrderFailure>> called =
-        panelCall<nlohmann::json, OrderFailure>(m_api, std::move(request), [](const nlohmann::json &data) { return data; });
+    QCoro::Task<Result<CheckoutAnswer, OrderFailure>> called =
+        panelCall<CheckoutAnswer, OrderFailure>(m_api, std::move(request), CheckoutAnswer::read);
     auto answer = co_await std::move(called);
     co_return unexpectedOnly(std::move(answer));
 }

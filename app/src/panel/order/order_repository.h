@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panel/order/checkout_answer.h"
 #include "panel/order/order_failure.h"
 #include "panel/order/user_order_entity.h"
 
@@ -32,8 +33,8 @@ public:
     virtual QCoro::Task<Result<bool, OrderFailure>> cancelOrder(QString tradeNo) = 0;
     // The new unpaid order's trade number; "coupon" is sent only when not empty.
     virtual QCoro::Task<Result<QString, OrderFailure>> saveOrder(QString coupon, qint64 planId, QString period) = 0;
-    // The reply's data as they came: a text is a payment address, anything else is not.
-    virtual QCoro::Task<Result<nlohmann::json, OrderFailure>> orderCheckout(QString tradeNo, qint64 methodId) = 0;
+    // What the checkout answered (see CheckoutAnswer); every failure is the unexpected case.
+    virtual QCoro::Task<Result<CheckoutAnswer, OrderFailure>> orderCheckout(QString tradeNo, qint64 methodId) = 0;
 };
 
 class OrderRepositoryImpl : public OrderRepository {
@@ -44,7 +45,7 @@ public:
     QCoro::Task<Result<UserOrderEntity, OrderFailure>> selectOrderDetail(QString tradeNo) override;
     QCoro::Task<Result<bool, OrderFailure>> cancelOrder(QString tradeNo) override;
     QCoro::Task<Result<QString, OrderFailure>> saveOrder(QString coupon, qint64 planId, QString period) override;
-    QCoro::Task<Result<nlohmann::json, OrderFailure>> orderCheckout(QString tradeNo, qint64 methodId) override;
+    QCoro::Task<Result<CheckoutAnswer, OrderFailure>> orderCheckout(QString tradeNo, qint64 methodId) override;
 
     // Fills tradeNoText, statusEnum and totalAmountText; fails for a missing or unknown status.
     static Result<void, OrderFailure> builderOrderText(UserOrderEntity &order);

@@ -13,17 +13,12 @@
 #include <QGuiApplication>
 #include <QPointer>
 
-namespace {
-
-QString inviteDateLocale(const Translations &t) { return t.text("v2b.orderDateLocale"); }
-
-}  // namespace
 
 AddUserInvite::AddUserInvite(RecommendRepository &repository, const Translations &t, QObject *parent)
     : QObject(parent),
       m_repository(repository),
       m_action(&t, {}, {}, this),
-      m_details([this](int page) { return getInviteDetail(page); }, inviteDateLocale(t), this) {}
+      m_details([this](int page) { return getInviteDetail(page); }, invite_format::dateLocale(t), this) {}
 
 void AddUserInvite::start(QCoro::Task<Result<bool, AccountFailure>> action) {
     publish(InviteState::loading());

@@ -1,5 +1,7 @@
 #include "panel/recommend/invite_format.h"
 
+#include "core/localization/translations.h"
+
 #include "panel/utils/panel_format.h"
 
 #include <QRegularExpression>
@@ -83,5 +85,7 @@ QString dateText(const std::optional<qint64> &seconds, const QString &locale) {
         return QStringLiteral("--");
     return panel_format::orderDateFormat(locale, *seconds, QStringLiteral("yyyy-MM-dd"));
 }
+
+QString dateLocale(const Translations &t) { return t.text("v2b.orderDateLocale"); }
 
 }  // namespace invite_format

@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+class Translations;
+
 namespace invite_format {
 
 // A tier's commission rate: `rate` percent of the tier's `share` (a percentage as decimal
@@ -24,5 +26,7 @@ QString signUpLink(const QString &baseUrl, const QString &code);
 
 // "yyyy-MM-dd" of a Unix time in `locale` ("en_US"); "--" when there is none.
 QString dateText(const std::optional<qint64> &seconds, const QString &locale);
+// The date locale of the invitations' records in the current language.
+QString dateLocale(const Translations &t);
 
 }  // namespace invite_format

@@ -27,7 +27,6 @@ QCoro::Task<Result<UserInviteInfoListEntity, AccountFailure>> readInviteOverview
     co_return std::move(*overview);
 }
 
-QString inviteDateLocale(const Translations &t) { return t.text("v2b.orderDateLocale"); }
 
 }  // namespace
 
@@ -37,7 +36,7 @@ RecommendNotifier::RecommendNotifier(RecommendRepository &repository, CacheManag
       m_repository(repository),
       m_cache(cache),
       m_config(cache.getUserConfig()),
-      m_dateLocale(inviteDateLocale(t)),
+      m_dateLocale(invite_format::dateLocale(t)),
       m_codes(RecordListModel::rolesOf<UserInviteInfoListEntity::Code>({"createdDate", "codeText"})),
       m_value(t, [this] {
           if (m_value.state().hasData())
