@@ -56,6 +56,9 @@ public:
         int shareLinks = 0;
         // What the subscription link answers instead, as plain text, whatever the user agent.
         std::optional<QByteArray> linkBody;
+        // The demo account's order history holds this many orders instead of its two (all
+        // completed or cancelled, newest first); 0: the demo's own.
+        int orders = 0;
         // The notice list's data instead of the demo's, as a JSON text (paged as the demo's).
         std::optional<QByteArray> notices;
         // Members of the subscription record replaced by these JSON texts.
