@@ -12,14 +12,16 @@
 // screen on the worst round, first opening included: PASS under 50 ms, else MISS (exit 1).
 // --hostile: the panel sends what a hostile one would: plans with feature lines of 1 MiB,
 // notices whose pictures are 1 GiB answers, 30000-px declared pictures and pictures that
-// trickle a byte every 5 s, and an update feed whose release notes are 2 MiB (the update is
-// checked from the settings). The peak resident memory of the process (the panel within it)
+// trickle a byte every 5 s, and an update feed whose release notes are nearly 2 MiB (offered
+// by the client itself once its window shows: timed from the home screen in place). The peak resident memory of the process (the panel within it)
 // is printed beside its 400 MB limit.
 #include "core/router/app_router.h"
 #include "stall_meter.h"
 #include "views/panel_view_fixture.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QEventLoop>
 #include <QFile>
 #include <QStandardPaths>
@@ -27,6 +29,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -85,6 +89,10 @@ public:
         m_thread.wait();
     }
     DevPanel &panel() { return *m_panel; }
+    // Runs `work` on the panel's thread, waiting for it.
+    void run(const std::function<void(DevPanel &)> &work) {
+        QMetaObject::invokeMethod(&m_home, [&] { work(*m_panel); }, Qt::BlockingQueuedConnection);
+    }
 
 private:
     QThread m_thread;
@@ -93,6 +101,63 @@ private:
 };
 
 QByteArray dump(const ojson &value) { return QByteArray::fromStdString(value.dump()); }
+
+// A reply body made as it is sent: `total` bytes, all at once or (`trickleMs`) one byte each
+// period, so that a 1 GiB answer costs the panel no memory.
+class MadeBody : public QIODevice {
+public:
+    MadeBody(qint64 total, int trickleMs) : m_left(total) {
+        open(QIODevice::ReadOnly);
+        if (trickleMs > 0) {
+            m_ready = 0;
+            m_trickle.callOnTimeout(this, [this] {
+                m_ready = 1;
+                Q_EMIT readyRead();
+            });
+            m_trickle.start(trickleMs);
+        }
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return std::min(m_left, m_ready) + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return m_left == 0; }
+
+protected:
+    qint64 readData(char *data, qint64 most) override {
+        const qint64 n = std::min({most, m_left, m_ready});
+        std::memset(data, 'x', size_t(n));
+        m_left -= n;
+        if (m_trickle.isActive())
+            m_ready = 0;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    qint64 m_left;
+    qint64 m_ready = std::numeric_limits<qint64>::max();
+    QTimer m_trickle;
+};
+
+// A notice whose pictures are what a hostile panel sends: a 1 GiB answer, a 4 by 4 picture
+// declared 30000 by 9000 in a table, and one that trickles a byte every 5 s.
+std::string hostileNoticeBody(const QUrl &panel) {
+    const auto at = [&](const char *path) { return panel.resolved(QUrl(QString::fromLatin1(path))).toString().toStdString(); };
+    return "<p>Huge: <img src=\"" + at("/hostile/huge.png") + "\"></p>"
+           "<table><tr><td><img src=\"" + at("/hostile/tiny.png") + "\" width=\"30000\" height=\"9000\"></td><td>cell</td></tr></table>"
+           "<p>Slow: <img src=\"" + at("/hostile/trickle.png") + "\"></p>";
+}
+
+// An update feed whose one release has notes of nearly 2 MiB (the most a feed may be).
+QByteArray hugeFeed(const QUrl &download) {
+    QByteArray notes;
+    while (notes.size() < 2 * 1024 * 1024 - 4096)
+        notes += "Faster connections and fixes. ";
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">\n"
+           "<channel>\n<title>Varcel</title>\n<item>\n<title>Version 99.0.0</title>\n<description>" + notes +
+           "</description>\n<sparkle:version>99.0.0</sparkle:version>\n<enclosure url=\"" + download.toEncoded() +
+           "\" sparkle:version=\"99.0.0\" type=\"application/octet-stream\"/>\n</item>\n</channel>\n</rss>\n";
+}
 
 ojson notices(int count, const std::string &body) {
     ojson list = ojson::array();
@@ -120,9 +185,10 @@ ojson hostilePlans() {
 
 struct Screen {
     const char *name;
-    QString location;
+    QString location;  // empty: a tap on the first `tap` of the page before
     const char *page;
     const char *content;  // a visible item that says the content is in
+    const char *tap = nullptr;
 };
 
 struct Visit {
@@ -132,7 +198,13 @@ struct Visit {
 class Walk {
 public:
     explicit Walk(bool hostile) : m_hostile(hostile), m_panel(options(hostile)) {
-        f.usePanel(m_panel.panel().bootstrapUrl(), m_panel.panel().url(), environment());
+        const QUrl panel = m_panel.panel().url();
+        QByteArray environment = "EMERGENCY_ENABLED=true\n";
+        if (hostile) {
+            environment += "APP_CAST_URL=" + panel.resolved(QUrl(QString::fromLatin1(DevPanel::kAppcastPath))).toEncoded() + "\n";
+            m_panel.run([panel](DevPanel &p) { serveHostile(p, panel); });
+        }
+        f.usePanel(m_panel.panel().bootstrapUrl(), panel, environment);
     }
 
     bool start() {
@@ -146,8 +218,27 @@ public:
             std::fprintf(stderr, "the home screen did not come\n");
             return false;
         }
-        return f.pagesInPlace(kWaitMs);
+        if (!f.pagesInPlace(kWaitMs))
+            return false;
+        meter.reset();
+        // The hostile feed's release is offered by itself once the window shows: put away
+        // (its opening is timed by checkUpdate).
+        if (m_hostile) {
+            if (!runUntil([&] { return f.one("releaseNotes") != nullptr; })) {
+                std::fprintf(stderr, "the update was not offered\n");
+                return false;
+            }
+            runFor(kWatchAfterMs);
+            startStall = meter.longestMs();
+            if (qEnvironmentVariableIsSet("VARCEL_BENCH_SHOT"))
+                f.view->grabWindow().save(qEnvironmentVariable("VARCEL_BENCH_SHOT"));
+            f.click(f.one("laterButton"));
+            runUntil([&] { return f.one("releaseNotes") == nullptr; }, 2000);
+        }
+        return true;
     }
+    // The longest stall from the home screen in place to the update's offer shown (hostile).
+    double startStall = 0;
 
     std::optional<Visit> open(const Screen &screen) {
         bool framed = false;
@@ -156,7 +247,10 @@ public:
         QElapsedTimer clock;
         meter.reset();
         clock.start();
-        f.router().go(screen.location);
+        if (!screen.location.isEmpty())
+            f.router().go(screen.location);
+        else if (QQuickItem *first = f.one(screen.tap))
+            f.click(first);
         // Looked for within the top page only, and not often: the looking is work on this
         // thread too.
         const auto shown = [&] {
@@ -165,8 +259,8 @@ public:
                    !itemsNamed(page, QString::fromLatin1(screen.content), true).isEmpty();
         };
         if (!runUntil(shown)) {
-            std::fprintf(stderr, "%s did not open (at %s, %s on top)\n", screen.name, qPrintable(f.router().location()),
-                         qPrintable(f.topPageName("shellNavigator")));
+            std::fprintf(stderr, "%s did not open (at %s, %s on top, dialog %d)\n", screen.name, qPrintable(f.router().location()),
+                         qPrintable(f.topPageName("shellNavigator")), f.one("releaseNotes") != nullptr);
             return std::nullopt;
         }
         framed = false;
@@ -184,13 +278,41 @@ public:
     StallMeter meter;
 
 private:
+    // The hostile panel's pictures and update feed; its newest notice shows the pictures,
+    // every notice's card a 1 GiB one.
+    static void serveHostile(DevPanel &p, const QUrl &panel) {
+        const auto picture = [](qint64 bytes, int trickleMs) {
+            return [bytes, trickleMs](const LocalHttpServer::Hit &, QHttpServerResponder &&responder) {
+                responder.write(new MadeBody(bytes, trickleMs), "image/png");
+            };
+        };
+        p.serveRaw("/hostile/huge.png", picture(qint64(1) << 30, 0));
+        p.serveRaw("/hostile/trickle.png", picture(1 << 20, 5000));
+        p.serveRaw("/hostile/tiny.png", [](const LocalHttpServer::Hit &, QHttpServerResponder &&responder) {
+            QImage tiny(4, 4, QImage::Format_ARGB32);
+            tiny.fill(Qt::red);
+            QByteArray png;
+            QBuffer buffer(&png);
+            tiny.save(&buffer, "PNG");
+            LocalHttpServer::write(responder, 200, png, {{"Content-Type", "image/png"}});
+        });
+        const QByteArray feed = hugeFeed(panel.resolved(QUrl(QString::fromLatin1(DevPanel::kDownloadPath))));
+        p.serveRaw(DevPanel::kAppcastPath, [feed](const LocalHttpServer::Hit &, QHttpServerResponder &&responder) {
+            LocalHttpServer::write(responder, 200, feed, {{"Content-Type", "application/rss+xml"}});
+        });
+        ojson list = notices(200, "<p>Servers restart on <b>Saturday</b>.</p>");
+        list[0]["content"] = hostileNoticeBody(panel);
+        for (ojson &notice : list)
+            notice["img_url"] = panel.resolved(QUrl(QStringLiteral("/hostile/huge.png"))).toString().toStdString();
+        p.options().notices = dump(list);
+    }
+
     static DevPanel::Options options(bool hostile) {
         DevPanel::Options options;
         options.orders = 500;
         options.servers = 2;
         std::string body = "<p>Servers restart on <b>Saturday</b> between 02:00 and 03:00.</p>";
         if (hostile) {
-            options.offerUpdate = true;
             const auto plans = std::make_shared<QByteArray>(dump(ojson{{"data", hostilePlans()}}));
             const auto byId = std::make_shared<QHash<QString, QByteArray>>();
             for (const ojson &plan : hostilePlans())
@@ -203,7 +325,6 @@ private:
         options.notices = dump(notices(200, body));
         return options;
     }
-    QByteArray environment() const { return "EMERGENCY_ENABLED=true\n"; }
 
     bool m_hostile;
     PanelThread m_panel;
@@ -247,21 +368,26 @@ int main(int argc, char **argv) {
         {"settings", QStringLiteral("/setting"), "userSettingPage", "languageTile"},
         {"back to Home", QStringLiteral("/index"), "indexPage", "connectionButton"},
     };
+    if (hostile)  // the newest notice, with the hostile pictures, from the list
+        screens.insert(screens.begin() + 2, Screen{"notice details", QString(), "noticeDetailsPage", "noticeDetailsTitle", "noticeCard"});
     // --only=<location>: that screen and Home in turn.
     if (!only.isEmpty())
         std::erase_if(screens, [&](const Screen &s) { return s.location != only && s.location != QLatin1String("/index"); });
     std::vector<std::vector<Visit>> visits(screens.size());
+    double startStall = 0;
     {
         Walk walk(hostile);
         if (!walk.start())
             return 1;
-        for (int round = 0; round < rounds; ++round)
+        startStall = walk.startStall;
+        for (int round = 0; round < rounds; ++round) {
             for (size_t i = 0; i < screens.size(); ++i) {
                 const auto visit = walk.open(screens[i]);
                 if (!visit)
                     return 1;
                 visits[i].push_back(*visit);
             }
+        }
     }
 
     std::printf("the longest event-loop stall while a screen opens (gaps of a 2 ms timer), %d rounds, offscreen (%s)%s\n",
@@ -273,6 +399,11 @@ int main(int argc, char **argv) {
         pass = pass && worst < kStallLimitMs;
         std::printf("  %-16s %9.0f ms %9.1f ms %9.1f ms %9.1f ms  %s\n", screens[i].name, medianOf(visits[i], &Visit::opened),
                     visits[i].front().stall, medianOf(visits[i], &Visit::stall), worst, worst < kStallLimitMs ? "PASS" : "MISS");
+    }
+    if (hostile) {
+        pass = pass && startStall < kStallLimitMs;
+        std::printf("  %-16s %38.1f ms  %s\n", "update offered at start, notes of ~2 MiB", startStall,
+                    startStall < kStallLimitMs ? "PASS" : "MISS");
     }
     const double peak = peakResidentMiB();
     std::printf("  stall limit %.0f ms on the worst round; peak resident memory %.0f MiB (the panel's included), limit %.0f MiB: %s\n",

@@ -129,6 +129,9 @@ public:
     // The last e-mail code sent to the address, empty when none.
     QString emailCode(const QString &email) const { return m_codes.value(email.toLower()); }
 
+    // A path answered by the caller's own handler instead (a picture that streams or trickles).
+    void serveRaw(const QByteArray &path, LocalHttpServer::RawHandler handler) { m_http.raw(path, std::move(handler)); }
+
     // Pays the order as its payment page's button does; false for an unknown or paid order.
     bool pay(const QString &tradeNo);
     // The demo account's current plan id, 0 for none.
