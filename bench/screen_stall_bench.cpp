@@ -2,19 +2,22 @@
 // offscreen over the app's container (a real SQLite file and preferences in a temporary
 // folder, the development core), signed in against the local panel, which runs on a thread
 // of its own so that none of its work counts as the client's.
-//   bench_screen_stalls [rounds] [--hostile]
+//   bench_screen_stalls [rounds] [--hostile] [--only=<location>]
 // A round walks the shell as a person does: the store, the notices (200 of them), the orders
 // (500), the invitations, the settings and back to Home, each opened from the one before. A
-// screen is open once its page is on top with its content in a frame and nothing moves, and
-// is watched 400 ms longer for late work (details, pictures). The stall is the longest gap
-// between ticks of a 2 ms timer on the window's thread (what a tap waits for), beside the
-// thread's own work within that gap (what a loaded machine does not stretch). Verdict per
-// screen on the worst round, first opening included: PASS under 50 ms, else MISS (exit 1).
+// screen is open once its page is on top with its content in a frame, and is watched 800 ms
+// longer for late work (details, pictures, transitions). The stall is the longest gap between
+// ticks of a 2 ms timer on the window's thread: what a tap waits for. Verdict per screen on
+// the worst round, the first opening included: PASS under 50 ms, else MISS (exit 1).
 // --hostile: the panel sends what a hostile one would: plans with feature lines of 1 MiB,
-// notices whose pictures are 1 GiB answers, 30000-px declared pictures and pictures that
-// trickle a byte every 5 s, and an update feed whose release notes are nearly 2 MiB (offered
-// by the client itself once its window shows: timed from the home screen in place). The peak resident memory of the process (the panel within it)
-// is printed beside its 400 MB limit.
+// notices whose pictures are 1 GiB answers (the newest notice, opened from the list, also a
+// 4 by 4 picture declared 30000 by 9000 and one that trickles a byte every 5 s), and an update
+// feed whose release notes are nearly 2 MiB (offered by the client itself once its window
+// shows: timed from the home screen in place). The peak resident memory of the process (the
+// panel's included) is printed beside its 400 MB limit.
+// --only=<location> (as --only=/order): that screen and Home in turn. With VARCEL_BENCH_GAPS
+// set, each visit's longest gap is printed with where it ended, to be matched against
+// `perf record -k CLOCK_MONOTONIC`.
 #include "core/router/app_router.h"
 #include "stall_meter.h"
 #include "views/panel_view_fixture.h"
@@ -230,8 +233,6 @@ public:
             }
             runFor(kWatchAfterMs);
             startStall = meter.longestMs();
-            if (qEnvironmentVariableIsSet("VARCEL_BENCH_SHOT"))
-                f.view->grabWindow().save(qEnvironmentVariable("VARCEL_BENCH_SHOT"));
             f.click(f.one("laterButton"));
             runUntil([&] { return f.one("releaseNotes") == nullptr; }, 2000);
         }
@@ -259,8 +260,8 @@ public:
                    !itemsNamed(page, QString::fromLatin1(screen.content), true).isEmpty();
         };
         if (!runUntil(shown)) {
-            std::fprintf(stderr, "%s did not open (at %s, %s on top, dialog %d)\n", screen.name, qPrintable(f.router().location()),
-                         qPrintable(f.topPageName("shellNavigator")), f.one("releaseNotes") != nullptr);
+            std::fprintf(stderr, "%s did not open (at %s, %s on top)\n", screen.name, qPrintable(f.router().location()),
+                         qPrintable(f.topPageName("shellNavigator")));
             return std::nullopt;
         }
         framed = false;
