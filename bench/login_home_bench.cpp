@@ -19,6 +19,7 @@
 // already shown, to its first frame: the floor is the bare requests plus that page. A round
 // before the measured ones warms the caches.
 #include "bare_download.h"
+#include "stall_meter.h"
 #include "views/panel_view_fixture.h"
 
 #include <QApplication>
@@ -328,12 +329,8 @@ std::optional<Round> signInOnce() {
 }  // namespace
 
 int main(int argc, char **argv) {
-    // Offscreen, drawn by the software scene graph on this thread (the frame marks are taken
-    // where the frame is drawn).
-    for (const auto &[name, value] : {std::pair{"QT_QPA_PLATFORM", "offscreen"}, std::pair{"QT_QUICK_BACKEND", "software"},
-                                      std::pair{"QSG_RENDER_LOOP", "basic"}})
-        if (qEnvironmentVariableIsEmpty(name))
-            qputenv(name, value);
+    // The frame marks are taken where the frame is drawn: on this thread.
+    useOffscreenSoftwareWindows();
     QStandardPaths::setTestModeEnabled(true);  // nothing lands in the user's own folders
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;

@@ -29,6 +29,7 @@
 #include "engine/profile/profiles_overview_notifier.h"
 #include "engine/profile/profiles_overview_sort_notifier.h"
 #include "frame_gaps.h"
+#include "stall_meter.h"
 #include "support/dev_core.h"
 #include "support/local_http_server.h"
 
@@ -79,29 +80,6 @@ QByteArray clashSubscription(int proxies) {
     }
     return text;
 }
-
-// The longest time between two ticks of a fine timer since the last reset.
-class StallMeter {
-public:
-    StallMeter() {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-        m_clock.start();
-        m_timer.start(2);
-    }
-    void reset() { m_last = m_clock.nsecsElapsed(), m_longest = 0; }
-    double longestMs() const { return std::max(m_longest, m_clock.nsecsElapsed() - m_last) / 1e6; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 // The profile list as a screen shows it, beside an animation that keeps the window drawing.
 const char *const kProfileListScene = R"(

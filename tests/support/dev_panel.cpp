@@ -200,6 +200,12 @@ DevPanel::DevPanel(Options options, QObject *parent)
                                now - 40 * 86400, now - 40 * 86400, now - 40 * 86400});
         demo.orders.push_back({newTradeNo(), randomHex(8), 2, QStringLiteral("half_year_price"), 16000, 2,
                                now - 10 * 86400, now - 10 * 86400, std::nullopt});
+        if (m_options.orders > 0) {
+            demo.orders.clear();
+            for (int n = m_options.orders; n >= 1; --n)
+                demo.orders.push_back({newTradeNo(), randomHex(8), kPlanId, QStringLiteral("month_price"), 1500, n % 2 ? 3 : 2,
+                                       now - n * 3600, now - n * 3600, n % 2 ? std::optional(now - n * 3600) : std::nullopt});
+        }
         // The invitation programme of the demo: two codes, 23 commission records, some commission.
         demo.commissionBalance = 12345;
         demo.inviteCodes = {{1, QStringLiteral("VRC8Q2ZD"), 0, 1700000000}, {2, QStringLiteral("DEMO2024"), 0, 1704067200}};

@@ -56,6 +56,9 @@ public:
         int shareLinks = 0;
         // What the subscription link answers instead, as plain text, whatever the user agent.
         std::optional<QByteArray> linkBody;
+        // The demo account's order history holds this many orders instead of its two (all
+        // completed or cancelled, newest first); 0: the demo's own.
+        int orders = 0;
         // The notice list's data instead of the demo's, as a JSON text (paged as the demo's).
         std::optional<QByteArray> notices;
         // Members of the subscription record replaced by these JSON texts.
@@ -125,6 +128,9 @@ public:
     const std::vector<LocalHttpServer::Hit> &requests() const { return m_http.requests(); }
     // The last e-mail code sent to the address, empty when none.
     QString emailCode(const QString &email) const { return m_codes.value(email.toLower()); }
+
+    // A path answered by the caller's own handler instead (a picture that streams or trickles).
+    void serveRaw(const QByteArray &path, LocalHttpServer::RawHandler handler) { m_http.raw(path, std::move(handler)); }
 
     // Pays the order as its payment page's button does; false for an unknown or paid order.
     bool pay(const QString &tradeNo);

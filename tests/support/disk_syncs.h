@@ -15,7 +15,11 @@ public:
 
     // Syncs since this counter was made.
     int count() const;
+    // Of those, the ones made on the thread that made this counter (the window's: a sync
+    // there holds the window until the disk answers).
+    int onThisThread() const;
 
 private:
     int m_start = 0;
+    int m_startHere = 0;
 };

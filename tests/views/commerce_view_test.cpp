@@ -234,10 +234,11 @@ std::shared_ptr<PlanReplies> servePlans(DevPanel::Options &options, const ojson 
 }  // namespace
 
 // Feature lines are sanitised: no picture is fetched, remote or file. Lines of 64 KiB, of
-// 1 MiB of words or of 1 MiB inside 10,000 nested <b> show a few elided lines; a 64 KiB one
-// never holds the store or the details up over 50 ms of the window thread's work in one turn
-// (a 1 MiB one still costs its reply's reading, which this does not time).
+// 1 MiB of words or of 1 MiB inside 10,000 nested <b> show a few elided lines, and none
+// holds the store or the details up over 50 ms of the window thread's work in one turn, the
+// reading of their 1 MiB replies included.
 TEST(StoreView, FeatureLinesFetchNoPictureAndHugeOnesDoNotStall) {
+    constexpr double kTurnLimitMs = 50;
     LocalHttpServer pictures;
     pictures.reply("/p.png", {200, QByteArray(64, 'x'), {{"Content-Type", "image/png"}}});
     QTemporaryDir dir;
@@ -279,16 +280,16 @@ TEST(StoreView, FeatureLinesFetchNoPictureAndHugeOnesDoNotStall) {
         nested += "</b>";
     for (const std::string &line : {std::string(64 * 1024, 'w'), words, nested}) {
         SCOPED_TRACE(line.size());
-        const double bound = line.size() <= 64 * 1024 ? 50 : 1e9;
         // Another plan beside the current one, so that only the huge line is new work.
         plans->set(ojson::array({starter, storePlan(2, "Huge", featureList({line, "short"}), {{"month_price", 3000}})}));
         ASSERT_TRUE(f.open(QStringLiteral("/order"), "userOrderPage"));
         f.router().go(QStringLiteral("/subscription"));
-        EXPECT_LT(longestTurnUntil([&] { return f.visible("planCard").size() == 2 && f.visible("featureText").size() == 5; }), bound);
+        EXPECT_LT(longestTurnUntil([&] { return f.visible("planCard").size() == 2 && f.visible("featureText").size() == 5; }), kTurnLimitMs);
         ASSERT_EQ(f.visible("featureText").size(), 5);
         f.router().pushPage(QStringLiteral("/subscription/subscription-details?id=2"));
         EXPECT_LT(longestTurnUntil([&] { return f.topPageName("shellNavigator") == "subscriptionDetailsPage" &&
-                                                f.visible("priceCard").size() == 1 && f.visible("featureText").size() == 2; }), bound);
+                                                f.visible("priceCard").size() == 1 && f.visible("featureText").size() == 2; }),
+                  kTurnLimitMs);
         ASSERT_EQ(f.visible("featureText").size(), 2);
         QQuickItem *huge = f.visible("featureText")[0];
         EXPECT_TRUE(huge->property("truncated").toBool());

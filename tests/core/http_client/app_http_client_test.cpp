@@ -7,6 +7,7 @@
 #include "engine/config_option/config_options.h"
 #include "core/platform/secure_store.h"
 #include "support/async.h"
+#include "support/disk_syncs.h"
 #include "support/local_http_proxy.h"
 #include "support/local_http_server.h"
 #include "support/log_capture.h"
@@ -319,7 +320,8 @@ TEST_F(AppHttpClientTest, AnExchangeThatTricklesEndsAtItsWholeBound) {
 }
 
 // Downloads hold subscriptions with their servers' passwords: the file is owner-only, a new
-// one as much as one that replaces a file open to others.
+// one as much as one that replaces a file open to others. It is synced to the disk before it
+// replaces the old one, and the sync, which waits for the disk, is made off the window's thread.
 TEST_F(AppHttpClientTest, ADownloadedFileIsItsOwnersAlone) {
     server.reply("/sub", {200, "servers"});
     const QString fresh = dir.filePath("fresh.json");
@@ -328,7 +330,10 @@ TEST_F(AppHttpClientTest, ADownloadedFileIsItsOwnersAlone) {
     ASSERT_TRUE(QFile::setPermissions(replaced, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     auto client = makeClient();
     for (const QString &path : {fresh, replaced}) {
+        const DiskSyncs syncs;
         ASSERT_TRUE(runTask(client->download(server.url("/sub"), path)));
+        EXPECT_GE(syncs.count(), 1);
+        EXPECT_EQ(syncs.onThisThread(), 0);
         EXPECT_EQ(readFile(path), "servers");
         EXPECT_EQ(QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
                   QFile::ReadOwner | QFile::WriteOwner)

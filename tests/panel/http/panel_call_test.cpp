@@ -6,6 +6,7 @@
 #include "panel/panel_fixture.h"
 
 #include <QCoroTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,7 +22,8 @@ QCoro::Task<QString> failingStep(nlohmann::json) {
 
 // Data read by the record's reader; an error answer or a refused gate is the message case;
 // a reply that is no JSON object, data of another shape or a failed step of the reader is
-// the unexpected case; nothing is thrown.
+// the unexpected case; nothing is thrown. The same whether the reply is small or large (read
+// off the window's thread), and whether the reader runs on the window's thread or off it.
 TEST(PanelCall, AnswersEveryOutcomeAsTheFamilysCase) {
     struct Case {
         const char *name;
@@ -38,25 +40,40 @@ TEST(PanelCall, AnswersEveryOutcomeAsTheFamilysCase) {
         {"member missing", Reply{200, R"({"data":{"token":"t"}})"}, false, "PlanFailure.unexpected("},
         {"reader step fails", Reply{200, R"({"data":{}})"}, true, "PlanFailure.unexpected(error: the record could not be kept"},
     };
+    const auto readToken = [](const nlohmann::json &data) { return panelRecord<TokenEntity>(data).authData; };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        PanelFixture f;
-        if (c.reply) {
-            f.server.reply("/api/v1/user/info", *c.reply);
-            f.auth().login(QStringLiteral("tok"));
+        for (const bool large : {false, true}) {
+            for (const bool offTheThread : {false, true}) {
+                if (c.failingReader && offTheThread)
+                    continue;
+                SCOPED_TRACE(testing::Message() << c.name << (large ? ", large" : "") << (offTheThread ? ", read off the thread" : ""));
+                PanelFixture f;
+                if (c.reply) {
+                    Reply reply = *c.reply;
+                    if (large)  // white space after the value is no part of it
+                        reply.body += QByteArray(ApiProvider::kParseOnThreadBytes, ' ');
+                    f.server.reply("/api/v1/user/info", reply);
+                    f.auth().login(QStringLiteral("tok"));
+                }
+                const BaseRequest request(QStringLiteral("/api/v1/user/info"), HttpMethod::GET);
+                ApiProvider &api = f.container.get<ApiProvider>();
+                QThread *readOn = nullptr;
+                Result<QString, PlanFailure> result =
+                    c.failingReader ? runTask(panelCall<QString, PlanFailure>(api, request, failingStep))
+                    : offTheThread  ? runTask(panelCall<QString, PlanFailure>(api, request, offThread([&](const nlohmann::json &data) {
+                                                                                 readOn = QThread::currentThread();
+                                                                                 return readToken(data);
+                                                                             })))
+                                    : runTask(panelCall<QString, PlanFailure>(api, request, readToken));
+                if (result)
+                    EXPECT_EQ(*result, c.expected);
+                else
+                    EXPECT_TRUE(result.error().toString().startsWith(c.expected)) << result.error().toString().toStdString();
+                EXPECT_EQ(f.server.hits("/api/v1/user/info"), c.reply ? 1 : 0);
+                if (offTheThread && result)
+                    EXPECT_TRUE(readOn && readOn != QThread::currentThread());
+            }
         }
-        const BaseRequest request(QStringLiteral("/api/v1/user/info"), HttpMethod::GET);
-        Result<QString, PlanFailure> result = c.failingReader
-            ? runTask(panelCall<QString, PlanFailure>(f.container.get<ApiProvider>(), request, failingStep))
-            : runTask(panelCall<QString, PlanFailure>(f.container.get<ApiProvider>(), request,
-                                                      [](const nlohmann::json &data) {
-                                                          return panelRecord<TokenEntity>(data).authData;
-                                                      }));
-        if (result)
-            EXPECT_EQ(*result, c.expected);
-        else
-            EXPECT_TRUE(result.error().toString().startsWith(c.expected)) << result.error().toString().toStdString();
-        EXPECT_EQ(f.server.hits("/api/v1/user/info"), c.reply ? 1 : 0);
     }
 }
 

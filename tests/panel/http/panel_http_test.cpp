@@ -92,18 +92,24 @@ TEST(PanelHttp, RepliesMapToAnswersByStatus) {
         {"502 json without message", {502, "{}"}, std::nullopt, "the server answered status 502"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        PanelFixture f;
-        f.auth().login(QStringLiteral("tok"));
-        f.server.reply(kConfigPath, c.reply);
-        const APIResponse response = runTask(f.api().request(signedInGet()));
-        if (c.success) {
-            ASSERT_TRUE(response.isSuccess()) << response.toString().toStdString();
-            EXPECT_EQ(response.success()->value, *c.success);
-        } else {
-            EXPECT_EQ(errorText(response), c.error);
+        // A large reply is read off the window's thread, to the same answer.
+        for (const bool large : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (large ? ", large" : ""));
+            PanelFixture f;
+            f.auth().login(QStringLiteral("tok"));
+            Reply reply = c.reply;
+            if (large)
+                reply.body += QByteArray(ApiProvider::kParseOnThreadBytes, ' ');
+            f.server.reply(kConfigPath, reply);
+            const APIResponse response = runTask(f.api().request(signedInGet()));
+            if (c.success) {
+                ASSERT_TRUE(response.isSuccess()) << response.toString().toStdString();
+                EXPECT_EQ(response.success()->value, *c.success);
+            } else {
+                EXPECT_EQ(errorText(response), c.error);
+            }
+            EXPECT_TRUE(f.auth().isLoggedIn());
         }
-        EXPECT_TRUE(f.auth().isLoggedIn());
     }
 }
 
@@ -161,7 +167,9 @@ TEST(PanelHttp, ForbiddenSignsOutAndOpensTheLogin) {
 TEST(PanelHttp, BodiesThatAreNotObjectsFailTheCallWithoutQuotingThem) {
     // The last: a reply nested a million levels deep, refused while parsing.
     const QByteArray deep = "{\"data\":" + QByteArray(1'000'000, '[') + QByteArray(1'000'000, ']') + "}";
-    const std::vector<Reply> replies{{404, "<html>Not Found secret-page</html>"}, {200, "[1,2]"}, {200, ""}, {400, "null"}, {200, deep}};
+    const QByteArray large = "<html>" + QByteArray(ApiProvider::kParseOnThreadBytes, 'x') + "</html>";
+    const std::vector<Reply> replies{{404, "<html>Not Found secret-page</html>"}, {200, "[1,2]"}, {200, ""}, {400, "null"},
+                                     {200, large}, {400, large}, {200, deep}};
     for (const auto &reply : replies) {
         PanelFixture f;
         f.server.reply("/api/v1/passport/auth/login", reply);

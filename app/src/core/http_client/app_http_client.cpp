@@ -1,5 +1,7 @@
 #include "core/http_client/app_http_client.h"
 
+#include "core/async/background.h"
+
 #include "core/app_info/app_info_entity.h"
 #include "core/container/app_container.h"
 #include "core/http_client/http_request_log.h"
@@ -74,7 +76,7 @@ public:
     virtual std::optional<QString> begin() = 0;  // an error text when it cannot take a body
     virtual void expect(qint64 /*bytes*/) {}      // the declared length, within the cap
     virtual bool write(const QByteArray &bytes) = 0;
-    virtual std::optional<QString> finish() = 0;  // the whole body arrived
+    virtual QCoro::Task<std::optional<QString>> finish() = 0;  // the whole body arrived
     virtual QString errorText() const = 0;
 };
 
@@ -97,7 +99,7 @@ public:
         bytes += more;
         return true;
     }
-    std::optional<QString> finish() override { return std::nullopt; }
+    QCoro::Task<std::optional<QString>> finish() override { co_return std::nullopt; }
     QString errorText() const override { return {}; }
 
     QByteArray bytes;
@@ -119,10 +121,12 @@ public:
         return std::nullopt;
     }
     bool write(const QByteArray &bytes) override { return m_file->write(bytes) == bytes.size(); }
-    std::optional<QString> finish() override {
-        if (!m_file->commit())
-            return errorText();
-        return std::nullopt;
+    // The commit waits for the disk (a sync): off the window's thread.
+    QCoro::Task<std::optional<QString>> finish() override {
+        QCoro::Task<bool> committing = inBackground<bool>([file = m_file.get()] { return file->commit(); });
+        if (!co_await std::move(committing))
+            co_return errorText();
+        co_return std::nullopt;
     }
     QString errorText() const override {
         return QStringLiteral("cannot write the file %1: %2").arg(m_path, m_file->errorString());
@@ -375,6 +379,13 @@ QCoro::Task<AppHttpClient::Attempt> AppHttpClient::send(QNetworkAccessManager &m
     HttpResponseHead head{status.toInt(), r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
                           r->url().adjusted(QUrl::RemoveUserInfo), r->rawHeaderPairs()};
 
+    const bool statusOk = head.statusCode >= 200 && head.statusCode < 300;
+    std::optional<QString> finishFailed;
+    if (!(token && token->isCancelled()) && !overDeadline && !tooLarge && !sinkFailed && !redirect &&
+        error == QNetworkReply::NoError && statusOk) {
+        QCoro::Task<std::optional<QString>> finishing = sink.finish();
+        finishFailed = co_await std::move(finishing);
+    }
     Attempt attempt = [&]() -> Attempt {
         if (token && token->isCancelled())
             return {failure(cancelled())};
@@ -387,10 +398,9 @@ QCoro::Task<AppHttpClient::Attempt> AppHttpClient::send(QNetworkAccessManager &m
             return {failure(HttpError(Kind::unknown, sink.errorText()))};
         if (error == QNetworkReply::NoError && redirect)
             return {head, false, false, redirect};
-        const bool statusOk = head.statusCode >= 200 && head.statusCode < 300;
         if (error == QNetworkReply::NoError && statusOk) {
-            if (auto failed = sink.finish())
-                return {failure(HttpError(Kind::unknown, *failed))};
+            if (finishFailed)
+                return {failure(HttpError(Kind::unknown, *finishFailed))};
             return {head};
         }
         if (status.isValid() && !statusOk)

@@ -6,6 +6,7 @@
 #include "panel/http/json_text_clipper.h"
 #include "panel/http/network_status.h"
 
+#include "core/async/background.h"
 #include "core/container/app_container.h"
 #include "core/http_client/app_http_client.h"
 #include "core/localization/translations.h"
@@ -50,8 +51,7 @@ std::optional<nlohmann::json> parseReply(const QByteArray &body) {
 }
 
 // The reply as a JSON object; anything else is the caller's error, quoting none of it.
-nlohmann::json decodeReply(const QByteArray &body) {
-    std::optional<nlohmann::json> decoded = parseReply(body);
+nlohmann::json decodeReply(std::optional<nlohmann::json> decoded) {
     if (!decoded || !decoded->is_object())
         throw std::runtime_error("the panel's reply is not a JSON object");
     return std::move(*decoded);
@@ -136,8 +136,17 @@ QCoro::Task<APIResponse> ApiProvider::request(BaseRequest request) {
     const HttpMethod method = request.httpMethod;
     const BaseRequest::Headers headers = request.headers;
     const qsizetype maxTextBytes = request.maxTextBytes;
-    const Exchange exchange = co_await send(method, *url, headers, body, maxTextBytes);
-    co_return answer(exchange, request);
+    Exchange exchange = co_await send(method, *url, headers, body, maxTextBytes);
+    // A large reply is read into JSON off the window's thread: reading a few MiB of it takes
+    // longer than a frame.
+    if (exchange.status && exchange.body.size() > kParseOnThreadBytes) {
+        QCoro::Task<std::optional<nlohmann::json>> parsing =
+            inBackground<std::optional<nlohmann::json>>([body = exchange.body] { return parseReply(body); });
+        exchange.parsed = co_await std::move(parsing);
+    } else if (exchange.status) {
+        exchange.parsed = parseReply(exchange.body);
+    }
+    co_return answer(std::move(exchange), request);
 }
 
 QCoro::Task<ApiProvider::Exchange> ApiProvider::send(HttpMethod method, QUrl url, BaseRequest::Headers headers,
@@ -199,7 +208,7 @@ QCoro::Task<ApiProvider::Exchange> ApiProvider::send(HttpMethod method, QUrl url
     co_return exchange;
 }
 
-APIResponse ApiProvider::answer(const Exchange &exchange, const BaseRequest &request) {
+APIResponse ApiProvider::answer(Exchange exchange, const BaseRequest &request) {
     if (exchange.tooLarge || !exchange.status) {
         log().warning(QStringLiteral("panel request [%1] failed: %2").arg(request.path, transportText(exchange)));
         return onError(exchange);
@@ -211,24 +220,28 @@ APIResponse ApiProvider::answer(const Exchange &exchange, const BaseRequest &req
         log().warning(QStringLiteral("panel request [%1] answered status %2").arg(request.path).arg(status));
         return onError(exchange);
     }
-    return verifyStatusCode(status, exchange.body, request.needLogin, request.wholeReply);
+    return verifyStatusCode(status, std::move(exchange.parsed), request.needLogin, request.wholeReply);
 }
 
 APIResponse ApiProvider::verifyStatusCode(int status, const QByteArray &body, bool needLogin, bool wholeReply) {
+    return verifyStatusCode(status, parseReply(body), needLogin, wholeReply);
+}
+
+APIResponse ApiProvider::verifyStatusCode(int status, std::optional<nlohmann::json> parsed, bool needLogin, bool wholeReply) {
     if (status >= 300 && status < 400)
         return APIError{text(QT_TRID_NOOP("request.networkRequestException"))};
     if (status < 300) {
-        nlohmann::json reply = decodeReply(body);
+        nlohmann::json reply = decodeReply(std::move(parsed));
         if (wholeReply)
             return APISuccess{std::move(reply)};
         const auto data = reply.find("data");
         if (data == reply.end() || data->is_null())
             return APISuccess{std::move(reply)};
-        return APISuccess{*data};
+        return APISuccess{std::move(*data)};
     }
     if (status == 401)
         return APIError{text(QT_TRID_NOOP("request.illegalRequest"))};
-    const nlohmann::json reply = decodeReply(body);
+    const nlohmann::json reply = decodeReply(std::move(parsed));
     if (status == 403 && needLogin)
         signOut();
     if (status == 422)
@@ -256,7 +269,7 @@ APIResponse ApiProvider::onError(const Exchange &exchange) {
         }
     }
     // A status above 500: the panel's message when its reply carries one.
-    const std::optional<nlohmann::json> reply = parseReply(exchange.body);
+    const std::optional<nlohmann::json> &reply = exchange.parsed;
     if (reply && reply->is_object())
         if (auto message = messageOf(*reply))
             return APIError{*message};

@@ -39,6 +39,8 @@ public:
     static constexpr qint64 kMaxClippedReplyBytes = 16 * kMaxReplyBytes;
     // The longest a whole exchange may take, however steadily the panel sends.
     static constexpr milliseconds kTimeout{20000};
+    // A reply up to this size is read on the calling thread, a larger one off it.
+    static constexpr qsizetype kParseOnThreadBytes = 16 * 1024;
 
     struct Services {
         CacheManager &cache;
@@ -62,6 +64,8 @@ public:
     // The answer for a reply with a status up to 500 (3xx excepted). `needLogin`: a 403
     // signs the user out. `wholeReply`: a success answers the whole reply, not its "data".
     APIResponse verifyStatusCode(int status, const QByteArray &body, bool needLogin, bool wholeReply = false);
+    // The same for a reply already parsed (nothing: it is no JSON).
+    APIResponse verifyStatusCode(int status, std::optional<nlohmann::json> parsed, bool needLogin, bool wholeReply = false);
 
     // The bootstrap document at an absolute address: its Base64 body decoded to text, fetched
     // with no request header of ours or of the HTTP stack (only "Host"). Fails by throwing: "Failed to load base64" for a status other than 200, "Error during
@@ -74,11 +78,12 @@ private:
         QByteArray body;
         QNetworkReply::NetworkError error = QNetworkReply::NoError;
         bool tooLarge = false;
+        std::optional<nlohmann::json> parsed;  // the body, once read as JSON
     };
 
     QCoro::Task<Exchange> send(HttpMethod method, QUrl url, BaseRequest::Headers headers, std::optional<QByteArray> body,
                                qsizetype maxTextBytes);
-    APIResponse answer(const Exchange &exchange, const BaseRequest &request);
+    APIResponse answer(Exchange exchange, const BaseRequest &request);
     APIResponse onError(const Exchange &exchange);
     static QString transportText(const Exchange &exchange);
     QString text(const char *key) const;

@@ -24,6 +24,7 @@ public:
 
     bool isSuccess() const { return std::holds_alternative<APISuccess>(m_value); }
     const APISuccess *success() const { return std::get_if<APISuccess>(&m_value); }
+    APISuccess *success() { return std::get_if<APISuccess>(&m_value); }
     const APIError *error() const { return std::get_if<APIError>(&m_value); }
 
     // "APIResponse<dynamic>.success(value: {...})", "APIResponse<dynamic>.error(errorMessage: ...)"

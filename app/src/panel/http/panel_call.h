@@ -2,13 +2,16 @@
 
 #include "panel/http/base_request.h"
 
+#include "core/async/background.h"
 #include "core/failure/failure.h"
 #include "core/utils/result.h"
 
 #include <QCoroTask>
 #include <QString>
 #include <nlohmann/json.hpp>
+#include <memory>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 class ApiProvider;
@@ -24,6 +27,24 @@ template <class X>
 struct IsTask<QCoro::Task<X>> : std::true_type {};
 }  // namespace panel_call_detail
 
+// A reader of the answer's data that touches nothing but the data (no holder, no cache, no
+// translations): it runs off the window's thread, for answers that may be large.
+template <class Read>
+struct OffThreadReader {
+    Read read;
+};
+template <class Read>
+OffThreadReader<Read> offThread(Read read) {
+    return {std::move(read)};
+}
+
+namespace panel_call_detail {
+template <class X>
+struct IsOffThread : std::false_type {};
+template <class X>
+struct IsOffThread<OffThreadReader<X>> : std::true_type {};
+}  // namespace panel_call_detail
+
 // The answer's data as a JSON object; anything else is a FormatError.
 const nlohmann::json &panelObject(const nlohmann::json &data);
 
@@ -34,7 +55,8 @@ R panelRecord(const nlohmann::json &data) {
 }
 
 // The one way to call the panel: sends `request` through the panel client and reads the
-// answer's data with `read` (data -> T, or data -> QCoro::Task<T>, or nothing for void).
+// answer's data with `read` (data -> T, or data -> QCoro::Task<T>, or nothing for void, or
+// offThread(data -> T)).
 // An error answer is the family's message case with its text; anything thrown (a reply of
 // the wrong shape, a record that does not read, a failed step of the reader) is the
 // family's unexpected case.
@@ -43,25 +65,37 @@ QCoro::Task<Result<T, F>> panelCall(ApiProvider &api, BaseRequest request, Read 
     std::optional<ErrorObject> caught;
     try {
         QCoro::Task<std::variant<nlohmann::json, QString>> sending = panel_call_detail::send(api, std::move(request));
-        const std::variant<nlohmann::json, QString> answer = co_await std::move(sending);
+        std::variant<nlohmann::json, QString> answer = co_await std::move(sending);
         if (const QString *error = std::get_if<QString>(&answer))
             co_return failure(F(typename F::MessageCase(*error)));
-        const nlohmann::json &data = std::get<nlohmann::json>(answer);
-        using Read0 = std::invoke_result_t<Read &, const nlohmann::json &>;
-        if constexpr (panel_call_detail::IsTask<Read0>::value) {
-            Read0 reading = read(data);
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(reading);
+        nlohmann::json &data = std::get<nlohmann::json>(answer);
+        if constexpr (panel_call_detail::IsOffThread<Read>::value) {
+            static_assert(!std::is_void_v<T>, "an answer read off the thread has a value");
+            // The data goes along, and is let go of there too.
+            QCoro::Task<T> reading = inBackground<T>(
+                [held = std::make_shared<nlohmann::json>(std::move(data)), read = std::move(read.read)]() mutable {
+                    const std::shared_ptr<nlohmann::json> data = std::move(held);
+                    return read(std::as_const(*data));
+                });
+            T value = co_await std::move(reading);
+            co_return value;
+        } else {
+            using Read0 = std::invoke_result_t<Read &, const nlohmann::json &>;
+            if constexpr (panel_call_detail::IsTask<Read0>::value) {
+                Read0 reading = read(std::as_const(data));
+                if constexpr (std::is_void_v<T>) {
+                    co_await std::move(reading);
+                    co_return Result<void, F>();
+                } else {
+                    T value = co_await std::move(reading);
+                    co_return value;
+                }
+            } else if constexpr (std::is_void_v<T>) {
+                read(std::as_const(data));
                 co_return Result<void, F>();
             } else {
-                T value = co_await std::move(reading);
-                co_return value;
+                co_return read(std::as_const(data));
             }
-        } else if constexpr (std::is_void_v<T>) {
-            read(data);
-            co_return Result<void, F>();
-        } else {
-            co_return read(data);
         }
     } catch (...) {
         caught = ErrorObject::fromCurrentException();

@@ -49,7 +49,7 @@ QCoro::Task<Result<QList<UserNoticeEntity>, UserFailure>> NoticeRepositoryImpl::
     QList<UserNoticeEntity> notices;
     for (int page = 1; page <= kMaxPages; ++page) {
         QCoro::Task<Result<NoticePage, UserFailure>> calling =
-            panelCall<NoticePage, UserFailure>(m_api, UserNoticeRequest(page), readNoticePage);
+            panelCall<NoticePage, UserFailure>(m_api, UserNoticeRequest(page), offThread(readNoticePage));
         Result<NoticePage, UserFailure> read = co_await std::move(calling);
         if (!read)
             co_return failure(read.error());

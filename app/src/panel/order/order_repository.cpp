@@ -88,7 +88,7 @@ QString OrderRepositoryImpl::getCurrencySymbol() const { return PlanRepositoryIm
 QCoro::Task<Result<QList<UserOrderEntity>, OrderFailure>> OrderRepositoryImpl::watchAll() {
     UserOrderRequest request;
     QCoro::Task<Result<QList<UserOrderEntity>, OrderFailure>> called =
-        panelCall<QList<UserOrderEntity>, OrderFailure>(m_api, std::move(request), readOrders);
+        panelCall<QList<UserOrderEntity>, OrderFailure>(m_api, std::move(request), offThread(readOrders));
     Result<QList<UserOrderEntity>, OrderFailure> orders = co_await std::move(called);
     if (!orders)
         co_return orders.error().isUnexpected() ? orders : QList<UserOrderEntity>();

@@ -9,6 +9,7 @@
 #include "panel/subscribe/subscribe_repository.h"
 #include "panel/utils/panel_format.h"
 
+#include "core/async/background.h"
 #include "core/container/app_container.h"
 #include "core/localization/translations_provider.h"
 
@@ -48,7 +49,10 @@ QCoro::Task<Result<PlanInfoEntity, PlanFailure>> PlanDetailNotifier::fetchInfo(P
         co_return failure(read.error());
     const UserPlanEntity &plan = *read;
     PlanInfoEntity info;
-    info.contentList = PlanRepositoryImpl::contentList(plan.content);
+    // The content may be large: its lines are read off the window's thread.
+    QCoro::Task<std::optional<QList<PlanContentEntity>>> lining = inBackground<std::optional<QList<PlanContentEntity>>>(
+        [content = plan.content] { return PlanRepositoryImpl::contentList(content); });
+    info.contentList = co_await std::move(lining);
     info.content = plan.content;
     info.packages = planPackageItem(plan, cache.getUserConfig());
     info.name = plan.name;

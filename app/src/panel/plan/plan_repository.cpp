@@ -70,9 +70,16 @@ std::optional<QList<PlanContentEntity>> PlanRepositoryImpl::contentList(const st
 
 QCoro::Task<Result<QList<UserPlanEntity>, PlanFailure>> PlanRepositoryImpl::selectAll() {
     CacheManager &cache = m_cache;
-    const auto read = [](const nlohmann::json &data) { return readList<UserPlanEntity>(data, "plans"); };
+    // A plan's content may be large: it is read with the reply.
+    const auto read = [](const nlohmann::json &data) {
+        QList<UserPlanEntity> plans = readList<UserPlanEntity>(data, "plans");
+        for (UserPlanEntity &plan : plans)
+            if (auto lines = contentList(plan.content))
+                plan.contentList = std::move(lines);
+        return plans;
+    };
     QCoro::Task<Result<QList<UserPlanEntity>, PlanFailure>> calling =
-        panelCall<QList<UserPlanEntity>, PlanFailure>(m_api, PlanRequest(), read);
+        panelCall<QList<UserPlanEntity>, PlanFailure>(m_api, PlanRequest(), offThread(read));
     Result<QList<UserPlanEntity>, PlanFailure> plans = co_await std::move(calling);
     if (!plans)
         co_return emptyOnError(std::move(plans));
@@ -89,8 +96,6 @@ QCoro::Task<Result<QList<UserPlanEntity>, PlanFailure>> PlanRepositoryImpl::sele
                (currentPlanId ? QString::number(*currentPlanId) : QStringLiteral("null")));
     const std::optional<UserConfigEntity> config = cache.getUserConfig();
     for (UserPlanEntity &plan : *plans) {
-        if (auto lines = contentList(plan.content))
-            plan.contentList = std::move(lines);
         if (subscription && currentPlanId == plan.id)
             plan.currentPlanId = plan.id;
         applyCurrency(plan, config);
@@ -99,14 +104,15 @@ QCoro::Task<Result<QList<UserPlanEntity>, PlanFailure>> PlanRepositoryImpl::sele
 }
 
 QCoro::Task<Result<UserPlanEntity, PlanFailure>> PlanRepositoryImpl::getById(qint64 id) {
-    CacheManager *cache = &m_cache;
+    CacheManager &cache = m_cache;
     PlanDetailRequest request;
     request.addParam(QStringLiteral("id"), id);
-    return panelCall<UserPlanEntity, PlanFailure>(m_api, std::move(request), [cache](const nlohmann::json &data) {
-        UserPlanEntity plan = panelRecord<UserPlanEntity>(data);
-        applyCurrency(plan, cache->getUserConfig());
-        return plan;
-    });
+    QCoro::Task<Result<UserPlanEntity, PlanFailure>> calling =
+        panelCall<UserPlanEntity, PlanFailure>(m_api, std::move(request), offThread(panelRecord<UserPlanEntity>));
+    Result<UserPlanEntity, PlanFailure> plan = co_await std::move(calling);
+    if (plan)
+        applyCurrency(*plan, cache.getUserConfig());
+    co_return plan;
 }
 
 QCoro::Task<Result<QList<OrderPaymentMethodEntity>, PlanFailure>> PlanRepositoryImpl::selectOrderPaymentMethodList() {
