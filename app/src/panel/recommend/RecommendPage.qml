@@ -38,7 +38,7 @@ Page {
         if (recommend.withdrawClosed)
             Toasts.showError(qsTrId("recommend.featurePaused"))
         else
-            dialog.openAs(1, qsTrId("recommend.commissionWithdrawal"))
+            page.openDialog(1, qsTrId("recommend.commissionWithdrawal"))
     }
     function copyCode(code) {
         recommend.copySignUpLink(code)
@@ -104,7 +104,7 @@ Page {
                         objectName: "transferButton"
                         glyph: Icons.swapHoriz
                         text: qsTrId("recommend.commissionTransfer")
-                        onClicked: dialog.openAs(2, qsTrId("recommend.commissionTransfer"))
+                        onClicked: page.openDialog(2, qsTrId("recommend.commissionTransfer"))
                     }
                 }
 
@@ -183,16 +183,27 @@ Page {
         }
     }
 
-    RecommendDialog {
-        id: dialog
-        methods: page.recommend ? page.recommend.withdrawMethods : []
-        balanceText: page.recommend ? page.recommend.balanceText : "0"
-        acceptsAmount: function (text) { return page.invites.acceptsAmount(text) }
-        onConfirmed: (method, text, kind) => {
-            if (kind === 1)
-                page.invites.withdraw(method, text)
-            else
-                page.invites.transferAmount(text)
+    // The withdrawal and transfer dialog, made when first opened: few visits open it, and its
+    // fields would make every opening of the page slower.
+    property RecommendDialog dialog: null
+    function openDialog(kind, title) {
+        if (page.dialog === null)
+            page.dialog = dialogComponent.createObject(page)
+        page.dialog.openAs(kind, title)
+    }
+
+    Component {
+        id: dialogComponent
+        RecommendDialog {
+            methods: page.recommend ? page.recommend.withdrawMethods : []
+            balanceText: page.recommend ? page.recommend.balanceText : "0"
+            acceptsAmount: function (text) { return page.invites.acceptsAmount(text) }
+            onConfirmed: (method, text, kind) => {
+                if (kind === 1)
+                    page.invites.withdraw(method, text)
+                else
+                    page.invites.transferAmount(text)
+            }
         }
     }
 
