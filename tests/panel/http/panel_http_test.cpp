@@ -60,8 +60,8 @@ private:
 };
 
 ApiProvider quickProvider(PanelFixture &f, std::chrono::milliseconds timeout) {
-    return ApiProvider({f.cache(), f.auth(), f.container.get<NetworkStatus>(),
-                        [&f]() -> const Translations & { return f.container.get<TranslationsProvider>().translations(); }},
+    return ApiProvider(f.cache(), f.auth(), f.container.get<NetworkStatus>(),
+                       [&f]() -> const Translations & { return f.container.get<TranslationsProvider>().translations(); },
                        timeout);
 }
 

@@ -23,11 +23,11 @@ struct SupportPageFixture : PanelFixture {
 
     std::unique_ptr<CustomerServiceNotifier> notifier(bool webView = true) {
         TranslationsProvider *translations = &container.get<TranslationsProvider>();
-        return std::make_unique<CustomerServiceNotifier>(CustomerServiceNotifier::Services{
+        return std::make_unique<CustomerServiceNotifier>(
             cache(), [translations]() -> const Translations & { return translations->translations(); }, pageFile(),
             dir.filePath(QStringLiteral("Library/webview")),
             WebOnlineEntity(QStringLiteral("site-1"), QStringLiteral("http://127.0.0.1:9/loader.js")),
-            [webView] { return webView; }});
+            [webView] { return webView; });
     }
     // Prepares and waits until it is done.
     void prepare(CustomerServiceNotifier &service) {

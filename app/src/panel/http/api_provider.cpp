@@ -83,8 +83,9 @@ std::optional<QString> firstValidationText(const nlohmann::json &reply) {
 
 }  // namespace
 
-ApiProvider::ApiProvider(Services services, milliseconds timeout, QObject *parent)
-    : QObject(parent), m_services(std::move(services)), m_timeout(timeout),
+ApiProvider::ApiProvider(CacheManager &cache, AuthStateProvider &auth, NetworkStatus &network,
+                         std::function<const Translations &()> translations, milliseconds timeout, QObject *parent)
+    : QObject(parent), m_services{cache, auth, network, std::move(translations)}, m_timeout(timeout),
       m_manager(std::make_unique<QNetworkAccessManager>()) {
     m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
@@ -93,9 +94,9 @@ ApiProvider::~ApiProvider() = default;
 
 std::unique_ptr<ApiProvider> ApiProvider::create(AppContainer &container) {
     TranslationsProvider *translations = &container.get<TranslationsProvider>();
-    Services services{container.get<CacheManager>(), container.get<AuthStateProvider>(), container.get<NetworkStatus>(),
-                      [translations]() -> const Translations & { return translations->translations(); }};
-    return std::make_unique<ApiProvider>(std::move(services));
+    return std::make_unique<ApiProvider>(container.get<CacheManager>(), container.get<AuthStateProvider>(),
+                                         container.get<NetworkStatus>(),
+                                         [translations]() -> const Translations & { return translations->translations(); });
 }
 
 ApiProvider::SessionKey ApiProvider::sessionKey() const {

@@ -42,14 +42,10 @@ public:
     // A reply up to this size is read on the calling thread, a larger one off it.
     static constexpr qsizetype kParseOnThreadBytes = 16 * 1024;
 
-    struct Services {
-        CacheManager &cache;
-        AuthStateProvider &auth;
-        NetworkStatus &network;
-        std::function<const Translations &()> translations;
-    };
-
-    explicit ApiProvider(Services services, milliseconds timeout = kTimeout, QObject *parent = nullptr);
+    // `translations` gives the current language's texts.
+    ApiProvider(CacheManager &cache, AuthStateProvider &auth, NetworkStatus &network,
+                std::function<const Translations &()> translations, milliseconds timeout = kTimeout,
+                QObject *parent = nullptr);
     ~ApiProvider() override;
     static std::unique_ptr<ApiProvider> create(AppContainer &container);
 
@@ -89,6 +85,12 @@ private:
     QString text(const char *key) const;
     void signOut();
 
+    struct Services {
+        CacheManager &cache;
+        AuthStateProvider &auth;
+        NetworkStatus &network;
+        std::function<const Translations &()> translations;
+    };
     Services m_services;
     milliseconds m_timeout;
     std::unique_ptr<QNetworkAccessManager> m_manager;

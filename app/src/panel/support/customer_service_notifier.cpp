@@ -25,8 +25,11 @@
 #include <stdexcept>
 #include <utility>
 
-CustomerServiceNotifier::CustomerServiceNotifier(Services services, QObject *parent)
-    : QObject(parent), m_services(std::move(services)) {
+CustomerServiceNotifier::CustomerServiceNotifier(CacheManager &cache, std::function<const Translations &()> translations,
+                                                 QString pageFile, QString storagePath, WebOnlineEntity page,
+                                                 std::function<bool()> webViewAvailable, QObject *parent)
+    : QObject(parent), m_services{cache, std::move(translations), std::move(pageFile), std::move(storagePath),
+                                  std::move(page), std::move(webViewAvailable)} {
     // The records arrive after sign-in in either order, and change with a purchase or a new
     // account: the page follows them.
     connect(&m_services.cache, &CacheManager::accountRecordsChanged, this, [this] {
@@ -161,12 +164,11 @@ void registerCustomerServiceHolder(AppContainer &container, std::chrono::millise
     container.registerHolder<CustomerServiceNotifier>(
         [loaderBound](AppContainer &c, const QVariant &) -> QObject * {
             TranslationsProvider *translations = &c.get<TranslationsProvider>();
-            return new CustomerServiceNotifier({c.get<CacheManager>(),
-                                                [translations]() -> const Translations & { return translations->translations(); },
-                                                c.get<ProfilePathResolver>().webFile(),
-                                                QDir(AppDirectories::getDatabaseDirectory()).filePath(QStringLiteral("webview")),
-                                                WebOnlineEntity::fromConfig(loaderBound),
-                                                {}});
+            return new CustomerServiceNotifier(
+                c.get<CacheManager>(), [translations]() -> const Translations & { return translations->translations(); },
+                c.get<ProfilePathResolver>().webFile(),
+                QDir(AppDirectories::getDatabaseDirectory()).filePath(QStringLiteral("webview")),
+                WebOnlineEntity::fromConfig(loaderBound));
         },
         std::chrono::milliseconds{0});
 }

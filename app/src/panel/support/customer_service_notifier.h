@@ -38,16 +38,11 @@ public:
     // Added to the web view's own user agent.
     static inline const QString kUserAgentName = QStringLiteral("WebviewExample/1.0.0");
 
-    struct Services {
-        CacheManager &cache;
-        std::function<const Translations &()> translations;
-        QString pageFile;     // where the page is written
-        QString storagePath;  // the web view's data folder
-        WebOnlineEntity page;
-        std::function<bool()> webViewAvailable;
-    };
-
-    explicit CustomerServiceNotifier(Services services, QObject *parent = nullptr);
+    // `pageFile` is where the page is written, `storagePath` the web view's data folder;
+    // without `webViewAvailable` the platform is asked whether it has a web view.
+    CustomerServiceNotifier(CacheManager &cache, std::function<const Translations &()> translations, QString pageFile,
+                            QString storagePath, WebOnlineEntity page, std::function<bool()> webViewAvailable = {},
+                            QObject *parent = nullptr);
 
     bool webViewAvailable() const { return m_available; }
     QUrl pageUrl() const { return m_pageUrl; }
@@ -80,6 +75,14 @@ Q_SIGNALS:
     void prepared();
 
 private:
+    struct Services {
+        CacheManager &cache;
+        std::function<const Translations &()> translations;
+        QString pageFile;
+        QString storagePath;
+        WebOnlineEntity page;
+        std::function<bool()> webViewAvailable;
+    };
     QCoro::Task<void> preparePage();
     void clearPage();
 
