@@ -9,6 +9,8 @@ import Varcel.Core
 Dialog {
     id: dialog
     objectName: "recommendDialog"
+    // Its buttons and fields in the theme's blue, not the style's accent.
+    Material.accent: Theme.primary
     property int kind: 1
     property var methods: []
     property string balanceText: "0"
