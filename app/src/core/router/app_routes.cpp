@@ -24,6 +24,14 @@ QStringList &installedTabs() {
     return locations;
 }
 
+// Whether `path` is the path of one of the routes `keys` name.
+bool pathOfOneOf(const QStringList &keys, const QString &path) {
+    for (const QString &key : keys)
+        if (path == Routes::pathAt(key))
+            return true;
+    return false;
+}
+
 std::optional<qint64> decimal(const QString &text) {
     static const QRegularExpression digits(QStringLiteral("^-?[0-9]{1,18}$"));
     if (!digits.match(text).hasMatch())
@@ -181,19 +189,9 @@ const QStringList &tabLocations() { return installedTabs(); }
 
 QString signInLocation() { return pathAt(installedTable().signIn); }
 
-bool isOpenSignedOut(const QString &path) {
-    for (const QString &key : std::as_const(installedTable().signedOut))
-        if (path == pathAt(key))
-            return true;
-    return false;
-}
+bool isOpenSignedOut(const QString &path) { return pathOfOneOf(installedTable().signedOut, path); }
 
-bool isOpenToAll(const QString &path) {
-    for (const QString &key : std::as_const(installedTable().openToAll))
-        if (path == pathAt(key))
-            return true;
-    return false;
-}
+bool isOpenToAll(const QString &path) { return pathOfOneOf(installedTable().openToAll, path); }
 
 QString introLocation() { return pathAt(installedTable().intro); }
 
