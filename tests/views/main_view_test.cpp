@@ -56,7 +56,7 @@ TEST(MainView, PagesFollowTheRouter) {
     EXPECT_EQ(pushed->findChild<QQuickItem *>("appBarTitle")->property("text").toString(), "Choose Network");
     QQuickItem *back = pushed->findChild<QQuickItem *>("backButton");
     ASSERT_TRUE(back && back->isVisible());
-    QTest::qWait(500);  // the page has slid in
+    ASSERT_TRUE(f.pagesInPlace());
     f.click(back);
     EXPECT_TRUE(waitUntil([&] { return closed->done; }));
     EXPECT_EQ(f.router().location(), "/index");
@@ -65,7 +65,7 @@ TEST(MainView, PagesFollowTheRouter) {
     f.router().go("/index/nowhere");
     ASSERT_TRUE(waitUntil([&] { return f.topPageName("rootNavigator") == "notFoundPage"; }));
     EXPECT_EQ(f.find("notFoundLocation")->property("text").toString(), "/index/nowhere");
-    QTest::qWait(500);
+    ASSERT_TRUE(f.pagesInPlace());
     f.click(f.find("notFoundHomeButton"));
     EXPECT_EQ(f.router().location(), "/index");
     EXPECT_TRUE(waitUntil([&] { return f.topPageName("shellNavigator") == "indexPage"; }));

@@ -56,19 +56,7 @@ struct RootView {
         auto *page = topPage(navigator);
         return page ? page->objectName() : QString();
     }
-    // Waits until no navigator is moving a page (a press meanwhile goes nowhere) and the
-    // shell's page slot has faded in and settled (a grab shows the page as it stays).
-    bool pagesInPlace(int ms = 5000) {
-        return waitUntil(
-            [&] {
-                for (QQuickItem *item : view->contentItem()->findChildren<QQuickItem *>())
-                    if ((item->inherits("QQuickStackView") && item->property("busy").toBool()) ||
-                        item->property("settling").toBool())
-                        return false;
-                return true;
-            },
-            ms);
-    }
+    bool pagesInPlace(int ms = 5000) { return ::pagesInPlace(view.get(), ms); }
     void click(QQuickItem *item) {
         ASSERT_TRUE(item);
         QTest::mouseClick(view.get(), Qt::LeftButton, {},

@@ -156,7 +156,7 @@ TEST(ProxiesPage, ShowsSortsTestsAndSelectsThroughTheCore) {
     EXPECT_EQ(f.onPage(root, "errorText")->property("text").toString(), "Service is Not Running");
     EXPECT_EQ(f.onPage(root, "testDelayButton"), nullptr);
     EXPECT_EQ(f.onPage(root, "appBarTitle")->property("text").toString(), "Choose Network");
-    QTest::qWait(500);  // the page has slid in
+    ASSERT_TRUE(pagesInPlace(root));
     f.click(root, f.onPage(root, "backButton"));
     EXPECT_EQ(f.router().location(), "/index");
 
@@ -180,7 +180,7 @@ TEST(ProxiesPage, ShowsSortsTestsAndSelectsThroughTheCore) {
     f.click(button, selected);
     ASSERT_TRUE(waitUntil([&] { return ProxiesViewFixture::shellTopName(root) == "proxiesPage"; }));
     ASSERT_TRUE(waitUntil([&] { return itemsNamed(ProxiesViewFixture::shellTop(root), "proxyTile", true).size() == 3; }));
-    QTest::qWait(500);
+    ASSERT_TRUE(pagesInPlace(root));
     f.click(root, f.onPage(root, "sortButton"));
     ASSERT_TRUE(waitUntil([&] { return f.one(root, "sort_delay") != nullptr; }));
     EXPECT_TRUE(f.one(root, "sort_name")->property("checked").toBool());
@@ -208,7 +208,7 @@ TEST(ProxiesPage, ShowsSortsTestsAndSelectsThroughTheCore) {
     ASSERT_TRUE(waitUntil([&] { return ProxiesViewFixture::shellTopName(root) != "proxiesPage"; }));
     f.click(button, selected);
     ASSERT_TRUE(waitUntil([&] { return ProxiesViewFixture::shellTopName(root) == "proxiesPage"; }));
-    QTest::qWait(500);
+    ASSERT_TRUE(pagesInPlace(root));
     f.click(root, f.onPage(root, "sortButton"));
     ASSERT_TRUE(waitUntil([&] { return f.one(root, "sort_delay") != nullptr; }));
     EXPECT_TRUE(f.one(root, "sort_delay")->property("checked").toBool());
