@@ -30,10 +30,12 @@ private:
     GeoAssetPathResolver m_paths{QStringLiteral("/work")};
 };
 
-// A secure store that answers its reads late, as a keychain may.
+// A secure store that answers its reads late, as a keychain may, and counts them.
 class SlowSecrets : public InMemorySecureStore {
 public:
+    int reads = 0;
     QCoro::Task<Result<std::optional<QString>, QString>> read(QString key) override {
+        ++reads;
         co_await QCoro::sleepFor(30ms);
         co_return co_await InMemorySecureStore::read(key);
     }
@@ -95,9 +97,27 @@ TEST(OptionAssembly, TableOfPreferenceStates) {
     EXPECT_TRUE(hasExperimentalFeatures(*g.options));
 }
 
+// With WARP off the secure store is not asked at all (its first use may open a keyring, which
+// start-up need not wait for); turning WARP on reads the credentials into the set.
+TEST(OptionAssembly, CredentialsAreReadOnlyOnceWarpIsOn) {
+    Fixture f;
+    runTask(f.secrets.InMemorySecureStore::write("warp-license-key", "key-1"));
+    SingboxOptions assembly(*f.options, *f.preferences, f.geo, f.english);
+    ConfigOptionRepository repository(assembly);
+    const auto off = runTask(repository.getFullSingboxConfigOption());
+    ASSERT_TRUE(off);
+    EXPECT_EQ(off->warp.licenseKey, "");
+    EXPECT_EQ(f.secrets.reads, 0);
+
+    ASSERT_TRUE(f.options->enableWarp.update(true));
+    ASSERT_TRUE(waitUntil([&] { return assembly.state().hasData() && assembly.value().warp.licenseKey == "key-1"; }));
+    EXPECT_EQ(f.secrets.reads, 8);  // each credential once
+}
+
 TEST(OptionAssembly, FirstSetHoldsStoredCredentialsAndFollowsChanges) {
     Fixture f;
     runTask(f.secrets.InMemorySecureStore::write("warp-license-key", "key-1"));
+    ASSERT_TRUE(f.options->enableWarp.update(true));
     SingboxOptions assembly(*f.options, *f.preferences, f.geo, f.english);
     EXPECT_TRUE(assembly.state().isLoading());
     ConfigOptionRepository repository(assembly);

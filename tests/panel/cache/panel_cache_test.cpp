@@ -169,3 +169,88 @@ TEST(PanelCache, AnUnreachableSecureStoreReadsAsNothingStored) {
     EXPECT_TRUE(f.allLogText().contains(QStringLiteral("[StoreKey.token]")));
     EXPECT_FALSE(f.prefsBytes().contains("password-secret-7"));  // no fall back to the file
 }
+
+namespace {
+
+// The keyring as seen from several starts: it keeps its entries, counts the token's reads and
+// can be made unreachable.
+class CountingSecrets : public InMemorySecureStore {
+public:
+    int tokenReads = 0;
+    bool unreachable = false;
+    QCoro::Task<Result<std::optional<QString>, QString>> read(QString key) override {
+        if (key == QLatin1String("StoreKey.token"))
+            ++tokenReads;
+        if (unreachable)
+            co_return failure(QStringLiteral("no secret service"));
+        co_return co_await InMemorySecureStore::read(key);
+    }
+    QCoro::Task<Result<void, QString>> remove(QString key) override {
+        if (unreachable)
+            co_return failure(QStringLiteral("no secret service"));
+        co_return co_await InMemorySecureStore::remove(key);
+    }
+};
+
+// One start of the client: the preferences file opened again, the cache made anew.
+struct Start {
+    Start(const QString &path, SecureStore &secrets) : store(PreferencesStore::open(path)), cache(prefs, secrets) {
+        prefs.open(*store);
+    }
+    std::unique_ptr<PreferencesStore> store;
+    JsonPreferences prefs;
+    CacheManager cache;
+};
+
+}  // namespace
+
+// The start-up check asks the keyring for the token only while one may be kept there: a start
+// after a read that found none, or after a sign-out, answers "none" without asking; a sign-in
+// marks it kept before the write. A file without the mark (an older client) and a keyring that
+// could not answer leave it unknown, so the next start asks again.
+TEST(PanelCache, TheTokenIsReadOnlyWhileOneMayBeKept) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    CountingSecrets secrets;
+    ASSERT_TRUE(runTask(secrets.InMemorySecureStore::write(QStringLiteral("StoreKey.token"), QStringLiteral("old"))));
+    struct Step {
+        const char *what;
+        std::function<void(CacheManager &)> before;  // during the previous start
+        QString token;
+        int reads;
+    };
+    const std::vector<Step> steps = {
+        {"an older client's file", nullptr, QStringLiteral("old"), 1},
+        {"signed out", [](CacheManager &c) { c.cleanCurrentData(); }, QString(), 0},
+        {"still signed out", nullptr, QString(), 0},
+        {"signed in", [](CacheManager &c) { ASSERT_TRUE(runTask(c.setToken(QStringLiteral("new")))); }, QStringLiteral("new"), 1},
+        {"the keyring lost it", [&](CacheManager &) { runTask(secrets.InMemorySecureStore::remove(QStringLiteral("StoreKey.token"))); }, QString(), 1},
+        {"none found before", nullptr, QString(), 0},
+    };
+    for (const Step &step : steps) {
+        {
+            Start previous(path, secrets);
+            if (step.before) {
+                step.before(previous.cache);
+                QTest::qWait(50);  // an issued removal completes
+            }
+        }
+        Start start(path, secrets);
+        const int before = secrets.tokenReads;
+        EXPECT_EQ(runTask(start.cache.getToken()), step.token) << step.what;
+        EXPECT_EQ(secrets.tokenReads - before, step.reads) << step.what;
+    }
+
+    // A keyring that cannot answer, or refuses a removal, marks nothing: the next start asks.
+    {
+        Start start(path, secrets);
+        ASSERT_TRUE(runTask(start.cache.setToken(QStringLiteral("kept"))));
+        secrets.unreachable = true;
+        start.cache.cleanCurrentData();
+        QTest::qWait(50);
+        EXPECT_EQ(runTask(start.cache.getToken()), QString());
+    }
+    secrets.unreachable = false;
+    Start after(path, secrets);
+    EXPECT_EQ(runTask(after.cache.getToken()), QStringLiteral("kept"));
+}

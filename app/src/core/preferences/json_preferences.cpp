@@ -28,7 +28,11 @@ std::optional<bool> JsonPreferences::getBool(const QString &key) const {
 
 bool JsonPreferences::putString(const QString &key, const QString &value) { return put(key, value); }
 
-void JsonPreferences::putStringLater(const QString &key, const QString &value) {
+void JsonPreferences::putStringLater(const QString &key, const QString &value) { putLater(key, value); }
+
+void JsonPreferences::putBoolLater(const QString &key, bool value) { putLater(key, value); }
+
+void JsonPreferences::putLater(const QString &key, const PrefValue &value) {
     if (!m_store) {
         log().warning(QStringLiteral("preferences not open yet, dropped the write of [%1]").arg(key));
         return;

@@ -30,6 +30,7 @@ public:
     void putStringLater(const QString &key, const QString &value);
     std::optional<bool> getBool(const QString &key) const;
     bool putBool(const QString &key, bool value);
+    void putBoolLater(const QString &key, bool value);
     bool remove(const QString &key);
 
     // A missing or empty entry reads as nothing; one that is not a JSON object throws
@@ -52,6 +53,7 @@ public:
 private:
     std::optional<nlohmann::json> getObject(const QString &key) const { return decodeObject(getString(key), key); }
     bool put(const QString &key, const PrefValue &value);
+    void putLater(const QString &key, const PrefValue &value);
 
     PreferencesStore *m_store = nullptr;
 };

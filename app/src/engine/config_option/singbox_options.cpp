@@ -90,8 +90,11 @@ void SingboxOptions::reassemble() { m_value.load(assemble()); }
 
 QCoro::Task<Result<SingboxConfigOption, GeoAssetFailure>> SingboxOptions::assemble() {
     QPointer<SingboxOptions> self(this);
-    // The WARP credentials read empty until the secure store has answered.
-    co_await m_options.loadCredentials();
+    // The WARP credentials count only while WARP is on: only then is the secure store asked
+    // (it may be slow to open, and start-up need not wait for it); they read empty until it
+    // has answered. Turning WARP on assembles the set again, with them.
+    if (m_options.enableWarp.value())
+        co_await m_options.loadCredentials();
     if (!self)
         co_return failure(GeoAssetFailure::unexpected(QStringLiteral("the option set is gone")));
     const auto assets = co_await m_geoAssets.getActivePair();

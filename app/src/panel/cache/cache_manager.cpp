@@ -6,6 +6,14 @@
 #include "core/utils/value_text.h"
 #include "core/platform/secure_store.h"
 
+namespace {
+// Whether the secure store may hold a token: true from before a token is written, false once a
+// removal was taken or a read found none; absent (a file of an older client) is unknown. Only
+// false lets the start-up check skip the secure store, whose first use may take a while (a
+// keyring opening its session). Not a secret: it says only whether one may be kept.
+const QString kTokenKept = QStringLiteral("secure_store.token_kept");
+}  // namespace
+
 QString storeKeyText(StoreKey key) {
     switch (key) {
     case StoreKey::token: return QStringLiteral("StoreKey.token");
@@ -41,6 +49,10 @@ QCoro::Task<Result<void, QString>> CacheManager::writeSecret(QString key, std::o
     m_pending.insert(key, Pending{value, serial});
     if (key == storeKeyText(StoreKey::user) || key == storeKeyText(StoreKey::subscribe))
         Q_EMIT accountRecordsChanged();
+    const bool token = key == storeKeyText(StoreKey::token);
+    // Marked before the write: a token the store keeps is never skipped at the next start.
+    if (token && value && !m_preferences.putBool(kTokenKept, true))
+        log().warning(QStringLiteral("the mark of a kept token was not stored: the next start may ask to sign in again"));
     Result<void, QString> written;
     if (value) {
         const QString text = *value;
@@ -48,6 +60,9 @@ QCoro::Task<Result<void, QString>> CacheManager::writeSecret(QString key, std::o
     } else {
         written = co_await m_secrets.remove(key);
     }
+    // A lost "none kept" only costs the next start a read: it goes with the next save.
+    if (token && !value && written)
+        m_preferences.putBoolLater(kTokenKept, false);
     if (const auto it = m_pending.constFind(key); it != m_pending.cend() && it->serial == serial)
         m_pending.erase(it);
     if (!written)
@@ -82,8 +97,21 @@ QCoro::Task<Result<void, QString>> CacheManager::setToken(QString token) {
 
 QCoro::Task<QString> CacheManager::getToken() {
     const QString key = storeKeyText(StoreKey::token);
-    const std::optional<QString> token = co_await readSecret(key);
-    co_return token.value_or(QString());
+    if (const auto it = m_pending.constFind(key); it != m_pending.cend())
+        co_return it->value.value_or(QString());
+    if (m_preferences.getBool(kTokenKept) == false)
+        co_return QString();  // none kept since the last removal: the secure store is not asked
+    const quint64 writesBefore = m_serial;
+    const auto stored = co_await m_secrets.read(key);
+    if (!stored) {
+        log().warning(QStringLiteral("could not read the secure entry [%1]").arg(key), stored.error());
+        co_return QString();
+    }
+    // Found none, and nothing was written meanwhile (a token written during the read may be
+    // what the read missed).
+    if (!*stored && m_serial == writesBefore)
+        m_preferences.putBoolLater(kTokenKept, false);
+    co_return stored->value_or(QString());
 }
 
 void CacheManager::saveCacheCredentials(const QString &email, const QString &password, bool remember) {
