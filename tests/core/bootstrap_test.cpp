@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -107,6 +108,13 @@ protected:
             tray = made.get();
             return made;
         });
+    }
+    // The preferences of a client that kept a token at its last run: start-up asks the keyring.
+    void keptATokenBefore() {
+        const QString path = PreferencesStore::defaultPath();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(R"({"secure_store.token_kept": true})") > 0);
     }
     void TearDown() override {
         Platform::setWindowFrame(nullptr);
@@ -283,6 +291,7 @@ TEST_F(BootstrapTest, TheLogLevelFollowsTheEnvironmentAndTheDebugMode) {
 // it waits for the keyring; start-up ends once the store's bound has run out, with one wait,
 // signed out, and a later read of the keyring fails at once instead of waiting behind it.
 TEST_F(BootstrapTest, TheIndicatorSaysItWaitsForTheKeyring) {
+    keptATokenBefore();
     auto gate = std::make_shared<GatedSecureStore::Gate>();  // never opened
     container.provide<SecureStore>([gate](AppContainer &) {
         return std::make_unique<BoundedSecureStore>(std::make_unique<GatedSecureStore>(gate), 2000ms);

@@ -204,15 +204,24 @@ struct Start {
 
 }  // namespace
 
-// The start-up check asks the keyring for the token only while one may be kept there: a start
-// after a read that found none, or after a sign-out, answers "none" without asking; a sign-in
-// marks it kept before the write. A file without the mark (an older client) and a keyring that
-// could not answer leave it unknown, so the next start asks again.
+// The start-up check asks the keyring for the token only while one may be kept there: the first
+// start of a client (no preferences file), a start after a read that found none or after a
+// sign-out answer "none" without asking; a sign-in marks it kept before the write. A file
+// without the mark (an older client) and a keyring that could not answer leave it unknown, so
+// the next start asks again.
 TEST(PanelCache, TheTokenIsReadOnlyWhileOneMayBeKept) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("preferences.json"));
     CountingSecrets secrets;
     ASSERT_TRUE(runTask(secrets.InMemorySecureStore::write(QStringLiteral("StoreKey.token"), QStringLiteral("old"))));
+    {
+        Start first(path, secrets);
+        EXPECT_EQ(runTask(first.cache.getToken()), QString());
+        EXPECT_EQ(secrets.tokenReads, 0);
+    }
+    QFile older(path);
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly) && older.write(R"({"locale": "en"})") > 0);
+    older.close();
     struct Step {
         const char *what;
         std::function<void(CacheManager &)> before;  // during the previous start

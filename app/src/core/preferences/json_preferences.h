@@ -21,6 +21,8 @@ public:
 
     void open(PreferencesStore &store) { m_store = &store; }
     bool isOpen() const { return m_store != nullptr; }
+    // The store had no file when it opened (PreferencesStore::isNew).
+    bool isNew() const { return m_store && m_store->isNew(); }
 
     // A missing key, or one holding another kind, reads as "".
     QString getString(const QString &key) const;

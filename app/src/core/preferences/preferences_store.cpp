@@ -127,8 +127,10 @@ QString moveAside(const QString &path) {
 std::unique_ptr<PreferencesStore> PreferencesStore::open(const QString &path) {
     std::unique_ptr<PreferencesStore> store(new PreferencesStore(path));
     QFile file(path);
-    if (!file.exists())
+    if (!file.exists()) {
+        store->m_new = true;
         return store;
+    }
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(("cannot read preferences " + path + ": " + file.errorString()).toStdString());
     QJsonParseError error{};

@@ -54,6 +54,9 @@ public:
     ~PreferencesStore() override;
 
     const QString &path() const { return m_path; }
+    // No file was there when the store opened: nothing was ever kept by this client here (a
+    // file moved aside as unreadable does not count).
+    bool isNew() const { return m_new; }
 
 Q_SIGNALS:
     void changed(const QString &key);
@@ -66,6 +69,7 @@ private:
     QString m_path;
     QHash<QString, PrefValue> m_values;
     QJsonObject m_unread;  // values of kinds not read here, written back untouched
+    bool m_new = false;
     QTimer m_laterSave;    // running while a setLater() value is not in the file yet
 };
 

@@ -8,8 +8,9 @@
 
 namespace {
 // Whether the secure store may hold a token: true from before a token is written, false once a
-// removal was taken or a read found none; absent (a file of an older client) is unknown. Only
-// false lets the start-up check skip the secure store, whose first use may take a while (a
+// removal was taken or a read found none; absent is unknown (a file of an older client), or
+// none when there was no preferences file at all (a client that never ran here kept nothing).
+// Only none lets the start-up check skip the secure store, whose first use may take a while (a
 // keyring opening its session). Not a secret: it says only whether one may be kept.
 const QString kTokenKept = QStringLiteral("secure_store.token_kept");
 }  // namespace
@@ -99,8 +100,9 @@ QCoro::Task<QString> CacheManager::getToken() {
     const QString key = storeKeyText(StoreKey::token);
     if (const auto it = m_pending.constFind(key); it != m_pending.cend())
         co_return it->value.value_or(QString());
-    if (m_preferences.getBool(kTokenKept) == false)
-        co_return QString();  // none kept since the last removal: the secure store is not asked
+    const std::optional<bool> kept = m_preferences.getBool(kTokenKept);
+    if (kept == false || (!kept && m_preferences.isNew()))
+        co_return QString();  // none kept: the secure store is not asked
     const quint64 writesBefore = m_serial;
     const auto stored = co_await m_secrets.read(key);
     if (!stored) {
