@@ -135,16 +135,17 @@ QCoro::Task<Result<T, F>> unexpectedOnlyCall(QCoro::Task<APIResponse> sending, R
 // A call whose data nobody reads.
 inline void ignorePanelData(const nlohmann::json &) {}
 
-// A record read from the panel, answered once `store(record)` (a QCoro::Task<void>) has kept
-// it; what the store throws is the family's unexpected case. A failure passes unchanged.
-template <class T, class F, class Store>
-QCoro::Task<Result<T, F>> keptFirst(Result<T, F> record, Store store) {
+// A record read from the panel, answered once `step(record)` (a QCoro::Task<void>) has kept
+// it, or completed it in place from what the client holds; what the step throws is the
+// family's unexpected case. A failure passes unchanged.
+template <class T, class F, class Step>
+QCoro::Task<Result<T, F>> withStep(Result<T, F> record, Step step) {
     if (!record)
         co_return record;
     std::optional<ErrorObject> caught;
     try {
-        QCoro::Task<void> storing = store(*record);
-        co_await std::move(storing);
+        QCoro::Task<void> stepping = step(*record);
+        co_await std::move(stepping);
     } catch (...) {
         caught = ErrorObject::fromCurrentException();
     }
