@@ -21,6 +21,16 @@
 
 namespace {
 
+// A page in a window whose root view has the overlay host, as the app's has.
+constexpr const char *kPageWithOverlayHost = R"(
+    import QtQuick
+    import Varcel.Core
+    Item {
+        objectName: "page"
+        anchors.fill: parent
+        OverlayHost {}
+    })";
+
 // The answer of the port dialog for a typed text, after pressing `button`.
 QVariant portAnswer(const QString &typed, const char *button, int *resets) {
     ShownView shown(R"(
@@ -73,7 +83,7 @@ TEST(SettingsInputDialog, AnswersOnlyValuesThePortCheckAccepts) {
 }
 
 TEST(ConfirmationDialog, OkIsTrueCancelIsFalseAndATapOutsideDoesNothing) {
-    ShownView shown("import QtQuick\nItem { objectName: \"page\" }");
+    ShownView shown(kPageWithOverlayHost);
     for (const bool ok : {true, false}) {
         bool done = false, answer = !ok;
         auto ask = [&]() -> QCoro::Task<void> {
@@ -106,7 +116,7 @@ TEST(InAppNotificationController, ShowsOverARegisteredPageAndLogsContextIsNullWi
     EXPECT_EQ(toasts.count(), 0);
     EXPECT_EQ(logs->messages("InAppNotificationController"), (QStringList{"context is null", "context is null"}));
 
-    ShownView shown("import QtQuick\nItem { objectName: \"page\" }");
+    ShownView shown(kPageWithOverlayHost);
     controller.registerContext(shown.root);
     controller.showErrorToast("Invalid URL");
     ASSERT_EQ(toasts.count(), 1);
