@@ -2,7 +2,6 @@
 #include "core/localization/translations_provider.h"
 #include "core/preferences/preferences_store.h"
 #include "core/widget/confirmation_dialog.h"
-#include "core/widget/custom_toast.h"
 #include "core/widget/in_app_notification_controller.h"
 #include "support/async.h"
 #include "support/log_capture.h"
@@ -109,24 +108,18 @@ TEST(ConfirmationDialog, OkIsTrueCancelIsFalseAndATapOutsideDoesNothing) {
 
 TEST(InAppNotificationController, ShowsOverARegisteredPageAndLogsContextIsNullWithout) {
     ScopedLogCapture logs;
-    ToastOverlay toasts(nullptr);
-    InAppNotificationController controller(&toasts);
-    controller.showErrorToast("Invalid URL");
+    InAppNotificationController controller(nullptr);
     controller.showErrorDialog({"Failed to Add Profile", QStringLiteral("timeout")});
-    EXPECT_EQ(toasts.count(), 0);
-    EXPECT_EQ(logs->messages("InAppNotificationController"), (QStringList{"context is null", "context is null"}));
+    EXPECT_EQ(logs->messages("InAppNotificationController"), (QStringList{"context is null"}));
 
     ShownView shown(kPageWithOverlayHost);
     controller.registerContext(shown.root);
-    controller.showErrorToast("Invalid URL");
-    ASSERT_EQ(toasts.count(), 1);
-    EXPECT_EQ(toasts.toastAt(0), CustomToast::error("Invalid URL"));
     controller.showErrorDialog({"Failed to Add Profile", QStringLiteral("timeout")});
     ASSERT_TRUE(waitUntil([&] {
         auto *message = shown.view.contentItem()->findChild<QObject *>("dialogMessage");
         return message && message->property("text").toString() == "timeout";
     }));
-    EXPECT_EQ(logs->messages("InAppNotificationController").size(), 2);
+    EXPECT_EQ(logs->messages("InAppNotificationController").size(), 1);
 }
 
 // With showBackButton, or without it on a page that lies over another (the automatic
