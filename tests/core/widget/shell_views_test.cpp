@@ -2,7 +2,6 @@
 #include "core/localization/translations_provider.h"
 #include "core/preferences/preferences_store.h"
 #include "core/widget/confirmation_dialog.h"
-#include "core/widget/custom_toast.h"
 #include "core/widget/in_app_notification_controller.h"
 #include "support/async.h"
 #include "support/log_capture.h"
@@ -20,6 +19,16 @@
 #include "qml_modules.h"
 
 namespace {
+
+// A page in a window whose root view has the overlay host, as the app's has.
+constexpr const char *kPageWithOverlayHost = R"(
+    import QtQuick
+    import Varcel.Core
+    Item {
+        objectName: "page"
+        anchors.fill: parent
+        OverlayHost {}
+    })";
 
 // The answer of the port dialog for a typed text, after pressing `button`.
 QVariant portAnswer(const QString &typed, const char *button, int *resets) {
@@ -73,7 +82,7 @@ TEST(SettingsInputDialog, AnswersOnlyValuesThePortCheckAccepts) {
 }
 
 TEST(ConfirmationDialog, OkIsTrueCancelIsFalseAndATapOutsideDoesNothing) {
-    ShownView shown("import QtQuick\nItem { objectName: \"page\" }");
+    ShownView shown(kPageWithOverlayHost);
     for (const bool ok : {true, false}) {
         bool done = false, answer = !ok;
         auto ask = [&]() -> QCoro::Task<void> {
@@ -99,24 +108,18 @@ TEST(ConfirmationDialog, OkIsTrueCancelIsFalseAndATapOutsideDoesNothing) {
 
 TEST(InAppNotificationController, ShowsOverARegisteredPageAndLogsContextIsNullWithout) {
     ScopedLogCapture logs;
-    ToastOverlay toasts(nullptr);
-    InAppNotificationController controller(&toasts);
-    controller.showErrorToast("Invalid URL");
+    InAppNotificationController controller(nullptr);
     controller.showErrorDialog({"Failed to Add Profile", QStringLiteral("timeout")});
-    EXPECT_EQ(toasts.count(), 0);
-    EXPECT_EQ(logs->messages("InAppNotificationController"), (QStringList{"context is null", "context is null"}));
+    EXPECT_EQ(logs->messages("InAppNotificationController"), (QStringList{"context is null"}));
 
-    ShownView shown("import QtQuick\nItem { objectName: \"page\" }");
+    ShownView shown(kPageWithOverlayHost);
     controller.registerContext(shown.root);
-    controller.showErrorToast("Invalid URL");
-    ASSERT_EQ(toasts.count(), 1);
-    EXPECT_EQ(toasts.toastAt(0), CustomToast::error("Invalid URL"));
     controller.showErrorDialog({"Failed to Add Profile", QStringLiteral("timeout")});
     ASSERT_TRUE(waitUntil([&] {
         auto *message = shown.view.contentItem()->findChild<QObject *>("dialogMessage");
         return message && message->property("text").toString() == "timeout";
     }));
-    EXPECT_EQ(logs->messages("InAppNotificationController").size(), 2);
+    EXPECT_EQ(logs->messages("InAppNotificationController").size(), 1);
 }
 
 // With showBackButton, or without it on a page that lies over another (the automatic

@@ -1,5 +1,6 @@
 #include "core/failure/error_presenter.h"
 #include "core/router/app_routes.h"
+#include "core/widget/confirmation_dialog.h"
 #include "core/widget/custom_alert_dialog.h"
 #include "core/widget/custom_toast.h"
 #include "support/async.h"
@@ -53,12 +54,12 @@ protected:
     }
     void loadEmptyRoot() {
         auto *root = new QQmlComponent(view.engine());  // the view takes it over
-        root->setData("import QtQuick\nItem { anchors.fill: parent }", QUrl());
+        root->setData("import QtQuick\nimport Varcel.Core\nItem { anchors.fill: parent; OverlayHost {} }", QUrl());
         view.setContent(QUrl(), root, root->create());
         view.show();
     }
     QObject *dialogPopup() {
-        for (QObject *o : view.contentItem()->children())
+        for (QObject *o : view.contentItem()->findChildren<QObject *>())
             if (o->metaObject()->indexOfMethod("accept()") >= 0)
                 return o;
         return nullptr;
@@ -162,6 +163,35 @@ TEST_F(WidgetViewTest, AlertDialogThatGoesWithoutClosingStillCompletes) {
     delete popup;  // as when its window is destroyed
     ASSERT_TRUE(waitUntil([&] { return done; }));
     QCoro::waitFor(std::move(shown));
+}
+
+// A dialog that C++ waits on is made by the window's overlay host, as the views' own are; when
+// the host goes with the dialog still open, the wait ends without an answer and no script of
+// the host runs on the dialog that is going.
+TEST_F(WidgetViewTest, DialogsFromCodeAreTheOverlayHostsAndGoWithIt) {
+    loadEmptyRoot();
+    QStringList warnings;
+    QObject::connect(view.engine(), &QQmlEngine::warnings, [&](const QList<QQmlError> &errors) {
+        for (const QQmlError &error : errors)
+            warnings << error.toString();
+    });
+    bool done = false, answer = true;
+    auto body = [&]() -> QCoro::Task<void> {
+        answer = co_await showConfirmationDialog(view.rootObject(), QStringLiteral("Retry?"), QStringLiteral("No answer."));
+        done = true;
+    };
+    auto asking = body();
+    QObject *popup = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (popup = dialogPopup()) != nullptr && popup->property("opened").toBool(); }));
+    QObject *host = view.rootObject()->findChild<QObject *>(QStringLiteral("overlayHost"));
+    ASSERT_TRUE(host);
+    EXPECT_EQ(popup->parent(), host);
+    delete host;
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_FALSE(answer);
+    QCoro::waitFor(std::move(asking));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

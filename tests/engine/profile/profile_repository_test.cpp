@@ -321,7 +321,13 @@ TEST_F(ProfileRepositoryTest, ActivatesDeletesAndWatchesProfiles) {
     EXPECT_FALSE(row("b"));
 
     const auto byName = runTask(repository().getByName("A"));
-    EXPECT_FALSE(byName);
+    ASSERT_TRUE(byName);
+    EXPECT_FALSE(*byName);
+    // A database that cannot answer is the unexpected case, not a throw.
+    ASSERT_TRUE(container.get<AppDatabase>().execute("ALTER TABLE profile_entries RENAME TO profiles_gone"));
+    const auto unreadable = runTask(repository().getByName("A"));
+    ASSERT_FALSE(unreadable);
+    EXPECT_TRUE(unreadable.error().isUnexpected()) << unreadable.error().toString().toStdString();
 }
 
 // Downloads run one at a time; a content import waits only for work on its own profile's

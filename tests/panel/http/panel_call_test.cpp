@@ -1,6 +1,7 @@
 // The one panel call: every way an answer can go, as the family's cases.
 
 #include "panel/http/panel_call.h"
+#include "panel/domain/socks_repository.h"
 #include "panel/plan/plan_failure.h"
 #include "panel/user/token_entity.h"
 #include "panel/panel_fixture.h"
@@ -12,6 +13,13 @@
 namespace {
 
 using Reply = LocalHttpServer::Reply;
+
+QCoro::Task<APIResponse> answered(APIResponse response) { co_return response; }
+
+QCoro::Task<APIResponse> thrown(std::string why) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    throw std::runtime_error(why);
+}
 
 QCoro::Task<QString> failingStep(nlohmann::json) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(1));
@@ -94,4 +102,40 @@ TEST(PanelCall, VoidCallsAndUnexpectedOnlyFamilies) {
         << wrapped.error().toString().toStdString();
     const Result<void, PlanFailure> plain;
     EXPECT_TRUE(unexpectedOnly(plain));
+}
+
+// A download outside the panel's calls (the bootstrap document): every failure is the
+// unexpected case carrying the client's own text, whether the client answered an error,
+// threw, or answered data that is no text.
+TEST(PanelCall, UnexpectedOnlyCallsCarryTheClientsText) {
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<APIResponse>()> sending;
+        QString expected;  // the value, or the failure's text form
+    };
+    const std::vector<Case> cases{
+        {"text", [] { return answered(APISuccess{"doc"}); }, "doc"},
+        {"error answer", [] { return answered(APIError{QStringLiteral("the server answered status 502")}); },
+         "DomainFailure.unexpected(error: the server answered status 502, stackTrace: null)"},
+        {"thrown", [] { return thrown("Failed to load base64"); },
+         "DomainFailure.unexpected(error: Failed to load base64, stackTrace: null)"},
+        {"not a text", [] { return answered(APISuccess{5}); },
+         "DomainFailure.unexpected(error: the document is not a text, stackTrace: null)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<QString, DomainFailure> result =
+            runTask(unexpectedOnlyCall<QString, DomainFailure>(c.sending(), SocksRepositoryImpl::documentText));
+        EXPECT_EQ(result ? *result : result.error().toString(), c.expected);
+    }
+
+    // The repository over a real download.
+    PanelFixture f;
+    f.server.reply("/doc", Reply{200, QByteArray("document").toBase64()});
+    f.server.reply("/missing", Reply{404, "gone"});
+    SocksRepositoryImpl socks(f.api());
+    EXPECT_EQ(*runTask(socks.getBase64DataFromUrl(f.server.url(QStringLiteral("/doc")).toString())), "document");
+    const Result<QString, DomainFailure> missing = runTask(socks.getBase64DataFromUrl(f.server.url(QStringLiteral("/missing")).toString()));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().toString(), "DomainFailure.unexpected(error: Failed to load base64, stackTrace: null)");
 }

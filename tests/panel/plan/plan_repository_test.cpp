@@ -246,6 +246,12 @@ TEST(PlanRepository, PlanListFillsItsClientFieldsFromTheCache) {
         EXPECT_EQ(p.currencySymbol, QStringLiteral("\uFFE5"));
         EXPECT_EQ(p.currentPlanId, p.id == 3 ? std::optional<qint64>(3) : std::nullopt);
     }
+
+    // A cached subscription that does not read fails the list.
+    runTask(f.memorySecrets()->write(storeKeyText(StoreKey::subscribe), QStringLiteral(R"({"plan_id":"three"})")));
+    const Result<QList<UserPlanEntity>, PlanFailure> unreadable = runTask(f.repo().selectAll());
+    ASSERT_FALSE(unreadable);
+    EXPECT_TRUE(unreadable.error().isUnexpected()) << unreadable.error().toString().toStdString();
 }
 
 // An error answer is an empty list; data of another shape fail the call and the holder

@@ -3,15 +3,13 @@
 #include "core/async/detached.h"
 #include "core/container/app_container.h"
 #include "core/widget/custom_alert_dialog.h"
-#include "core/widget/custom_toast.h"
 
 #include <QQuickWindow>
 
-InAppNotificationController::InAppNotificationController(ToastOverlay *toasts, QObject *parent)
-    : QObject(parent), m_toasts(toasts) {}
+InAppNotificationController::InAppNotificationController(QObject *parent) : QObject(parent) {}
 
-std::unique_ptr<InAppNotificationController> InAppNotificationController::create(AppContainer &container) {
-    return std::make_unique<InAppNotificationController>(&container.get<ToastOverlay>());
+std::unique_ptr<InAppNotificationController> InAppNotificationController::create(AppContainer &) {
+    return std::make_unique<InAppNotificationController>(nullptr);
 }
 
 InAppNotificationController *InAppNotificationController::create(QQmlEngine *, QJSEngine *) {
@@ -31,16 +29,6 @@ QQuickItem *InAppNotificationController::shownContext() const {
         return nullptr;
     }
     return m_context;
-}
-
-void InAppNotificationController::showErrorToast(const QString &message) {
-    if (QQuickItem *context = shownContext())
-        showToast(context, message);
-}
-
-void InAppNotificationController::showToast(QQuickItem *, const QString &message) {
-    // One overlay per window: the context only says that a shell is shown.
-    m_toasts->show(CustomToast::error(message));
 }
 
 void InAppNotificationController::showErrorDialog(const PresentationPair &presentable) {

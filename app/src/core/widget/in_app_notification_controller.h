@@ -10,18 +10,18 @@
 #include <memory>
 
 class AppContainer;
-class ToastOverlay;
 
-// Error toasts and error dialogs for code that has no view of its own. They show over the
-// page registered as the shell's context while it is shown; without one they log
-// "context is null" and show nothing. None of them waits for the user.
+// Error dialogs for code that has no view of its own. They show over the page registered as
+// the shell's context while it is shown; without one they log "context is null" and show
+// nothing. None of them waits for the user. (Toasts of failures are the failure host's.)
 class InAppNotificationController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     VARCEL_PRES_LOGGER(InAppNotificationController)
 public:
-    explicit InAppNotificationController(ToastOverlay *toasts, QObject *parent = nullptr);
+    // No default constructor: QML would make its own singleton with it (see qmlSingleton).
+    explicit InAppNotificationController(QObject *parent);
     static std::unique_ptr<InAppNotificationController> create(AppContainer &container);
     static InAppNotificationController *create(QQmlEngine *, QJSEngine *);
 
@@ -30,13 +30,10 @@ public:
     Q_INVOKABLE void unregisterContext(QQuickItem *page);
     QQuickItem *context() const { return m_context; }
 
-    Q_INVOKABLE void showErrorToast(const QString &message);
-    void showToast(QQuickItem *context, const QString &message);
     void showErrorDialog(const PresentationPair &presentable);
 
 private:
     QQuickItem *shownContext() const;
 
-    ToastOverlay *m_toasts;
     QPointer<QQuickItem> m_context;
 };

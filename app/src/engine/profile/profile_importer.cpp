@@ -138,17 +138,28 @@ QCoro::Task<Result<bool, ProfileFailure>> ProfileImporter::addInput(Input input)
         log().debug(QStringLiteral("adding profile, content"));
         QString name = decoded->name;
         if (name == kWarpProfileName) {
-            if (const auto existing = co_await repository.getByName(name)) {
+            QCoro::Task<Result<std::optional<ProfileEntity>, PF>> finding = repository.getByName(name);
+            const Result<std::optional<ProfileEntity>, PF> existing = co_await std::move(finding);
+            if (!existing)
+                co_return failure(existing.error());
+            if (*existing) {
                 runDetached(
                     [](ProfileRepository &r, QString id) -> QCoro::Task<void> { co_await r.setAsActive(id, true); }(
-                        repository, existing->id()),
+                        repository, (*existing)->id()),
                     QStringLiteral("activating the WARP profile"));
                 co_return true;
             }
         }
         // A taken name gets random digits until it is free.
-        while (co_await repository.getByName(name))
+        for (;;) {
+            QCoro::Task<Result<std::optional<ProfileEntity>, PF>> finding = repository.getByName(name);
+            const Result<std::optional<ProfileEntity>, PF> taken = co_await std::move(finding);
+            if (!taken)
+                co_return failure(taken.error());
+            if (!*taken)
+                break;
             name += QString::number(QRandomGenerator::global()->bounded(9));
+        }
         added = co_await repository.addByContent(decoded->content, markAsActive, name);
     }
     if (!added) {

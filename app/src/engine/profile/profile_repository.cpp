@@ -153,11 +153,14 @@ QCoro::Task<VoidResult> ProfileRepositoryImpl::init() {
     co_return result;
 }
 
-QCoro::Task<std::optional<ProfileEntity>> ProfileRepositoryImpl::getByName(QString name) {
-    auto row = orThrow(co_await m_source->getByName(name));
+QCoro::Task<Result<std::optional<ProfileEntity>, PF>> ProfileRepositoryImpl::getByName(QString name) {
+    QCoro::Task<Result<std::optional<ProfileEntry>, DatabaseFailure>> reading = m_source->getByName(name);
+    const Result<std::optional<ProfileEntry>, DatabaseFailure> row = co_await std::move(reading);
     if (!row)
-        co_return std::nullopt;
-    co_return ProfileEntryMapper::toEntity(*row);
+        co_return failure(PF::unexpected(ErrorObject(row.error())));
+    if (!*row)
+        co_return std::optional<ProfileEntity>();
+    co_return std::optional<ProfileEntity>(ProfileEntryMapper::toEntity(**row));
 }
 
 EventStream<Result<std::optional<ProfileEntity>, PF>> ProfileRepositoryImpl::watchActiveProfile() {

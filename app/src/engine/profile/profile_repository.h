@@ -40,8 +40,8 @@ public:
     // Creates the "configs" folder (owner-only) and removes the temporary files of downloads
     // and checks that an earlier run left unfinished.
     virtual QCoro::Task<Result<void, ProfileFailure>> init() = 0;
-    // One profile of that name, or none; a database failure is thrown.
-    virtual QCoro::Task<std::optional<ProfileEntity>> getByName(QString name) = 0;
+    // One profile of that name, or none; a database failure is the unexpected case.
+    virtual QCoro::Task<Result<std::optional<ProfileEntity>, ProfileFailure>> getByName(QString name) = 0;
     virtual EventStream<Result<std::optional<ProfileEntity>, ProfileFailure>> watchActiveProfile() = 0;
     virtual EventStream<Result<QList<ProfileEntity>, ProfileFailure>> watchAll(ProfilesSort sort = ProfilesSort::lastUpdate,
                                                                               SortMode sortMode = SortMode::ascending) = 0;
@@ -77,7 +77,7 @@ public:
     ~ProfileRepositoryImpl() override;
 
     QCoro::Task<Result<void, ProfileFailure>> init() override;
-    QCoro::Task<std::optional<ProfileEntity>> getByName(QString name) override;
+    QCoro::Task<Result<std::optional<ProfileEntity>, ProfileFailure>> getByName(QString name) override;
     EventStream<Result<std::optional<ProfileEntity>, ProfileFailure>> watchActiveProfile() override;
     EventStream<Result<QList<ProfileEntity>, ProfileFailure>> watchAll(ProfilesSort sort, SortMode sortMode) override;
     QCoro::Task<Result<void, ProfileFailure>> addByUrl(QString url, QPointer<HttpCancelToken> cancelToken,

@@ -29,7 +29,7 @@ QCoro::Task<Result<AccountEntity, AccountFailure>> AccountRepositoryImpl::getAcc
     Result<AccountEntity, AccountFailure> account = co_await std::move(reading);
     if (!account || !cache)
         co_return account;
-    QCoro::Task<Result<AccountEntity, AccountFailure>> keeping = keptFirst(
+    QCoro::Task<Result<AccountEntity, AccountFailure>> keeping = withStep(
         std::move(account), [cache](const AccountEntity &read) { return cache->setUserData(read); });
     co_return co_await std::move(keeping);
 }

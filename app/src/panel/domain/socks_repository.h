@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <nlohmann/json_fwd.hpp>
 #include <memory>
 
 class ApiProvider;
@@ -27,6 +28,9 @@ class SocksRepositoryImpl : public SocksRepository {
 public:
     explicit SocksRepositoryImpl(ApiProvider &api) : m_api(api) {}
     QCoro::Task<Result<QString, DomainFailure>> getBase64DataFromUrl(QString url) override;
+
+    // The downloaded document's text; any other data is an error of the download.
+    static QString documentText(const nlohmann::json &data);
 
 private:
     ApiProvider &m_api;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panel/http/api_response.h"
 #include "panel/http/base_request.h"
 
 #include "core/async/background.h"
@@ -54,22 +55,27 @@ R panelRecord(const nlohmann::json &data) {
     return R::fromJson(panelObject(data));
 }
 
-// The one way to call the panel: sends `request` through the panel client and reads the
-// answer's data with `read` (data -> T, or data -> QCoro::Task<T>, or nothing for void, or
-// offThread(data -> T)).
-// An error answer is the family's message case with its text; anything thrown (a reply of
-// the wrong shape, a record that does not read, a failed step of the reader) is the
-// family's unexpected case.
+namespace panel_call_detail {
+// How an error answer reads: the family's message case with its text, or (for a fetch
+// whose every failure is unexpected) the unexpected case carrying the text.
+enum class ErrorAnswer { messageCase, unexpected };
+
+// The answer's data, or the client's error text.
+QCoro::Task<std::variant<nlohmann::json, QString>> dataOf(QCoro::Task<APIResponse> sending);
+
 template <class T, class F, class Read>
-QCoro::Task<Result<T, F>> panelCall(ApiProvider &api, BaseRequest request, Read read) {
+QCoro::Task<Result<T, F>> call(QCoro::Task<std::variant<nlohmann::json, QString>> sending, Read read,
+                               ErrorAnswer errorAnswer) {
     std::optional<ErrorObject> caught;
     try {
-        QCoro::Task<std::variant<nlohmann::json, QString>> sending = panel_call_detail::send(api, std::move(request));
         std::variant<nlohmann::json, QString> answer = co_await std::move(sending);
-        if (const QString *error = std::get_if<QString>(&answer))
+        if (const QString *error = std::get_if<QString>(&answer)) {
+            if (errorAnswer == ErrorAnswer::unexpected)
+                co_return failure(F::unexpected(*error));
             co_return failure(F(typename F::MessageCase(*error)));
+        }
         nlohmann::json &data = std::get<nlohmann::json>(answer);
-        if constexpr (panel_call_detail::IsOffThread<Read>::value) {
+        if constexpr (IsOffThread<Read>::value) {
             static_assert(!std::is_void_v<T>, "an answer read off the thread has a value");
             // The data goes along, and is let go of there too.
             QCoro::Task<T> reading = inBackground<T>(
@@ -81,7 +87,7 @@ QCoro::Task<Result<T, F>> panelCall(ApiProvider &api, BaseRequest request, Read 
             co_return value;
         } else {
             using Read0 = std::invoke_result_t<Read &, const nlohmann::json &>;
-            if constexpr (panel_call_detail::IsTask<Read0>::value) {
+            if constexpr (IsTask<Read0>::value) {
                 Read0 reading = read(std::as_const(data));
                 if constexpr (std::is_void_v<T>) {
                     co_await std::move(reading);
@@ -102,20 +108,44 @@ QCoro::Task<Result<T, F>> panelCall(ApiProvider &api, BaseRequest request, Read 
     }
     co_return failure(F::unexpected(*caught));
 }
+}  // namespace panel_call_detail
+
+// The one way to call the panel: sends `request` through the panel client and reads the
+// answer's data with `read` (data -> T, or data -> QCoro::Task<T>, or nothing for void, or
+// offThread(data -> T)).
+// An error answer is the family's message case with its text; anything thrown (a reply of
+// the wrong shape, a record that does not read, a failed step of the reader) is the
+// family's unexpected case.
+template <class T, class F, class Read>
+QCoro::Task<Result<T, F>> panelCall(ApiProvider &api, BaseRequest request, Read read) {
+    return panel_call_detail::call<T, F>(panel_call_detail::send(api, std::move(request)), std::move(read),
+                                         panel_call_detail::ErrorAnswer::messageCase);
+}
+
+// The same for an answer of the panel client that is no panel call (`sending`, as the
+// bootstrap document's download), for a family whose every failure is its unexpected case:
+// an error answer, or anything the client or `read` throws, is that case carrying the
+// client's own text.
+template <class T, class F, class Read>
+QCoro::Task<Result<T, F>> unexpectedOnlyCall(QCoro::Task<APIResponse> sending, Read read) {
+    return panel_call_detail::call<T, F>(panel_call_detail::dataOf(std::move(sending)), std::move(read),
+                                         panel_call_detail::ErrorAnswer::unexpected);
+}
 
 // A call whose data nobody reads.
 inline void ignorePanelData(const nlohmann::json &) {}
 
-// A record read from the panel, answered once `store(record)` (a QCoro::Task<void>) has kept
-// it; what the store throws is the family's unexpected case. A failure passes unchanged.
-template <class T, class F, class Store>
-QCoro::Task<Result<T, F>> keptFirst(Result<T, F> record, Store store) {
+// A record read from the panel, answered once `step(record)` (a QCoro::Task<void>) has kept
+// it, or completed it in place from what the client holds; what the step throws is the
+// family's unexpected case. A failure passes unchanged.
+template <class T, class F, class Step>
+QCoro::Task<Result<T, F>> withStep(Result<T, F> record, Step step) {
     if (!record)
         co_return record;
     std::optional<ErrorObject> caught;
     try {
-        QCoro::Task<void> storing = store(*record);
-        co_await std::move(storing);
+        QCoro::Task<void> stepping = step(*record);
+        co_await std::move(stepping);
     } catch (...) {
         caught = ErrorObject::fromCurrentException();
     }

@@ -69,7 +69,7 @@ std::optional<QList<PlanContentEntity>> PlanRepositoryImpl::contentList(const st
 }
 
 QCoro::Task<Result<QList<UserPlanEntity>, PlanFailure>> PlanRepositoryImpl::selectAll() {
-    CacheManager &cache = m_cache;
+    CacheManager *cache = &m_cache;
     // A plan's content may be large: it is read with the reply.
     const auto read = [](const nlohmann::json &data) {
         QList<UserPlanEntity> plans = readList<UserPlanEntity>(data, "plans");
@@ -83,24 +83,23 @@ QCoro::Task<Result<QList<UserPlanEntity>, PlanFailure>> PlanRepositoryImpl::sele
     Result<QList<UserPlanEntity>, PlanFailure> plans = co_await std::move(calling);
     if (!plans)
         co_return emptyOnError(std::move(plans));
+    QCoro::Task<Result<QList<UserPlanEntity>, PlanFailure>> marking =
+        withStep(std::move(plans), [cache](QList<UserPlanEntity> &read) { return markPlans(*cache, read); });
+    co_return co_await std::move(marking);
+}
 
+QCoro::Task<void> PlanRepositoryImpl::markPlans(CacheManager &cache, QList<UserPlanEntity> &plans) {
     // The record holds the subscription's token and link: only its plan id is logged.
-    std::optional<SubscribeEntity> subscription;
-    try {
-        subscription = co_await cache.getSubscriptionData();
-    } catch (...) {
-        co_return failure(PlanFailure::unexpected(ErrorObject::fromCurrentException()));
-    }
+    const std::optional<SubscribeEntity> subscription = co_await cache.getSubscriptionData();
     const std::optional<qint64> currentPlanId = subscription ? subscription->planId : std::nullopt;
     log().info(QStringLiteral("currentPlanId get ") +
                (currentPlanId ? QString::number(*currentPlanId) : QStringLiteral("null")));
     const std::optional<UserConfigEntity> config = cache.getUserConfig();
-    for (UserPlanEntity &plan : *plans) {
+    for (UserPlanEntity &plan : plans) {
         if (subscription && currentPlanId == plan.id)
             plan.currentPlanId = plan.id;
         applyCurrency(plan, config);
     }
-    co_return plans;
 }
 
 QCoro::Task<Result<UserPlanEntity, PlanFailure>> PlanRepositoryImpl::getById(qint64 id) {

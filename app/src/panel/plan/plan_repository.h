@@ -59,6 +59,9 @@ public:
     static std::optional<QList<PlanContentEntity>> contentList(const std::optional<QString> &content);
 
 private:
+    // Marks the user's current plan among `plans` and gives each the user's currency.
+    static QCoro::Task<void> markPlans(CacheManager &cache, QList<UserPlanEntity> &plans);
+
     ApiProvider &m_api;
     CacheManager &m_cache;
     QString m_mobilePaymentCode;

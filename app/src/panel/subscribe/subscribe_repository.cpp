@@ -28,7 +28,7 @@ QCoro::Task<Result<SubscribeEntity, UserFailure>> SubscribeRepositoryImpl::getSu
     Result<SubscribeEntity, UserFailure> record = co_await std::move(reading);
     if (!record || !cache)
         co_return record;
-    QCoro::Task<Result<SubscribeEntity, UserFailure>> keeping = keptFirst(
+    QCoro::Task<Result<SubscribeEntity, UserFailure>> keeping = withStep(
         std::move(record), [cache](const SubscribeEntity &read) { return cache->setSubscriptionData(read); });
     co_return co_await std::move(keeping);
 }
