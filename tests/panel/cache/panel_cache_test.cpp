@@ -214,7 +214,7 @@ TEST(PanelCache, TheTokenIsReadOnlyWhileOneMayBeKept) {
     const QString path = dir.filePath(QStringLiteral("preferences.json"));
     CountingSecrets secrets;
     ASSERT_TRUE(runTask(secrets.InMemorySecureStore::write(QStringLiteral("StoreKey.token"), QStringLiteral("old"))));
-    {
+    for (int start = 0; start < 2; ++start) {  // the first start, then the next one
         Start first(path, secrets);
         EXPECT_EQ(runTask(first.cache.getToken()), QString());
         EXPECT_EQ(secrets.tokenReads, 0);

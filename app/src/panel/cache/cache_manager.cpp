@@ -101,6 +101,8 @@ QCoro::Task<QString> CacheManager::getToken() {
     if (const auto it = m_pending.constFind(key); it != m_pending.cend())
         co_return it->value.value_or(QString());
     const std::optional<bool> kept = m_preferences.getBool(kTokenKept);
+    if (!kept && m_preferences.isNew())
+        m_preferences.putBoolLater(kTokenKept, false);
     if (kept == false || (!kept && m_preferences.isNew()))
         co_return QString();  // none kept: the secure store is not asked
     const quint64 writesBefore = m_serial;
