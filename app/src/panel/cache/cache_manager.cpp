@@ -75,12 +75,15 @@ QCoro::Task<Result<void, QString>> CacheManager::writeSecret(QString key, std::o
 QCoro::Task<std::optional<QString>> CacheManager::readSecret(QString key) {
     if (const auto it = m_pending.constFind(key); it != m_pending.cend())
         co_return it->value;
-    const auto stored = co_await m_secrets.read(key);
-    if (!stored) {
+    const auto stored = co_await readStored(std::move(key));
+    co_return stored.value_or(std::nullopt);
+}
+
+QCoro::Task<Result<std::optional<QString>, QString>> CacheManager::readStored(QString key) {
+    auto stored = co_await m_secrets.read(key);
+    if (!stored)
         log().warning(QStringLiteral("could not read the secure entry [%1]").arg(key), stored.error());
-        co_return std::nullopt;
-    }
-    co_return *stored;
+    co_return stored;
 }
 
 void CacheManager::issueSecret(const QString &key, std::optional<QString> value) {
@@ -100,17 +103,17 @@ QCoro::Task<QString> CacheManager::getToken() {
     const QString key = storeKeyText(StoreKey::token);
     if (const auto it = m_pending.constFind(key); it != m_pending.cend())
         co_return it->value.value_or(QString());
-    const std::optional<bool> kept = m_preferences.getBool(kTokenKept);
-    if (!kept && m_preferences.isNew())
+    std::optional<bool> kept = m_preferences.getBool(kTokenKept);
+    if (!kept && m_preferences.isNew()) {
+        kept = false;
         m_preferences.putBoolLater(kTokenKept, false);
-    if (kept == false || (!kept && m_preferences.isNew()))
+    }
+    if (kept == false)
         co_return QString();  // none kept: the secure store is not asked
     const quint64 writesBefore = m_serial;
-    const auto stored = co_await m_secrets.read(key);
-    if (!stored) {
-        log().warning(QStringLiteral("could not read the secure entry [%1]").arg(key), stored.error());
+    const auto stored = co_await readStored(key);
+    if (!stored)
         co_return QString();
-    }
     // Found none, and nothing was written meanwhile (a token written during the read may be
     // what the read missed).
     if (!*stored && m_serial == writesBefore)

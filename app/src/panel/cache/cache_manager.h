@@ -88,6 +88,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<Result<void, QString>> writeSecret(QString key, std::optional<QString> value);
     QCoro::Task<std::optional<QString>> readSecret(QString key);
+    // The secure store's own answer, its failure logged with the key.
+    QCoro::Task<Result<std::optional<QString>, QString>> readStored(QString key);
     void issueSecret(const QString &key, std::optional<QString> value);
     QCoro::Task<void> writeSecretRecord(QString key, nlohmann::ordered_json json);
     template <class R>
